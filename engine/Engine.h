@@ -1,0 +1,74 @@
+#pragma once
+// The audio engine: the step sequencer and the chain of the ten effect devices.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "engine/Module.h"
+#include "engine/devices/Delay.h"
+#include "engine/devices/Distortion.h"
+#include "engine/devices/Gater.h"
+#include "engine/devices/Lofi.h"
+#include "engine/devices/Modulator.h"
+#include "engine/devices/Retrigger.h"
+#include "engine/devices/Reverser.h"
+#include "engine/devices/Shuffler.h"
+#include "engine/devices/Stretcher.h"
+#include "engine/devices/TapeStop.h"
+#include "params/ParameterLayout.h"
+
+class Engine {
+public:
+  Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Sizes the history buffers and the Delay line for the sample rate, then resets.
+  void prepare(double sampleRate);
+  // Clears signal and sequencer state as a transport restart should.
+  void reset();
+  // Processes frames samples of both channels in place. position is the host's musical
+  // position of the first sample in beats; plain holds the 911 plain parameter values.
+  void process(float* left, float* right, int32_t frames, const float* plain, bool playing,
+               double tempo, double position);
+
+  // MIDI note bookkeeping fed by the plug-in's process entry.
+  void noteOn();
+  void noteOff();
+
+  // Step being played, -1 when none; read by the library worker.
+  std::atomic<int32_t> currentStep{-1};
+
+  float sampleRate = 44100.0f;
+  std::array<fz::Module*, kDeviceTypeCount> devices{};
+  std::array<fz::HistoryBuffer, kDeviceTypeCount> history;
+
+  fz::Modulator modulator;
+  fz::TapeStop tapeStop;
+  fz::Retrigger retrigger;
+  fz::Reverser reverser;
+  fz::Stretcher stretcher;
+  fz::Lofi lofi;
+  fz::Distortion distortion;
+  fz::Gater gater;
+  fz::Delay delay;
+  fz::Shuffler shuffler;
+
+  uint32_t randomState = 1;
+  std::array<bool, kDeviceTypeCount> active{};
+  std::array<bool, kDeviceTypeCount> triggered{};
+  int32_t previousStep = -1;
+  int32_t randomChoice = 0;
+  int32_t heldNotes = 0;
+  bool running = false;
+  bool noteOnPending = false;
+  bool latched = false;
+  bool hostWasPlaying = false;
+  double triggerPosition = 0.0;
+  double freePosition = 0.0;
+
+  // The step clock, run at the start of every sub-block.
+  void runStepClock(const float* plain, bool playing, double pos);
+  void pickRandomDevice(const float* plain);
+};

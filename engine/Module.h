@@ -1,0 +1,88 @@
+#pragma once
+// The contract between the engine and its effect devices, and the helpers the devices share.
+
+#include <cstdint>
+#include <vector>
+
+namespace fz {
+
+// What the engine hands every device call.
+struct DeviceContext {
+  float sampleRate = 44100.0f;
+  double samplesPerBar = 88200.0;  // 240 / tempo * sample rate
+  const float* parameters = nullptr;  // the 14 plain values of the device's block
+  uint32_t* generator = nullptr;      // the engine's shared random state
+  int32_t type = 0;                   // DeviceType of the device being called
+};
+
+// The recent chain signal at a device's slot. Sample n lives at index n & mask.
+struct HistoryBuffer {
+  std::vector<float> left;
+  std::vector<float> right;
+  int64_t writePos = 0;
+  int32_t mask = 0;  // length - 1; 0 while unallocated
+};
+
+struct StereoSample {
+  float left;
+  float right;
+};
+
+// Interpolated read at position p (same count as writePos): silence before the oldest valid
+// sample, the newest sample at or beyond the newest.
+StereoSample readHistory(const HistoryBuffer& history, double p);
+
+// State and coefficients of one channel of the output filter (a trapezoidal state-variable filter).
+struct FilterChannel {
+  float s1 = 0.0f;
+  float s2 = 0.0f;
+  float a1 = 1.0f;
+  float a2 = 0.0f;
+  float a3 = 0.0f;
+  float k = 1.0f;
+};
+
+class Module {
+public:
+  virtual ~Module() = default;
+  virtual void prepare(float /*sampleRate*/) {}
+  virtual void reset() {}
+  virtual void trigger(const DeviceContext& /*context*/) {}
+  virtual void process(float* left, float* right, int32_t count, const DeviceContext& context,
+                       const HistoryBuffer& history) = 0;
+  virtual bool needsHistory() const { return false; }
+
+  float level = 0.0f;         // fade level 0..1, written only by the engine
+  int64_t historyStart = 0;   // history position of the first sample after the last trigger
+  int64_t elapsed = 0;        // samples since the last trigger
+  FilterChannel filterLeft;
+  FilterChannel filterRight;
+};
+
+// Length in samples of device parameter k with the device's Timing choice (at least 16).
+double stepTime(const DeviceContext& context, int32_t k);
+
+// Smoothing coefficient of an attack or release parameter x (0.1 ms to 1 s).
+float envelopeCoefficient(float x, float sampleRate);
+
+// One step of an envelope follower towards magnitude a.
+inline float followEnvelope(float env, float a, float attack, float release) {
+  const float coefficient = a > env ? attack : release;
+  return env + (1.0f - coefficient) * (a - env);
+}
+
+// The device's output filter, pan and volume, applied by the engine after the device.
+void applyOutputStage(Module& device, float* left, float* right, int32_t count, int32_t filterType,
+                      const DeviceContext& context, float pan, float gain);
+
+// 1 above 3, -1 below -3, a smooth cubic-over-quadratic curve in between.
+inline float softClip(float x) {
+  if (x > 3.0f) return 1.0f;
+  if (x < -3.0f) return -1.0f;
+  return x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
+}
+
+// Parameter k of the device block in the context.
+inline float deviceParameter(const DeviceContext& context, int32_t k) { return context.parameters[7 + k]; }
+
+}  // namespace fz

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/Module.h"
+
+namespace fz {
+
+class Distortion final : public Module {
+public:
+  void process(float* left, float* right, int32_t count, const DeviceContext& context,
+               const HistoryBuffer& history) override;
+};
+
+}  // namespace fz

@@ -1,0 +1,19 @@
+#pragma once
+// Trance gate: a pattern of 2 to 16 gate levels stepped through at the Step Time rate and
+// applied as a smoothed gain.
+
+#include "engine/Module.h"
+
+namespace fz {
+
+class Gater final : public Module {
+public:
+  void trigger(const DeviceContext& context) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context,
+               const HistoryBuffer& history) override;
+
+  float gateLevel = 1.0f;            // the current gain
+  const float* gateSteps = nullptr;  // the 16 Gate Step plain values, set by the engine each block
+};
+
+}  // namespace fz

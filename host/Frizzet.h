@@ -1,0 +1,46 @@
+#pragma once
+// The concrete plug-in: the engine, the per-block plain values, the preset library, the current
+// program name and the library worker thread.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "host/Plugin.h"
+#include "library/PresetLibrary.h"
+#include "params/ParameterLayout.h"
+
+class Engine;
+
+class Frizzet final : public drel::Plugin {
+public:
+  Frizzet();
+  ~Frizzet() override;
+
+  void prepare(double sampleRate, int32_t maxBlockSize) override;
+  void reset() override;
+  void process(const drel::ProcessContext& context) override;
+  void writeState(std::vector<uint8_t>& out) override;
+  void readState(const uint8_t* bytes, size_t size) override;
+  bool getParameterDisplay(int32_t index, char* text, float plain) override;
+
+  // currentName, read and replaced under nameMutex.
+  std::string copyCurrentName() const;
+  void setCurrentName(const std::string& newName);
+
+  std::unique_ptr<Engine> engine;
+  std::array<float, kParameterCount> plainValues{};
+  PresetLibrary library;
+  std::atomic<bool> libraryScanned{false};
+  std::atomic<bool> stopRequested{false};
+  std::atomic<bool> skipReload{true};
+  mutable std::mutex nameMutex;
+  std::string currentName = "Frizzet";
+  std::thread worker;
+
+private:
+  void startLibraryWorker();
+};

@@ -1,0 +1,96 @@
+#pragma once
+// The framework base class: everything the VST 2 boundary needs and nothing of the effect itself.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/MidiEvent.h"
+#include "host/ProcessContext.h"
+#include "host/Program.h"
+#include "host/Vst2.h"
+#include "params/ParameterTable.h"
+
+namespace drel {
+
+// Texts built for the host are made in buffers of this size (at most 63 characters).
+constexpr size_t kTextBufferSize = 64;
+
+struct ChunkView {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
+class Plugin {
+public:
+  Plugin() = default;
+  virtual ~Plugin() = default;
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  // Operations a concrete plug-in implements.
+  virtual void prepare(double /*sampleRate*/, int32_t /*maxBlockSize*/) {}
+  virtual void reset() {}
+  virtual void process(const ProcessContext& context) = 0;
+  virtual void parameterChanged(int32_t /*index*/, float /*plain*/) {}
+  virtual void writeState(std::vector<uint8_t>& /*out*/) {}
+  virtual void readState(const uint8_t* /*bytes*/, size_t /*size*/) {}
+  // Writes the value text of a parameter into text (kTextBufferSize bytes); false when not handled.
+  virtual bool getParameterDisplay(int32_t /*index*/, char* /*text*/, float /*plain*/) { return false; }
+
+  // The audio-block wrapper behind processReplacing.
+  void processBlock(float** inputs, float** outputs, int32_t numSamples);
+
+  void setProgram(int32_t index);
+  // The value text of a parameter (kTextBufferSize bytes); empty for an index outside the table.
+  void displayText(int32_t index, char* text);
+  void setPlain(int32_t index, float plainValue);
+  void resume();
+  void queueEvents(const vst::VstEvents* events);
+
+  ChunkView getChunk();
+  bool setChunk(const void* bytes, size_t size);
+
+  // Stores a normalized value and tells the plug-in its plain value.
+  void storeNormalized(int32_t index, float normalized);
+
+  vst::AEffect* effect = nullptr;
+  vst::HostCallback host = nullptr;
+  const char* name = "";
+  const char* vendor = "";
+  int32_t uniqueId = 0;
+  int32_t version = 0;
+  bool isSynth = false;
+  int32_t numInputs = 2;
+  int32_t numOutputs = 2;
+  bool receivesMidi = false;
+  bool sendsMidi = false;
+  int32_t initialDelay = 0;
+  int32_t tailSize = 0;
+  ParameterTable parameters;
+  std::vector<Program> programs;
+  std::atomic<int32_t> currentProgram{0};
+  // Set by the host only while processing is suspended; read by the audio thread.
+  double sampleRate = 44100.0;
+  std::atomic<int32_t> blockSize{128};
+  std::atomic<bool> prepared{false};
+  std::atomic<bool> resetPending{false};
+  std::vector<uint8_t> chunkBuffer;
+  MidiQueue midiIn;
+  MidiQueue midiOut;
+
+private:
+  void sendOutgoingMidi();
+
+  // Filled from midiOut just before it is sent to the host.
+  std::array<vst::VstMidiEvent, kMidiQueueCapacity> outgoingEvents{};
+  struct OutgoingList {
+    int32_t numEvents;
+    intptr_t reserved;
+    vst::VstEvent* events[kMidiQueueCapacity];
+  } outgoingList{};
+};
+
+}  // namespace drel

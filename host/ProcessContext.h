@@ -1,0 +1,35 @@
+#pragma once
+// One audio block as the plug-in's process operation sees it; valid only during that call.
+
+#include <cstdint>
+
+#include "host/MidiEvent.h"
+
+namespace drel {
+
+struct ProcessContext {
+  float** inputs = nullptr;   // the host's input array, as received (may be null)
+  float** outputs = nullptr;  // the host's output array, as received
+  int32_t numInputs = 0;
+  int32_t numOutputs = 0;
+  int32_t numSamples = 0;  // at least 1
+  const MidiEvent* events = nullptr;  // sorted by deltaFrames
+  int32_t numEvents = 0;
+  double sampleRate = 44100.0;
+  bool hasTimeInfo = false;
+  bool playing = false;
+  bool recording = false;
+  bool cycleActive = false;
+  bool tempoValid = false;
+  bool ppqValid = false;
+  double tempo = 120.0;
+  double ppqPos = 0.0;
+  double barStartPos = 0.0;
+  double cycleStartPos = 0.0;
+  double cycleEndPos = 0.0;
+  double samplePos = 0.0;
+  int32_t timeSigNumerator = 4;
+  int32_t timeSigDenominator = 4;
+};
+
+}  // namespace drel

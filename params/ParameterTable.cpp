@@ -1,0 +1,31 @@
+#include "params/ParameterTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+int32_t ParameterTable::add(const Parameter& descriptor) {
+  const int32_t index = count();
+  descriptors.push_back(descriptor);
+  cells.push_back(std::make_unique<std::atomic<float>>(descriptor.toNormalized(descriptor.defaultValue)));
+  return index;
+}
+
+float ParameterTable::normalized(int32_t index) const {
+  if (!contains(index)) return 0.0f;
+  return cells[static_cast<size_t>(index)]->load(std::memory_order_relaxed);
+}
+
+float ParameterTable::plain(int32_t index) const {
+  if (!contains(index)) return 0.0f;
+  return descriptor(index).fromNormalized(normalized(index));
+}
+
+void ParameterTable::setNormalized(int32_t index, float value) {
+  if (!contains(index) || !std::isfinite(value)) return;
+  cells[static_cast<size_t>(index)]->store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void ParameterTable::setPlain(int32_t index, float plainValue) {
+  if (!contains(index) || !std::isfinite(plainValue)) return;
+  setNormalized(index, descriptor(index).toNormalized(plainValue));
+}

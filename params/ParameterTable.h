@@ -1,0 +1,35 @@
+#pragma once
+// The ordered parameter descriptors with one normalized value cell each. Cells are shared by the
+// host's threads, the audio thread and the library worker without a lock: every cell is a relaxed
+// atomic float that always holds a value within 0..1, and cells never move once added.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "params/Parameter.h"
+
+class ParameterTable {
+public:
+  // Appends a copy of the descriptor with a cell holding its normalized default; returns its index.
+  int32_t add(const Parameter& descriptor);
+
+  int32_t count() const { return static_cast<int32_t>(descriptors.size()); }
+  bool contains(int32_t index) const { return index >= 0 && index < count(); }
+  const Parameter& descriptor(int32_t index) const { return descriptors[static_cast<size_t>(index)]; }
+
+  // The cell's normalized value; 0 for an index outside the table.
+  float normalized(int32_t index) const;
+  // The cell's value mapped to its plain value; 0 for an index outside the table.
+  float plain(int32_t index) const;
+  // Stores clamp(value, 0, 1); ignored outside the table. A value that is not a finite number is
+  // ignored too, so a cell can never hold NaN.
+  void setNormalized(int32_t index, float value);
+  // Stores toNormalized(plain); ignored outside the table.
+  void setPlain(int32_t index, float plainValue);
+
+private:
+  std::vector<Parameter> descriptors;
+  std::vector<std::unique_ptr<std::atomic<float>>> cells;
+};

@@ -1,0 +1,118 @@
+#pragma once
+// A small VST 2 host for tests and tools: loads a plug-in's shared library with dlopen, answers
+// its callbacks from a simulated transport and wraps the dispatcher calls a host makes.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Vst2.h"
+
+namespace vsthost {
+
+// The transport the host reports through audioMasterGetTime.
+struct Transport {
+  bool provideTimeInfo = true;  // false: answer the time request with null
+  bool playing = false;
+  bool recording = false;
+  bool tempoValid = true;
+  bool ppqValid = true;
+  double tempo = 120.0;
+  double ppqPos = 0.0;  // position of the next block's first sample, in beats
+  double samplePos = 0.0;
+  double sampleRate = 48000.0;
+  int32_t timeSigNumerator = 4;
+  int32_t timeSigDenominator = 4;
+  bool advance = true;  // move the position on after every processed block while playing
+};
+
+struct MidiMessage {
+  int32_t deltaFrames = 0;
+  uint8_t status = 0;
+  uint8_t data1 = 0;
+  uint8_t data2 = 0;
+};
+
+// How the host presents itself while the plug-in's entry runs.
+struct LoadOptions {
+  bool passCallback = true;       // false: call the entry with a null host callback
+  intptr_t versionAnswer = 2400;  // the answer to audioMasterVersion
+};
+
+class LoadedPlugin {
+public:
+  // Loads the library and calls its entry; null with a reason in error when that fails.
+  static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error = nullptr,
+                                            const LoadOptions& options = {});
+  ~LoadedPlugin();  // effClose, then dlclose
+  LoadedPlugin(const LoadedPlugin&) = delete;
+  LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+  vst::AEffect* effect() const { return effectRecord; }
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                    float opt = 0.0f);
+
+  // The usual start-up sequence: open, sample rate, block size, resume.
+  void start(double sampleRate, int32_t blockSize);
+  void setSampleRate(double sampleRate);
+  void setBlockSize(int32_t blockSize);
+  void resume();
+  void suspend();
+
+  std::string effectName();
+  std::string vendorString();
+  std::string productString();
+  int32_t vendorVersion();
+  int32_t uniqueId() const;
+  int32_t version() const;
+  int32_t numParams() const;
+  int32_t numPrograms() const;
+  int32_t numInputs() const;
+  int32_t numOutputs() const;
+
+  std::string parameterName(int32_t index);
+  std::string parameterLabel(int32_t index);
+  std::string parameterDisplay(int32_t index);
+  float getParameter(int32_t index);
+  void setParameter(int32_t index, float value);
+  bool setParameterFromText(int32_t index, const std::string& text);
+
+  void setProgram(int32_t index);
+  int32_t getProgram();
+  std::string programName();
+  std::string programNameIndexed(int32_t index);
+
+  std::vector<uint8_t> getChunk(bool preset = false);
+  bool setChunk(const std::vector<uint8_t>& bytes, bool preset = false);
+
+  void sendMidi(const std::vector<MidiMessage>& messages);
+
+  // processReplacing on the given buffers; afterwards the transport advances by frames.
+  void process(float** inputs, float** outputs, int32_t frames);
+  // Processes a stereo signal (deinterleaved) in blocks of blockSize, out of place.
+  void processStereo(const std::vector<float>& inLeft, const std::vector<float>& inRight,
+                     std::vector<float>& outLeft, std::vector<float>& outRight, int32_t blockSize);
+
+  Transport transport;
+  // How often the plug-in called the host with each opcode.
+  std::map<int32_t, int> hostCallCounts;
+
+private:
+  LoadedPlugin() = default;
+  static intptr_t hostCallback(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                               void* ptr, float opt);
+  intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+  void advanceTransport(int32_t frames);
+
+  void* library = nullptr;
+  vst::AEffect* effectRecord = nullptr;
+  intptr_t versionAnswer = 2400;
+  vst::VstTimeInfo timeInfo{};
+  // The last events sent; a plug-in may read them until the next block has been processed.
+  std::vector<vst::VstMidiEvent> midiEvents;
+  std::vector<intptr_t> eventListStorage;
+};
+
+}  // namespace vsthost
