@@ -4,10 +4,17 @@
 
 namespace fz {
 
+// Sample-rate reduction by sample-and-hold, with the hold rate bent by the input's envelope, and
+// resolution reduction by signed (mid-tread) or unsigned (mid-rise) quantisation.
 class Lofi final : public Module {
 public:
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
+
+  double phase = 1.0;  // hold phase in cycles; starting at 1 captures the very first sample
+  float holdLeft = 0.0f;
+  float holdRight = 0.0f;
+  float envelope = 0.0f;  // follower of the mid signal's magnitude
 };
 
 }  // namespace fz

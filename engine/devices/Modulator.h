@@ -4,10 +4,18 @@
 
 namespace fz {
 
+// Ring and amplitude modulation by a sine oscillator whose rate the input's envelope bends by up to
+// eight octaves; the right channel's oscillator can be phase-shifted against the left.
 class Modulator final : public Module {
 public:
+  // A step that starts the device starts the oscillator at phase 0.
+  void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
+
+  double phase = 0.0;         // oscillator phase in cycles, [0, 1)
+  float envelopeLeft = 0.0f;  // followers of |left| and |right|
+  float envelopeRight = 0.0f;
 };
 
 }  // namespace fz

@@ -1,0 +1,117 @@
+#include "engine/devices/Delay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fz {
+
+namespace {
+constexpr int32_t kTime = 0;
+constexpr int32_t kSlew = 2;
+constexpr int32_t kSpread = 3;
+constexpr int32_t kSend = 4;
+constexpr int32_t kFeedback = 5;
+constexpr int32_t kReturn = 6;
+
+constexpr double kLineSeconds = 8.5;
+constexpr int32_t kLineGuard = 8;  // the delay time stays this far inside the line
+constexpr float kMaximumFeedback = 0.98f;
+constexpr float kSilence = 0.00001f;
+
+// Smallest power of two that holds the integer part of the line's seconds (at least 1).
+int32_t lineLengthFor(float sampleRate) {
+  const double wanted = std::floor(double(sampleRate) * kLineSeconds);
+  int32_t length = 1;
+  while (length < wanted && length < (1 << 30)) length *= 2;
+  return length;
+}
+
+// Linear interpolation at fractional position p.
+float readLine(const float* line, int32_t mask, double p) {
+  const double j = std::floor(p);
+  const float f = float(p - j);
+  const auto index = int64_t(j);
+  const float a = line[index & mask];
+  const float b = line[(index + 1) & mask];
+  return a + (b - a) * f;
+}
+
+// What enters the line is soft clipped, so the feedback loop cannot run away; a NaN is dropped
+// rather than left to recirculate.
+float lineInput(float x) {
+  const float w = softClip(x);
+  return w == w ? w : 0.0f;
+}
+}  // namespace
+
+void Delay::prepare(float sampleRate) {
+  const int32_t length = lineLengthFor(sampleRate);
+  lineLeft.assign(size_t(length), 0.0f);
+  lineRight.assign(size_t(length), 0.0f);
+  lineMask = length - 1;
+  quietSamples = length;
+  peak = 0.0f;
+}
+
+void Delay::reset() {
+  std::fill(lineLeft.begin(), lineLeft.end(), 0.0f);
+  std::fill(lineRight.begin(), lineRight.end(), 0.0f);
+  peak = 0.0f;
+  quietSamples = int64_t(lineMask) + 1;
+}
+
+void Delay::processDelay(float* left, float* right, int32_t count, const DeviceContext& context,
+                         float inputLevel) {
+  peak = 0.0f;
+  if (count < 1) return;
+  if (lineLeft.empty()) {  // not prepared: nothing to delay, so nothing comes out
+    std::fill(left, left + count, 0.0f);
+    std::fill(right, right + count, 0.0f);
+    return;
+  }
+  const double maxDelay = double(lineMask - kLineGuard);
+  const double target = std::min(stepTime(context, kTime), maxDelay);
+  // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
+  const double glide = std::pow(10000.0, double(deviceParameter(context, kSlew))) * 0.00001;
+  // Away from the middle, Spread makes one side's time up to 1.5 times longer.
+  const float s = 2.0f * (deviceParameter(context, kSpread) - 0.5f);
+  const double factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
+  const double factorRight = 1.0 + 0.5 * double(std::max(s, 0.0f));
+  const float sendGain = inputLevel * deviceParameter(context, kSend);
+  const float feedback = kMaximumFeedback * deviceParameter(context, kFeedback);
+  const float returnGain = deviceParameter(context, kReturn);
+  const int32_t mask = lineMask;
+  const int64_t lineLength = int64_t(mask) + 1;
+  float* const lineL = lineLeft.data();
+  float* const lineR = lineRight.data();
+
+  double time = smoothedTime;
+  int64_t index = writeIndex;
+  int64_t quiet = quietSamples;
+  float maximum = 0.0f;
+  for (int32_t i = 0; i < count; ++i) {
+    time += (target - time) * glide;
+    const double position = double(index);
+    const float yL = readLine(lineL, mask, position - std::min(factorLeft * time, maxDelay));
+    const float yR = readLine(lineR, mask, position - std::min(factorRight * time, maxDelay));
+    const float wL = lineInput(left[i] * sendGain + feedback * yL);
+    const float wR = lineInput(right[i] * sendGain + feedback * yR);
+    lineL[index & mask] = wL;
+    lineR[index & mask] = wR;
+    left[i] = returnGain * yL;
+    right[i] = returnGain * yR;
+    const float out = std::fabs(yL) + std::fabs(yR);
+    maximum = std::max(maximum, out);
+    const float loudest = std::max({std::fabs(wL), std::fabs(wR), std::fabs(yL), std::fabs(yR)});
+    quiet = loudest > kSilence ? 0 : quiet + 1;
+    ++index;
+  }
+  smoothedTime = time;
+  writeIndex = index;
+  quietSamples = std::min(quiet, lineLength);
+  peak = maximum;
+}
+
+bool Delay::tailFinished() const { return quietSamples > int64_t(lineMask); }
+
+}  // namespace fz

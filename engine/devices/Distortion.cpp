@@ -1,0 +1,102 @@
+#include "engine/devices/Distortion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/ChoiceIndex.h"
+
+namespace fz {
+
+namespace {
+constexpr int32_t kMode = 0;
+constexpr int32_t kDrive = 1;
+constexpr int32_t kTone = 2;
+constexpr int32_t kWet = 3;
+constexpr int32_t kDry = 4;
+
+enum Curve : int32_t { Razor = 0, Shape = 1, Fold = 2, Shift = 3 };
+
+constexpr float kToneSplitHz = 1800.0f;
+constexpr float kDcBlockerRate = 0.001f;
+
+// A triangle fold with period 4; maps y to -y for |y| <= 1.
+float fold(float y) {
+  const float z = 0.25f * y + 0.25f;
+  return 4.0f * std::fabs(z - std::floor(z) - 0.5f) - 1.0f;
+}
+
+// A rectified soft clip shifted down by 1, so silence sits at -1 until the DC blocker removes it.
+float shift(float y) {
+  if (std::fabs(y) > 3.0f) return 1.0f;
+  return 2.0f * std::fabs(y * (y * y + 27.0f) / (9.0f * y * y + 27.0f)) - 1.0f;
+}
+
+// The per-call constants shared by both channels.
+struct Shaping {
+  float drive;
+  float toneCoefficient;
+  float lowGain;
+  float highGain;
+  float dry;
+  float wet;  // Wet with the curve's makeup gain
+};
+
+// One channel with its tone and DC-blocker states.
+template <Curve curve>
+void shapeChannel(float* samples, int32_t count, float& toneState, float& dcState, const Shaping& s) {
+  float tone = toneState;
+  float dc = dcState;
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = samples[i];
+    float y = s.drive * x;
+    if constexpr (curve == Razor) {
+      y = std::clamp(y, -1.0f, 1.0f);
+    } else if constexpr (curve == Shape) {
+      y = softClip(y);
+    } else if constexpr (curve == Fold) {
+      y = fold(y);
+    } else {
+      y = shift(y);
+      dc += kDcBlockerRate * (y - dc);
+      y -= dc;
+    }
+    tone += s.toneCoefficient * (y - tone);
+    const float shaped = s.lowGain * tone + s.highGain * (y - tone);
+    samples[i] = s.dry * x + s.wet * shaped;
+  }
+  // A non-finite input must not leave the filters stuck.
+  toneState = std::isfinite(tone) ? tone : 0.0f;
+  dcState = std::isfinite(dc) ? dc : 0.0f;
+}
+
+template <Curve curve>
+void shapeStereo(Distortion& device, float* left, float* right, int32_t count, const Shaping& s) {
+  shapeChannel<curve>(left, count, device.toneLeft, device.dcLeft, s);
+  shapeChannel<curve>(right, count, device.toneRight, device.dcRight, s);
+}
+}  // namespace
+
+void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                         const HistoryBuffer&) {
+  const auto mode = static_cast<Curve>(choiceIndex(deviceParameter(context, kMode), Razor, Shift));
+  const float drive = std::pow(10.0f, 48.0f * deviceParameter(context, kDrive) / 20.0f);
+  const float t = 2.0f * (deviceParameter(context, kTone) - 0.5f);
+  const float lowGain = t > 0.0f ? 1.0f - 0.5f * t : 1.0f;
+  const float highGain = 1.0f + t;
+  const float toneCoefficient =
+      1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * kToneSplitHz / context.sampleRate);
+  // Folding and shifting keep the level up as drive rises, so those curves are turned down with it.
+  const float makeup = mode == Fold || mode == Shift ? 0.9f / std::sqrt(std::max(0.25f * drive, 1.0f)) + 0.3f : 1.0f;
+  const Shaping s{drive, toneCoefficient, lowGain, highGain, deviceParameter(context, kDry),
+                  makeup * deviceParameter(context, kWet)};
+
+  switch (mode) {
+    case Razor: shapeStereo<Razor>(*this, left, right, count, s); break;
+    case Shape: shapeStereo<Shape>(*this, left, right, count, s); break;
+    case Fold: shapeStereo<Fold>(*this, left, right, count, s); break;
+    case Shift: shapeStereo<Shift>(*this, left, right, count, s); break;
+  }
+}
+
+}  // namespace fz

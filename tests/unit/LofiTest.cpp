@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/devices/Lofi.h"
+#include "params/ParameterLayout.h"
+
+namespace {
+
+constexpr int kRate = 0, kBits = 1, kMode = 2, kFmDepth = 3, kFmAttack = 4, kFmRelease = 5;
+constexpr float kSigned = 0.0f, kUnsigned = 1.0f;
+
+// A Lofi driven directly, at full rate and resolution without FM.
+struct LofiRig {
+  fz::Lofi device;
+  std::array<float, kDeviceBlockSize> block{};
+  fz::DeviceContext context;
+  fz::HistoryBuffer history;
+
+  explicit LofiRig(float sampleRate) {
+    context.sampleRate = sampleRate;
+    context.parameters = block.data();
+    context.type = DeviceType::Lofi;
+    set(kRate, 1.0f);
+    set(kBits, 1.0f);
+    set(kMode, kSigned);
+    set(kFmDepth, 0.5f);
+    set(kFmAttack, 0.0f);
+    set(kFmRelease, 1.0f);
+  }
+  void set(int k, float value) { block[size_t(block::firstSlot + k)] = value; }
+
+  void run(std::vector<float>& left, std::vector<float>& right) {
+    for (size_t o = 0; o < left.size(); o += 32) {
+      const auto count = int32_t(std::min<size_t>(32, left.size() - o));
+      device.process(left.data() + o, right.data() + o, count, context, history);
+    }
+  }
+};
+
+TEST(Lofi, HoldRateFollowsRateAndFmWithinItsLimits) {
+  struct Case {
+    float sampleRate;
+    float rate;
+    float fmDepth;
+    double period;  // samples between captures
+  };
+  const Case cases[] = {
+      {48000.0f, 1.0f, 0.5f, 2.0},     // half the sample rate: every other sample
+      {51200.0f, 1.0f, 0.5f, 2.0},
+      {51200.0f, 0.0f, 0.5f, 512.0},   // 100 Hz
+      {51200.0f, 0.5f, 0.5f, 32.0},    // 100 · 256^0.5 = 1600 Hz
+      {51200.0f, 0.0f, 1.0f, 8.0},     // +6 octaves: 6400 Hz
+      {51200.0f, 0.0f, 0.0f, 2560.0},  // -6 octaves would be 1.6 Hz; 20 Hz is the floor
+      {51200.0f, 1.0f, 1.0f, 1.0},     // above the sample rate: every sample passes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    LofiRig rig(c.sampleRate);
+    rig.set(kRate, c.rate);
+    rig.set(kFmDepth, c.fmDepth);
+    rig.device.envelope = 1.0f;  // saturated: the slow release keeps it above 0.5 throughout
+    // A ramp that the 8192-level quantiser passes exactly, so every capture shows as a change.
+    std::vector<float> left(8192), right(8192);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = -1.0f + float(i) / 4096.0f;
+    rig.run(left, right);
+    EXPECT_EQ(left[0], -1.0f);  // the very first sample is captured at once
+    std::vector<size_t> changes;
+    for (size_t i = 1; i < left.size(); ++i)
+      if (left[i] != left[i - 1]) changes.push_back(i);
+    ASSERT_GE(changes.size(), 3u);
+    const double average = double(changes.back() - changes.front()) / double(changes.size() - 1);
+    EXPECT_NEAR(average, c.period, c.period * 0.01);
+    EXPECT_EQ(left, right);
+  }
+}
+
+TEST(Lofi, QuantisesSignedAndUnsigned) {
+  struct Case {
+    float bits;
+    float mode;
+    float held;
+    float expected;
+  };
+  const Case cases[] = {
+      // Bits 0, "Signed": 2 levels, outputs -1, 0 or 1, halves away from zero.
+      {0.0f, kSigned, 0.3f, 0.0f},
+      {0.0f, kSigned, 0.5f, 1.0f},
+      {0.0f, kSigned, -0.5f, -1.0f},
+      {0.0f, kSigned, -0.6f, -1.0f},
+      {0.0f, kSigned, 3.0f, 1.0f},  // clamped first
+      // Bits 0, "Unsigned": -0.5 or 0.5; full scale lands half a step above 1.
+      {0.0f, kUnsigned, 0.3f, 0.5f},
+      {0.0f, kUnsigned, -0.3f, -0.5f},
+      {0.0f, kUnsigned, 0.0f, 0.5f},
+      {0.0f, kUnsigned, 1.0f, 1.5f},
+      {0.0f, kUnsigned, 2.0f, 1.5f},
+      {0.0f, kUnsigned, -1.0f, -0.5f},
+      {0.0f, kUnsigned, -7.0f, -0.5f},
+      // Bits 0.5: 2^(6 + 1) = 128 levels.
+      {0.5f, kSigned, 0.3f, 19.0f / 64.0f},
+      {0.5f, kUnsigned, 0.3f, (83.0f + 0.5f) / 128.0f * 2.0f - 1.0f},
+      // Bits 1: 8192 levels, steps of 1/4096; zero is not an unsigned level.
+      {1.0f, kSigned, 0.3f, 1229.0f / 4096.0f},
+      {1.0f, kUnsigned, 0.0f, 1.0f / 8192.0f},
+      {1.0f, kUnsigned, 1.0f, 1.0f + 1.0f / 8192.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "bits " << c.bits << " mode " << c.mode << " held " << c.held);
+    LofiRig rig(48000.0f);
+    rig.set(kBits, c.bits);
+    rig.set(kMode, c.mode);
+    rig.set(kRate, 0.0f);  // one capture, then held
+    std::vector<float> left(64, c.held), right(64, -c.held);
+    left[10] = right[10] = 0.77f;  // between captures: must not be heard
+    rig.run(left, right);
+    for (size_t i = 0; i < left.size(); ++i) ASSERT_FLOAT_EQ(left[i], c.expected) << "sample " << i;
+    EXPECT_EQ(rig.device.holdLeft, c.held);
+  }
+}
+
+TEST(Lofi, HoldAndPhaseRunOnAcrossCalls) {
+  LofiRig whole(48000.0f);
+  LofiRig split(48000.0f);
+  for (LofiRig* rig : {&whole, &split}) {
+    rig->set(kRate, 0.3f);
+    rig->set(kFmDepth, 0.8f);
+    rig->set(kFmAttack, 0.2f);
+    rig->set(kFmRelease, 0.4f);
+  }
+  std::vector<float> left(256), right(256);
+  for (size_t i = 0; i < left.size(); ++i) {
+    left[i] = std::sin(0.05f * float(i));
+    right[i] = std::cos(0.031f * float(i));
+  }
+  std::vector<float> wholeLeft = left, wholeRight = right;
+  whole.device.process(wholeLeft.data(), wholeRight.data(), 256, whole.context, whole.history);
+  for (size_t i = 0; i < left.size(); ++i)
+    split.device.process(left.data() + i, right.data() + i, 1, split.context, split.history);
+  EXPECT_EQ(left, wholeLeft);
+  EXPECT_EQ(right, wholeRight);
+}
+
+TEST(Lofi, StaysBoundedAtParameterCornersAndRandomSettings) {
+  std::vector<std::array<float, 6>> settings;
+  for (int corner = 0; corner < (1 << 6); ++corner) {
+    std::array<float, 6> values{};
+    for (int k = 0; k < 6; ++k) values[size_t(k)] = (corner >> k) & 1 ? 1.0f : 0.0f;
+    settings.push_back(values);
+  }
+  uint32_t state = 777;
+  for (int n = 0; n < 64; ++n) {
+    std::array<float, 6> values{};
+    for (float& v : values) {
+      state = state * 1664525u + 1013904223u;
+      v = float(state >> 8) / 16777216.0f;
+    }
+    values[kMode] = std::round(values[kMode]);
+    settings.push_back(values);
+  }
+  const float inputs[] = {0.0f, 1.0f, -1.0f, 10.0f, -10.0f, 0.3f, 1e-30f};
+  for (size_t n = 0; n < settings.size(); ++n) {
+    LofiRig rig(n % 2 ? 44100.0f : 96000.0f);
+    for (int k = 0; k < 6; ++k) rig.set(k, settings[n][size_t(k)]);
+    std::vector<float> left(256), right(256);
+    for (size_t i = 0; i < left.size(); ++i) {
+      left[i] = inputs[i % 7];
+      right[i] = -inputs[(i + 3) % 7];
+    }
+    rig.run(left, right);
+    for (size_t i = 0; i < left.size(); ++i) {
+      ASSERT_LE(std::fabs(left[i]), 1.5f) << "setting " << n;
+      ASSERT_LE(std::fabs(right[i]), 1.5f) << "setting " << n;
+    }
+  }
+}
+
+}  // namespace
