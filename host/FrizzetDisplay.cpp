@@ -1,0 +1,25 @@
+// Frizzet's value texts: the display reads the library only once the worker has published it,
+// and the current name only under its mutex.
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/Frizzet.h"
+#include "params/ValueDisplay.h"
+
+bool Frizzet::getParameterDisplay(int32_t index, char* text, float plain) {
+  if (text == nullptr || !parameters.contains(index)) {
+    return false;
+  }
+  const bool scanned = libraryScanned.load(std::memory_order_acquire);
+  const std::string loadedName = index == param::loaded ? copyCurrentName() : std::string();
+  const DisplaySources sources{parameters, scanned ? &library : nullptr, loadedName};
+  const std::optional<std::string> display = parameterDisplayText(index, plain, sources);
+  if (!display) {
+    return false;
+  }
+  const size_t length = std::min(display->size(), drel::kTextBufferSize - 1);
+  std::memcpy(text, display->data(), length);
+  text[length] = '\0';
+  return true;
+}

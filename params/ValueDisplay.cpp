@@ -1,0 +1,288 @@
+#include "params/ValueDisplay.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "library/SelectBank.h"
+#include "params/DeviceParameters.h"
+#include "params/ParameterLayout.h"
+
+namespace {
+
+constexpr size_t kDisplayBufferSize = 64;
+constexpr size_t kSyncedBufferSize = 32;
+constexpr size_t kShortenFrom = 37;
+constexpr size_t kShortenedLength = 35;
+
+// printf into the 64-byte display buffer.
+__attribute__((format(printf, 1, 2))) std::string formatText(const char* format, ...) {
+  char buffer[kDisplayBufferSize];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(buffer, sizeof buffer, format, arguments);
+  va_end(arguments);
+  return buffer;
+}
+
+// Nearest integer, halves away from zero.
+int nearest(double x) { return static_cast<int>(std::lround(x)); }
+
+// Divided in 32-bit float: 22050 Hz becomes just below 22.05 and reads 22.0 kHz.
+std::string kilohertzText(float hertz) { return formatText("%.1f kHz", static_cast<double>(hertz / 1000.0f)); }
+
+std::string cutoffText(float v) {
+  const float hertz = 20.0f * std::pow(1000.0f, v);
+  if (hertz >= 1000.0f) {
+    return kilohertzText(hertz);
+  }
+  return formatText("%d Hz", static_cast<int>(hertz));  // cut, not rounded
+}
+
+std::string qText(float v) { return formatText("%.2f", static_cast<double>(0.5f * std::pow(40.0f, v))); }
+
+std::string stepText(float v) {
+  switch (nearest(v)) {
+    case StepStart: return "Start";
+    case StepHold: return "Hold";
+    default: return "Off";
+  }
+}
+
+// A device slot holding a tempo-synced time: its timing slot picks the sync mode, and the
+// length in bars is 2^(-offset - slope * v).
+struct TempoSlot {
+  int32_t device;
+  int32_t slot;
+  int32_t timingSlot;
+  int32_t offset;
+  int32_t slope;
+};
+
+constexpr TempoSlot kTempoSlots[] = {
+    {TapeStop, 0, 2, 0, 6},   // Slow Down
+    {TapeStop, 1, 2, 0, 6},   // Speed Up
+    {Retrigger, 1, 0, 2, 6},  // Start Speed
+    {Retrigger, 2, 0, 2, 6},  // End Speed
+    {Retrigger, 3, 0, 0, 6},  // Transition
+    {Reverser, 0, 1, 2, 6},   // Time
+    {Gater, 1, 2, 0, 10},     // Step Time
+    {Delay, 0, 1, 1, 6},      // Time
+    {Shuffler, 1, 0, 1, 6},   // Min Time
+    {Shuffler, 2, 0, 1, 6},   // Max Time
+};
+
+const TempoSlot* findTempoSlot(int32_t device, int32_t slot) {
+  for (const TempoSlot& tempo : kTempoSlots) {
+    if (tempo.device == device && tempo.slot == slot) {
+      return &tempo;
+    }
+  }
+  return nullptr;
+}
+
+std::string tempoSlotText(const TempoSlot& tempo, float v, const ParameterTable& table) {
+  int timing = nearest(table.plain(deviceParameterIndex(tempo.device, tempo.timingSlot)));
+  timing = timing < TimingFree ? TimingFree : (timing > TimingDotted ? TimingDotted : timing);
+  const double exponent = -tempo.offset - tempo.slope * static_cast<double>(v);
+  double bars;
+  if (timing == TimingFree) {
+    bars = std::exp2(exponent);
+  } else {
+    bars = std::exp2(nearest(exponent));
+    if (timing == TimingTriplet) {
+      bars *= 2.0 / 3.0;
+    } else if (timing == TimingDotted) {
+      bars *= 1.5;
+    }
+  }
+  return syncedTimeText(timing, bars);
+}
+
+std::string modulatorText(int32_t slot, float v) {
+  switch (slot) {
+    case 0: {
+      const float hertz = 0.1f * std::pow(100000.0f, v);
+      return formatText(hertz < 10.0f ? "%.2f Hz" : "%.0f Hz", static_cast<double>(hertz));
+    }
+    case 3: return signedPercentText(v);
+    case 4:
+    case 5: return shortTimeText(v);
+    case 6: return formatText("%+d deg", nearest((v - 0.5f) * 360.0f));
+    default: return percentText(v);
+  }
+}
+
+std::string stretcherText(int32_t slot, float v) {
+  switch (slot) {
+    case 0: return formatText("%d%%", nearest((0.05f + 0.95f * v) * 100.0f));
+    case 1: return formatText("%.0f ms", static_cast<double>(4.0f * std::pow(2.0f, 7.0f * v)));
+    case 3: return signedPercentText(v);
+    case 4:
+    case 5: return shortTimeText(v);
+    default: return percentText(v);
+  }
+}
+
+std::string lofiText(int32_t slot, float v) {
+  switch (slot) {
+    case 0: {
+      const float hertz = 100.0f * std::pow(220.5f, v);
+      return hertz >= 1000.0f ? kilohertzText(hertz) : formatText("%.0f Hz", static_cast<double>(hertz));
+    }
+    case 1: return formatText("%d bit", nearest(v * 12.0f) + 1);
+    case 3: return signedPercentText(v);
+    default: return shortTimeText(v);
+  }
+}
+
+std::string distortionText(int32_t slot, float v) {
+  switch (slot) {
+    case 1: return formatText("%.1f dB", static_cast<double>(v * 48.0f));
+    case 2: return signedPercentText(v);
+    default: return percentText(v);
+  }
+}
+
+std::optional<std::string> deviceSlotText(int32_t device, int32_t slot, float v, const ParameterTable& table) {
+  if (deviceChoiceCount(device, slot) > 0) {
+    return std::nullopt;
+  }
+  if (device == Modulator) {
+    return modulatorText(slot, v);
+  }
+  if (const TempoSlot* tempo = findTempoSlot(device, slot)) {
+    return tempoSlotText(*tempo, v, table);
+  }
+  switch (device) {
+    case Gater:
+      if (slot == 3) {
+        return formatText("%d steps", nearest(v * 7.0f) * 2 + 2);
+      }
+      return percentText(v);
+    case Stretcher: return stretcherText(slot, v);
+    case Lofi: return lofiText(slot, v);
+    case Distortion: return distortionText(slot, v);
+    case Delay: return slot == 3 ? signedPercentText(v) : percentText(v);
+    default: return percentText(v);
+  }
+}
+
+std::optional<std::string> deviceBlockText(int32_t index, float v, const ParameterTable& table) {
+  const int32_t offset = index - deviceBlockIndex(1, 0);
+  const int32_t device = offset / kDeviceBlockSize + 1;
+  const int32_t c = offset % kDeviceBlockSize;
+  switch (c) {
+    case block::weight:
+    case block::mix: return percentText(v);
+    case block::pan: return panText(v);
+    case block::volume: return doublePercentText(v);
+    case block::filter: return std::nullopt;
+    case block::cutoff: return cutoffText(v);
+    case block::q: return qText(v);
+    default: return deviceSlotText(device, c - block::firstSlot, v, table);
+  }
+}
+
+std::string bankText(float v, const PresetLibrary* library) {
+  if (library == nullptr) {
+    return "scanning...";
+  }
+  const Bank* bank = selectBank(*library, v);
+  return shortenDisplayText(bank != nullptr ? bank->name : "(no Skitter_Presets found)");
+}
+
+std::string programText(float v, const DisplaySources& sources) {
+  if (sources.library == nullptr) {
+    return "-";
+  }
+  const Bank* bank = selectBank(*sources.library, sources.table.plain(param::bank));
+  const int number = nearest(v);
+  if (bank != nullptr && number >= 1 && static_cast<size_t>(number) <= bank->programNames.size()) {
+    return shortenDisplayText(formatText("%d  %s", number, bank->programNames[static_cast<size_t>(number) - 1].c_str()));
+  }
+  return shortenDisplayText(formatText("%d", number));
+}
+
+bool inRange(int32_t index, int32_t first, int32_t count) { return index >= first && index < first + count; }
+
+}  // namespace
+
+std::string percentText(float v) { return formatText("%d%%", nearest(v * 100.0f)); }
+
+std::string doublePercentText(float v) { return formatText("%d%%", nearest(v * 200.0f)); }
+
+std::string signedPercentText(float v) { return formatText("%+d%%", nearest((v - 0.5f) * 200.0f)); }
+
+std::string panText(float v) {
+  const int position = nearest((v - 0.5f) * 200.0f);
+  if (position == 0) {
+    return "C";
+  }
+  return position < 0 ? formatText("%s%d", "L", -position) : formatText("%s%d", "R", position);
+}
+
+std::string shortTimeText(float v) {
+  const float seconds = std::pow(10000.0f, v) * 0.0001f;
+  if (seconds < 1.0f) {
+    return formatText("%.1f ms", static_cast<double>(seconds * 1000.0f));
+  }
+  return formatText("%.2f s", static_cast<double>(seconds));
+}
+
+std::string syncedTimeText(int32_t timing, double bars) {
+  char buffer[kSyncedBufferSize];
+  if (timing == TimingFree) {
+    if (bars >= 1.0) {
+      std::snprintf(buffer, sizeof buffer, "%.2f bar", bars);
+    } else {
+      std::snprintf(buffer, sizeof buffer, "1/%.1f", 1.0 / bars);
+    }
+    return buffer;
+  }
+  const char* suffix = "";
+  if (timing == TimingTriplet) {
+    bars *= 1.5;
+    suffix = "T";
+  } else if (timing == TimingDotted) {
+    bars /= 1.5;
+    suffix = ".";
+  }
+  if (bars >= 1.0) {
+    std::snprintf(buffer, sizeof buffer, "%d bar%s%s", nearest(bars), bars > 1.5 ? "s" : "", suffix);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "1/%d%s", nearest(1.0 / bars), suffix);
+  }
+  return buffer;
+}
+
+std::string shortenDisplayText(const std::string& text) {
+  if (text.size() < kShortenFrom) {
+    return text;
+  }
+  return text.substr(0, kShortenedLength) + "~";
+}
+
+std::optional<std::string> parameterDisplayText(int32_t index, float plain, const DisplaySources& sources) {
+  switch (index) {
+    case param::volume: return doublePercentText(plain);
+    case param::mix: return percentText(plain);
+    case param::pan: return panText(plain);
+    case param::bank: return bankText(plain, sources.library);
+    case param::program: return programText(plain, sources);
+    case param::swing: return percentText(plain);
+    case param::loaded: return shortenDisplayText(std::string(sources.currentName));
+    case param::step: return formatText("%d", nearest(plain * 63.0f) + 1);
+    default: break;
+  }
+  if (inRange(index, deviceBlockIndex(1, 0), kEffectDeviceCount * kDeviceBlockSize)) {
+    return deviceBlockText(index, plain, sources.table);
+  }
+  if (inRange(index, gateStepIndex(0), kGateStepCount)) {
+    return percentText(plain);
+  }
+  if (inRange(index, stepIndex(0, 0), kDeviceTypeCount * kPatternLength)) {
+    return stepText(plain);
+  }
+  return std::nullopt;
+}
