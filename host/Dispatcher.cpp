@@ -1,0 +1,342 @@
+#include "host/Dispatcher.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "host/Plugin.h"
+
+namespace drel {
+namespace {
+
+constexpr intptr_t kVstVersion = 2400;
+constexpr intptr_t kMidiChannelCount = 16;
+constexpr size_t kParameterPropertiesLabelLimit = sizeof(vst::VstParameterProperties::label) - 1;
+constexpr size_t kParameterPropertiesShortLabelLimit =
+    sizeof(vst::VstParameterProperties::shortLabel) - 1;
+constexpr const char* kDefaultProgramName = "Default";
+
+struct Request {
+  vst::AEffect* effect;
+  Plugin& plugin;
+  int32_t index;
+  intptr_t value;
+  void* ptr;
+  float opt;
+};
+
+using Handler = intptr_t (*)(const Request&);
+
+char* textAt(const Request& request) { return static_cast<char*>(request.ptr); }
+
+int32_t programCount(const Plugin& plugin) { return static_cast<int32_t>(plugin.programs.size()); }
+
+bool wantsMidiInput(const Plugin& plugin) { return plugin.isSynth || plugin.receivesMidi; }
+
+intptr_t closeEffect(const Request& request) {
+  delete &request.plugin;
+  std::free(request.effect);
+  return 0;
+}
+
+intptr_t setProgram(const Request& request) {
+  request.plugin.setProgram(static_cast<int32_t>(request.value));
+  return 0;
+}
+
+intptr_t getProgram(const Request& request) {
+  return request.plugin.currentProgram.load(std::memory_order_relaxed);
+}
+
+intptr_t getProgramName(const Request& request) {
+  if (request.ptr == nullptr) return 0;
+  const Plugin& plugin = request.plugin;
+  const int32_t current = plugin.currentProgram.load(std::memory_order_relaxed);
+  const char* programName = "";
+  if (plugin.programs.empty()) {
+    programName = kDefaultProgramName;
+  } else if (current >= 0 && current < programCount(plugin)) {
+    programName = plugin.programs[static_cast<size_t>(current)].name.c_str();
+  }
+  copyText(textAt(request), programName, kProgramNameLimit);
+  return 0;
+}
+
+intptr_t getParameterLabel(const Request& request) {
+  if (!request.plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
+  copyText(textAt(request), request.plugin.parameters.descriptor(request.index).label.c_str(),
+           kParameterTextLimit);
+  return 0;
+}
+
+intptr_t getParameterDisplay(const Request& request) {
+  if (!request.plugin.parameters.contains(request.index)) return 0;
+  char text[kTextBufferSize];
+  request.plugin.displayText(request.index, text);
+  if (request.ptr != nullptr) copyText(textAt(request), text, kParameterTextLimit);
+  return 0;
+}
+
+intptr_t getParameterName(const Request& request) {
+  if (!request.plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
+  copyText(textAt(request), request.plugin.parameters.descriptor(request.index).name.c_str(),
+           kParameterTextLimit);
+  return 0;
+}
+
+intptr_t setSampleRate(const Request& request) {
+  request.plugin.sampleRate = static_cast<double>(request.opt);
+  request.plugin.prepared.store(false, std::memory_order_relaxed);
+  return 0;
+}
+
+intptr_t setBlockSize(const Request& request) {
+  request.plugin.blockSize.store(static_cast<int32_t>(request.value), std::memory_order_relaxed);
+  request.plugin.prepared.store(false, std::memory_order_relaxed);
+  return 0;
+}
+
+intptr_t mainsChanged(const Request& request) {
+  if (request.value != 0) request.plugin.resume();
+  return 0;
+}
+
+intptr_t getChunk(const Request& request) {
+  if (request.ptr == nullptr) return 0;
+  const ChunkView chunk = request.plugin.getChunk();
+  *static_cast<void**>(request.ptr) = const_cast<uint8_t*>(chunk.data);
+  return static_cast<intptr_t>(chunk.size);
+}
+
+intptr_t setChunk(const Request& request) {
+  if (request.ptr == nullptr || request.value < 0) return 0;
+  return request.plugin.setChunk(request.ptr, static_cast<size_t>(request.value)) ? 1 : 0;
+}
+
+intptr_t processEvents(const Request& request) {
+  request.plugin.queueEvents(static_cast<const vst::VstEvents*>(request.ptr));
+  return 1;
+}
+
+intptr_t canBeAutomated(const Request& request) {
+  if (!request.plugin.parameters.contains(request.index)) return 0;
+  return request.plugin.parameters.descriptor(request.index).automatable ? 1 : 0;
+}
+
+intptr_t setChoiceFromText(Plugin& plugin, int32_t index, const char* text) {
+  const Parameter& parameter = plugin.parameters.descriptor(index);
+  for (size_t k = 0; k < parameter.choices.size(); ++k) {
+    if (parameter.choices[k] == text) {
+      plugin.setPlain(index, static_cast<float>(k));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// A number is taken only when it is finite once narrowed to float: "nan", "inf" and values
+// beyond the float range never reach a value cell.
+intptr_t setNumberFromText(Plugin& plugin, int32_t index, const char* text) {
+  char* end = nullptr;
+  const double number = std::strtod(text, &end);
+  if (end == text) return 0;
+  if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return 0;
+  plugin.setPlain(index, static_cast<float>(number));
+  return 1;
+}
+
+intptr_t string2Parameter(const Request& request) {
+  Plugin& plugin = request.plugin;
+  if (!plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
+  const char* text = textAt(request);
+  if (plugin.parameters.descriptor(request.index).kind == ParameterKind::Choice) {
+    return setChoiceFromText(plugin, request.index, text);
+  }
+  return setNumberFromText(plugin, request.index, text);
+}
+
+intptr_t getProgramNameIndexed(const Request& request) {
+  const Plugin& plugin = request.plugin;
+  if (request.index < 0) return 0;
+  const char* programName = kDefaultProgramName;
+  if (plugin.programs.empty()) {
+    if (request.index != 0) return 0;
+  } else {
+    if (request.index >= programCount(plugin)) return 0;
+    programName = plugin.programs[static_cast<size_t>(request.index)].name.c_str();
+  }
+  if (request.ptr != nullptr) copyText(textAt(request), programName, kProgramNameLimit);
+  return 1;
+}
+
+intptr_t describePin(const Request& request, const char* prefix, int32_t count) {
+  if (request.index < 0 || request.ptr == nullptr || request.index >= count) return 0;
+  auto& pin = *static_cast<vst::VstPinProperties*>(request.ptr);
+  std::memset(&pin, 0, sizeof pin);
+  char text[kTextBufferSize];
+  std::snprintf(text, sizeof text, "%s %d", prefix, request.index + 1);
+  copyText(pin.label, text, sizeof pin.label - 1);
+  std::snprintf(text, sizeof text, "%s%d", prefix, request.index + 1);
+  copyText(pin.shortLabel, text, sizeof pin.shortLabel - 1);
+  const bool stereoPair = request.index % 2 == 0 && request.index + 1 < count;
+  pin.flags = stereoPair ? (vst::kVstPinIsActive | vst::kVstPinIsStereo) : vst::kVstPinIsActive;
+  return 1;
+}
+
+intptr_t getInputProperties(const Request& request) {
+  return describePin(request, "In", request.plugin.numInputs);
+}
+
+intptr_t getOutputProperties(const Request& request) {
+  return describePin(request, "Out", request.plugin.numOutputs);
+}
+
+intptr_t getPlugCategory(const Request& request) {
+  return request.plugin.isSynth ? vst::kPlugCategSynth : vst::kPlugCategEffect;
+}
+
+intptr_t copyIdentityText(const Request& request, const char* text, size_t limit) {
+  if (request.ptr != nullptr) copyText(textAt(request), text, limit);
+  return 1;
+}
+
+intptr_t getEffectName(const Request& request) {
+  return copyIdentityText(request, request.plugin.name, kEffectNameLimit);
+}
+
+intptr_t getVendorString(const Request& request) {
+  return copyIdentityText(request, request.plugin.vendor, kVendorTextLimit);
+}
+
+intptr_t getProductString(const Request& request) {
+  return copyIdentityText(request, request.plugin.name, kVendorTextLimit);
+}
+
+intptr_t getVendorVersion(const Request& request) { return request.plugin.version; }
+
+intptr_t canDo(const Request& request) {
+  return capabilityAnswer(request.plugin, static_cast<const char*>(request.ptr));
+}
+
+intptr_t getTailSize(const Request& request) { return request.plugin.tailSize; }
+
+intptr_t getParameterProperties(const Request& request) {
+  if (!request.plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
+  const Parameter& parameter = request.plugin.parameters.descriptor(request.index);
+  auto& properties = *static_cast<vst::VstParameterProperties*>(request.ptr);
+  std::memset(&properties, 0, sizeof properties);
+  copyText(properties.label, parameter.name.c_str(), kParameterPropertiesLabelLimit);
+  copyText(properties.shortLabel, parameter.name.c_str(), kParameterPropertiesShortLabelLimit);
+  switch (parameter.kind) {
+    case ParameterKind::Integer:
+    case ParameterKind::Choice:
+      properties.flags |= vst::kVstParameterUsesIntegerMinMax | vst::kVstParameterUsesIntStep;
+      properties.minInteger = static_cast<int32_t>(parameter.min);
+      properties.maxInteger = static_cast<int32_t>(parameter.max);
+      properties.stepInteger = 1;
+      properties.largeStepInteger = 1;
+      break;
+    case ParameterKind::Toggle:
+      properties.flags |= vst::kVstParameterIsSwitch;
+      break;
+    case ParameterKind::Continuous:
+      break;
+  }
+  return 1;
+}
+
+intptr_t getVstVersion(const Request&) { return kVstVersion; }
+
+intptr_t setProcessPrecision(const Request& request) {
+  return request.value == vst::kVstProcessPrecision32 ? 1 : 0;
+}
+
+intptr_t getNumMidiInputChannels(const Request& request) {
+  return wantsMidiInput(request.plugin) ? kMidiChannelCount : 0;
+}
+
+intptr_t getNumMidiOutputChannels(const Request& request) {
+  return request.plugin.sendsMidi ? kMidiChannelCount : 0;
+}
+
+constexpr int32_t kLastOpcode = vst::effGetNumMidiOutputChannels;
+
+// Opcodes without an entry answer 0 and change nothing (among them effOpen, the editor
+// requests, bypass and the offline requests).
+constexpr std::array<Handler, kLastOpcode + 1> makeHandlerTable() {
+  std::array<Handler, kLastOpcode + 1> table{};
+  table[vst::effClose] = closeEffect;
+  table[vst::effSetProgram] = setProgram;
+  table[vst::effGetProgram] = getProgram;
+  table[vst::effGetProgramName] = getProgramName;
+  table[vst::effGetParamLabel] = getParameterLabel;
+  table[vst::effGetParamDisplay] = getParameterDisplay;
+  table[vst::effGetParamName] = getParameterName;
+  table[vst::effSetSampleRate] = setSampleRate;
+  table[vst::effSetBlockSize] = setBlockSize;
+  table[vst::effMainsChanged] = mainsChanged;
+  table[vst::effGetChunk] = getChunk;
+  table[vst::effSetChunk] = setChunk;
+  table[vst::effProcessEvents] = processEvents;
+  table[vst::effCanBeAutomated] = canBeAutomated;
+  table[vst::effString2Parameter] = string2Parameter;
+  table[vst::effGetProgramNameIndexed] = getProgramNameIndexed;
+  table[vst::effGetInputProperties] = getInputProperties;
+  table[vst::effGetOutputProperties] = getOutputProperties;
+  table[vst::effGetPlugCategory] = getPlugCategory;
+  table[vst::effGetEffectName] = getEffectName;
+  table[vst::effGetVendorString] = getVendorString;
+  table[vst::effGetProductString] = getProductString;
+  table[vst::effGetVendorVersion] = getVendorVersion;
+  table[vst::effCanDo] = canDo;
+  table[vst::effGetTailSize] = getTailSize;
+  table[vst::effGetParameterProperties] = getParameterProperties;
+  table[vst::effGetVstVersion] = getVstVersion;
+  table[vst::effSetProcessPrecision] = setProcessPrecision;
+  table[vst::effGetNumMidiInputChannels] = getNumMidiInputChannels;
+  table[vst::effGetNumMidiOutputChannels] = getNumMidiOutputChannels;
+  return table;
+}
+
+constexpr std::array<Handler, kLastOpcode + 1> kHandlers = makeHandlerTable();
+
+}  // namespace
+
+void copyText(char* destination, const char* source, size_t limit) {
+  size_t length = 0;
+  while (length < limit && source[length] != '\0') {
+    destination[length] = source[length];
+    ++length;
+  }
+  destination[length] = '\0';
+}
+
+intptr_t capabilityAnswer(const Plugin& plugin, const char* capability) {
+  if (capability == nullptr) return 0;
+  const auto is = [capability](const char* text) { return std::strcmp(capability, text) == 0; };
+  if (is("receiveVstEvents") || is("receiveVstMidiEvent")) return wantsMidiInput(plugin) ? 1 : -1;
+  if (is("sendVstEvents") || is("sendVstMidiEvent")) return plugin.sendsMidi ? 1 : -1;
+  if (is("receiveVstTimeInfo")) return 1;
+  if (is("bypass") || is("offline")) return -1;
+  return 0;
+}
+
+intptr_t dispatch(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                  float opt) {
+  if (effect == nullptr || effect->object == nullptr) return 0;
+  if (opcode < 1 || opcode > kLastOpcode || kHandlers[static_cast<size_t>(opcode)] == nullptr) {
+    return 0;
+  }
+  const Request request{effect, *static_cast<Plugin*>(effect->object), index, value, ptr, opt};
+  // Failures at the boundary are answers: nothing may unwind into the host.
+  try {
+    return kHandlers[static_cast<size_t>(opcode)](request);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace drel

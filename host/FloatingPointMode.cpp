@@ -1,0 +1,11 @@
+#include "host/FloatingPointMode.h"
+
+namespace drel {
+
+ScopedFlushToZero::ScopedFlushToZero() : saved(readFloatingPointControl()) {
+  writeFloatingPointControl(saved | kFlushToZeroBits);
+}
+
+ScopedFlushToZero::~ScopedFlushToZero() { writeFloatingPointControl(saved); }
+
+}  // namespace drel

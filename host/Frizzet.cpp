@@ -1,0 +1,47 @@
+#include "host/Frizzet.h"
+
+#include "engine/Engine.h"
+#include "host/Log.h"
+#include "params/DeviceParameters.h"
+#include "params/FactoryPrograms.h"
+
+Frizzet::Frizzet() {
+  name = "Frizzet";
+  vendor = "MOSSGLADE";
+  uniqueId = vst::fourCharCode('M', 'g', 'F', 'z');
+  version = 1000;
+  isSynth = false;
+  numInputs = 2;
+  numOutputs = 2;
+  receivesMidi = false;
+  sendsMidi = false;
+  initialDelay = 0;
+  tailSize = 0;
+
+  engine = std::make_unique<Engine>();
+  buildParameterTable(parameters);
+  if (parameters.count() != kParameterCount) {
+    drel::logMessage("Frizzet: parameter count mismatch %d vs %d", parameters.count(), kParameterCount);
+  }
+  buildFactoryPrograms(*this);
+  startLibraryWorker();
+}
+
+Frizzet::~Frizzet() {
+  stopRequested.store(true, std::memory_order_release);
+  if (worker.joinable()) worker.join();
+}
+
+void Frizzet::prepare(double newSampleRate, int32_t /*maxBlockSize*/) { engine->prepare(newSampleRate); }
+
+void Frizzet::reset() { engine->reset(); }
+
+std::string Frizzet::copyCurrentName() const {
+  std::lock_guard<std::mutex> lock(nameMutex);
+  return currentName;
+}
+
+void Frizzet::setCurrentName(const std::string& newName) {
+  std::lock_guard<std::mutex> lock(nameMutex);
+  currentName = newName;
+}
