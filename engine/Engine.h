@@ -66,7 +66,24 @@ public:
   bool latched = false;
   bool hostWasPlaying = false;
   double triggerPosition = 0.0;
+  // The free-running position in beats is freePosition (the position at the last tempo change)
+  // plus freeSamples samples at freeTempo. Counting samples instead of summing beat increments
+  // keeps step times exact over long runs.
   double freePosition = 0.0;
+  int64_t freeSamples = 0;
+  double freeTempo = 120.0;
+
+  // The free-running position of the next sample.
+  double freeRunningPosition() const;
+  // Continues the free-running position at a new tempo from where it stands.
+  void setFreeTempo(double tempo);
+
+  // The devices in the user's order over one sub-block, in place.
+  void runChain(float* left, float* right, int32_t count, const float* plain,
+                const std::array<int32_t, kEffectDeviceCount>& order, fz::DeviceContext& context);
+  // Master mix, volume, pan and soft clip over one sub-block, in place.
+  void applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight,
+                        int32_t count, const float* plain) const;
 
   // The step clock, run at the start of every sub-block.
   void runStepClock(const float* plain, bool playing, double pos);

@@ -4,11 +4,18 @@
 
 namespace fz {
 
+// Repeats the beginning of the material since the trigger, with a repeat length that glides
+// exponentially from a start length to an end length and a decay per repeat.
 class Retrigger final : public Module {
 public:
+  void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
   bool needsHistory() const override { return true; }
+
+  double repeatPhase = 0.0;   // samples into the current repeat
+  double repeatLength = 0.0;  // length of the current repeat in samples
+  int32_t repeatCount = 0;    // repeats started since the trigger
 };
 
 }  // namespace fz

@@ -4,11 +4,17 @@
 
 namespace fz {
 
+// Plays forward from the trigger point to a turning point, then backwards, bouncing between two
+// points.
 class Reverser final : public Module {
 public:
+  void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
   bool needsHistory() const override { return true; }
+
+  double offset = 0.0;    // read position relative to historyStart
+  int32_t direction = 1;  // +1 forward, -1 backward
 };
 
 }  // namespace fz

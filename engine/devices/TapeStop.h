@@ -4,11 +4,21 @@
 
 namespace fz {
 
+// Varies the playback speed of the recent signal between full speed and standstill, like a tape
+// machine stopping or starting, and fades the sound as it slows.
 class TapeStop final : public Module {
 public:
+  enum PlayMode : int32_t { StopStart = 0, Stop = 1, StartStop = 2, Start = 3 };
+  enum State : int32_t { SlowingDown = 0, SpeedingUp = 1, Stopped = 2, FullSpeed = 3 };
+
+  void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
   bool needsHistory() const override { return true; }
+
+  double readPos = 0.0;  // history position being played
+  float speed = 1.0f;    // playback speed 0..1
+  int32_t tapeState = SlowingDown;
 };
 
 }  // namespace fz

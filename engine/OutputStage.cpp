@@ -1,0 +1,78 @@
+#include <cmath>
+#include <numbers>
+
+#include "engine/Module.h"
+
+namespace fz {
+namespace {
+
+enum FilterType : int32_t { FilterOff = 0, FilterLowPass = 1, FilterHighPass = 2, FilterBandPass = 3, FilterBandStop = 4 };
+
+void setCoefficients(FilterChannel& channel, double a1, double a2, double a3, double k) {
+  channel.a1 = static_cast<float>(a1);
+  channel.a2 = static_cast<float>(a2);
+  channel.a3 = static_cast<float>(a3);
+  channel.k = static_cast<float>(k);
+}
+
+// One channel through the trapezoidal state-variable filter, in place.
+void runFilter(FilterChannel& channel, float* samples, int32_t count, int32_t filterType) {
+  const float a1 = channel.a1;
+  const float a2 = channel.a2;
+  const float a3 = channel.a3;
+  const float k = channel.k;
+  float s1 = channel.s1;
+  float s2 = channel.s2;
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = samples[i];
+    const float t = x - s2;
+    const float band = a1 * s1 + a2 * t;
+    const float low = s2 + a2 * s1 + a3 * t;
+    s1 = 2.0f * band - s1;
+    s2 = 2.0f * low - s2;
+    // An unstable or poisoned state is dropped on the spot so the next sample recovers.
+    if (!(std::fabs(s1) < 1000000.0f)) {
+      s1 = 0.0f;
+      s2 = 0.0f;
+    }
+    switch (filterType) {
+      case FilterLowPass: samples[i] = low; break;
+      case FilterHighPass: samples[i] = x - k * band - low; break;
+      case FilterBandPass: samples[i] = k * band; break;
+      default: samples[i] = x - k * band; break;
+    }
+  }
+  channel.s1 = s1;
+  channel.s2 = s2;
+}
+
+}  // namespace
+
+void applyOutputStage(Module& device, float* left, float* right, int32_t count, int32_t filterType,
+                      const DeviceContext& context, float pan, float gain) {
+  if (filterType > FilterBandStop) filterType = FilterBandStop;
+  if (filterType >= FilterLowPass) {
+    const double sampleRate = context.sampleRate;
+    const double freq = 20.0 * std::pow(1000.0, static_cast<double>(context.parameters[5]));
+    const double fc = freq < 10.0 ? 10.0 : std::fmin(freq, 0.45 * sampleRate);
+    const double g = std::tan(std::numbers::pi * fc / sampleRate);
+    const double q = std::fmax(0.5 * std::pow(40.0, static_cast<double>(context.parameters[6])), 0.05);
+    const double k = 1.0 / q;
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    const double a2 = g * a1;
+    const double a3 = g * a2;
+    setCoefficients(device.filterLeft, a1, a2, a3, k);
+    setCoefficients(device.filterRight, a1, a2, a3, k);
+    runFilter(device.filterLeft, left, count, filterType);
+    runFilter(device.filterRight, right, count, filterType);
+  }
+  const float p = 2.0f * (pan - 0.5f);
+  const float gainLeft = gain * (p > 0.0f ? 1.0f - p : 1.0f);
+  const float gainRight = gain * (p < 0.0f ? 1.0f + p : 1.0f);
+  for (int32_t i = 0; i < count; ++i) {
+    left[i] *= gainLeft;
+    right[i] *= gainRight;
+  }
+}
+
+}  // namespace fz

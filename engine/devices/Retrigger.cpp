@@ -1,0 +1,62 @@
+#include "engine/devices/Retrigger.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fz {
+namespace {
+
+constexpr int32_t kStartSpeedSlot = 1;
+constexpr int32_t kEndSpeedSlot = 2;
+constexpr int32_t kTransitionSlot = 3;
+constexpr int32_t kDecaySlot = 4;
+constexpr double kShortestRepeat = 32.0;
+constexpr double kLongestEdge = 64.0;
+
+// Repeat length for a repeat that begins t samples after the trigger.
+double lengthAt(const DeviceContext& context, double t) {
+  const double a = std::log(std::max(stepTime(context, kStartSpeedSlot), kShortestRepeat));
+  const double b = std::log(std::max(stepTime(context, kEndSpeedSlot), kShortestRepeat));
+  const double w = std::min(t / stepTime(context, kTransitionSlot), 1.0);
+  return std::exp(a + (b - a) * w);
+}
+
+}  // namespace
+
+void Retrigger::trigger(const DeviceContext& context) {
+  repeatPhase = 0.0;
+  repeatCount = 0;
+  repeatLength = lengthAt(context, 0.0);
+}
+
+void Retrigger::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                        const HistoryBuffer& history) {
+  const float decayBase = 1.0f - 0.7f * deviceParameter(context, kDecaySlot);
+  float repeatGain = std::pow(decayBase, static_cast<float>(repeatCount));
+  const double start = static_cast<double>(historyStart);
+
+  for (int32_t i = 0; i < count; ++i) {
+    const double sinceTrigger = static_cast<double>(elapsed + i);
+    if (repeatPhase >= repeatLength) {
+      repeatPhase = 0.0;
+      repeatCount += 1;
+      repeatLength = lengthAt(context, sinceTrigger);
+      repeatGain = std::pow(decayBase, static_cast<float>(repeatCount));
+    }
+    // A short fade at both ends of every repeat keeps the splice from clicking.
+    const double edge = std::min(0.1 * repeatLength, kLongestEdge);
+    double env = 1.0;
+    if (repeatPhase < edge) {
+      env = repeatPhase / edge;
+    } else if (repeatPhase > repeatLength - edge) {
+      env = std::max((repeatLength - repeatPhase) / edge, 0.0);
+    }
+    const float gain = static_cast<float>(env) * repeatGain;
+    const StereoSample sample = readHistory(history, std::min(start + repeatPhase, start + sinceTrigger));
+    left[i] = gain * sample.left;
+    right[i] = gain * sample.right;
+    repeatPhase += 1.0;
+  }
+}
+
+}  // namespace fz

@@ -1,0 +1,43 @@
+#include "engine/devices/Reverser.h"
+
+#include <algorithm>
+
+namespace fz {
+namespace {
+
+constexpr int32_t kTimeSlot = 0;
+constexpr int32_t kPointASlot = 2;
+constexpr int32_t kPointBSlot = 3;
+constexpr double kShortestBounce = 64.0;
+
+}  // namespace
+
+void Reverser::trigger(const DeviceContext&) {
+  offset = 0.0;
+  direction = 1;
+}
+
+void Reverser::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                       const HistoryBuffer& history) {
+  const double time = stepTime(context, kTimeSlot);
+  const double pointA = deviceParameter(context, kPointASlot);
+  const double pointB = deviceParameter(context, kPointBSlot);
+  const double lo = time * std::min(pointA, pointB);
+  double hi = time * std::max(pointA, pointB);
+  if (hi - lo < kShortestBounce) hi = lo + kShortestBounce;
+  const double start = static_cast<double>(historyStart);
+
+  for (int32_t i = 0; i < count; ++i) {
+    const StereoSample sample = readHistory(history, start + std::min(offset, static_cast<double>(elapsed + i)));
+    left[i] = sample.left;
+    right[i] = sample.right;
+    offset += direction;
+    if (direction > 0 && offset >= hi) {
+      direction = -1;
+    } else if (direction < 0 && offset <= lo) {
+      direction = 1;
+    }
+  }
+}
+
+}  // namespace fz

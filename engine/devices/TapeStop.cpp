@@ -1,0 +1,61 @@
+#include "engine/devices/TapeStop.h"
+
+#include <algorithm>
+
+#include "engine/ChoiceIndex.h"
+
+namespace fz {
+namespace {
+
+constexpr int32_t kPlayModeSlot = 3;
+
+int32_t playMode(const DeviceContext& context) {
+  return choiceIndex(deviceParameter(context, kPlayModeSlot), TapeStop::StopStart, TapeStop::Start);
+}
+
+bool startsAtStandstill(int32_t mode) { return mode == TapeStop::StartStop || mode == TapeStop::Start; }
+
+}  // namespace
+
+void TapeStop::trigger(const DeviceContext& context) {
+  const bool fromStandstill = startsAtStandstill(playMode(context));
+  readPos = static_cast<double>(historyStart);
+  speed = fromStandstill ? 0.0f : 1.0f;
+  tapeState = fromStandstill ? SpeedingUp : SlowingDown;
+}
+
+void TapeStop::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                       const HistoryBuffer& history) {
+  const int32_t mode = playMode(context);
+  const float decrement = static_cast<float>(1.0 / stepTime(context, 0));
+  const float increment = static_cast<float>(1.0 / stepTime(context, 1));
+  // "Stop" and "Start" end in their final state; the other two modes turn around.
+  const bool oneWay = mode == Stop || mode == Start;
+  const int32_t afterStop = oneWay ? Stopped : SpeedingUp;
+  const int32_t afterStart = oneWay ? FullSpeed : SlowingDown;
+  const double now = static_cast<double>(historyStart + elapsed);
+
+  for (int32_t i = 0; i < count; ++i) {
+    if (tapeState == SpeedingUp) {
+      speed += increment;
+      if (speed >= 1.0f) {
+        speed = 1.0f;
+        tapeState = afterStart;
+      }
+    } else if (tapeState == SlowingDown) {
+      speed -= decrement;
+      if (speed <= 0.0f) {
+        speed = 0.0f;
+        tapeState = afterStop;
+      }
+    }
+    readPos = std::min(readPos + speed, now + i);
+    // The sound fades out over the last third of a slowdown and in over the first third of a start.
+    const float gain = std::min(3.0f * speed, 1.0f);
+    const StereoSample sample = readHistory(history, readPos);
+    left[i] = gain * sample.left;
+    right[i] = gain * sample.right;
+  }
+}
+
+}  // namespace fz

@@ -1,0 +1,207 @@
+// The audio path allocates nothing: this executable replaces the global allocation functions,
+// loads the built plug-in and fails if processReplacing allocates or frees memory after its
+// first block, with every device playing and parameters, tempo, transport and MIDI changing.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "params/ParameterLayout.h"
+#include "tools/vsthost/VstHost.h"
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* pointer);
+}
+
+namespace {
+
+// Only calls made on the thread that is inside processReplacing count: the plug-in's library
+// worker and the test's own bookkeeping may allocate freely.
+thread_local bool watching = false;
+std::atomic<int64_t> allocations{0};
+std::atomic<int64_t> releases{0};
+
+void noteAllocation() {
+  if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void noteRelease(void* pointer) {
+  if (watching && pointer != nullptr) releases.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* allocateOrThrow(size_t size) {
+  noteAllocation();
+  void* p = __libc_malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void* allocateAlignedOrThrow(size_t size, std::align_val_t alignment) {
+  noteAllocation();
+  void* p = __libc_memalign(static_cast<size_t>(alignment), size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+  noteAllocation();
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  noteAllocation();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, size_t size) {
+  noteAllocation();
+  return __libc_realloc(pointer, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+  noteAllocation();
+  return __libc_memalign(alignment, size);
+}
+void* memalign(size_t alignment, size_t size) {
+  noteAllocation();
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  noteAllocation();
+  *out = __libc_memalign(alignment, size);
+  return *out != nullptr ? 0 : ENOMEM;
+}
+void free(void* pointer) {
+  noteRelease(pointer);
+  __libc_free(pointer);
+}
+}
+
+void* operator new(size_t size) { return allocateOrThrow(size); }
+void* operator new[](size_t size) { return allocateOrThrow(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  noteAllocation();
+  return __libc_malloc(size == 0 ? 1 : size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  noteAllocation();
+  return __libc_malloc(size == 0 ? 1 : size);
+}
+void* operator new(size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow(size, alignment); }
+void* operator new[](size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow(size, alignment); }
+void operator delete(void* pointer) noexcept { free(pointer); }
+void operator delete[](void* pointer) noexcept { free(pointer); }
+void operator delete(void* pointer, size_t) noexcept { free(pointer); }
+void operator delete[](void* pointer, size_t) noexcept { free(pointer); }
+void operator delete(void* pointer, std::align_val_t) noexcept { free(pointer); }
+void operator delete[](void* pointer, std::align_val_t) noexcept { free(pointer); }
+void operator delete(void* pointer, size_t, std::align_val_t) noexcept { free(pointer); }
+void operator delete[](void* pointer, size_t, std::align_val_t) noexcept { free(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { free(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { free(pointer); }
+
+namespace {
+
+constexpr int32_t kMaxFrames = 4096;
+
+// Normalized value of a choice index among count choices.
+float choice(int32_t index, int32_t count) { return float(index) / float(count - 1); }
+
+class Realtime : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string error;
+    plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
+    ASSERT_TRUE(plugin) << error;
+    plugin->transport.sampleRate = 48000.0;
+    plugin->start(48000.0, 512);
+    // Every device in the chain, fully wet, and every row playing: a Start every fourth step and
+    // Holds between them.
+    plugin->setParameter(param::trigger, choice(TriggerFree, 4));
+    plugin->setParameter(param::loop, 1.0f);
+    for (int32_t n = 1; n <= kEffectDeviceCount; ++n) plugin->setParameter(orderSlotIndex(n), choice(n - 1, 10));
+    for (int32_t d = 1; d <= kEffectDeviceCount; ++d) plugin->setParameter(deviceBlockIndex(d, block::mix), 1.0f);
+    for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
+      plugin->setParameter(muteIndex(t), 0.0f);
+      for (int32_t s = 0; s < kPatternLength; ++s) {
+        plugin->setParameter(stepIndex(t, s), choice(s % 4 == 0 ? StepStart : StepHold, 3));
+      }
+    }
+    inLeft.resize(kMaxFrames);
+    inRight.resize(kMaxFrames);
+    outLeft.resize(kMaxFrames);
+    outRight.resize(kMaxFrames);
+    for (int32_t i = 0; i < kMaxFrames; ++i) {
+      inLeft[size_t(i)] = 0.5f * std::sin(0.01f * float(i));
+      inRight[size_t(i)] = 0.5f * std::cos(0.013f * float(i));
+    }
+  }
+
+  // One processReplacing call, counted unless it is a warm-up.
+  void processBlock(int32_t frames, bool singleOutput, bool counted) {
+    float* inputs[] = {inLeft.data(), inRight.data()};
+    float* outputs[] = {outLeft.data(), singleOutput ? outLeft.data() : outRight.data()};
+    watching = counted;
+    plugin->process(inputs, outputs, frames);
+    watching = false;
+  }
+
+  // Parameter, tempo, transport and MIDI changes between blocks, made on the host's side.
+  void changeSomething(uint32_t round) {
+    uint32_t x = round * 2654435761u + 1u;
+    for (int32_t n = 0; n < 24; ++n) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      const int32_t d = 1 + int32_t(x % 10);
+      const int32_t c = int32_t((x >> 8) % 14);
+      if (c == block::mix) continue;
+      plugin->setParameter(deviceBlockIndex(d, c), float(x >> 8) / 16777216.0f);
+    }
+    plugin->setParameter(param::divisions, float(round % 7) / 6.0f);
+    plugin->setParameter(param::swing, float(round % 5) / 4.0f);
+    plugin->setParameter(param::softClip, float(round % 2));
+    plugin->transport.tempo = 60.0 + 37.0 * double(round % 7);
+    plugin->transport.playing = round % 3 != 0;
+    plugin->transport.tempoValid = round % 11 != 0;
+    if (round % 20 == 10) plugin->setParameter(param::trigger, choice(TriggerGate, 4));
+    if (round % 20 == 0) plugin->setParameter(param::trigger, choice(TriggerFree, 4));
+    plugin->sendMidi({{0, uint8_t(round % 2 ? 0x90 : 0x80), 60, 100}});
+  }
+
+  std::unique_ptr<vsthost::LoadedPlugin> plugin;
+  std::vector<float> inLeft, inRight, outLeft, outRight;
+};
+
+TEST_F(Realtime, ProcessReplacingNeitherAllocatesNorFreesAfterTheFirstBlock) {
+  // The first blocks prepare the plug-in and the thread's scratch buffer for a single output.
+  processBlock(512, true, false);
+  processBlock(512, false, false);
+  allocations = 0;
+  releases = 0;
+  const int32_t sizes[] = {512, 1, 32, 100, 4096, 256, 7};
+  for (uint32_t round = 0; round < 200; ++round) {
+    changeSomething(round);
+    processBlock(sizes[round % 7], round % 13 == 5, true);
+  }
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(releases.load(), 0);
+}
+
+TEST_F(Realtime, TheReplacementSeesThePluginsAllocations) {
+  // The first block prepares the engine, which sizes its buffers: proof that the plug-in's
+  // allocations reach the replacements at all.
+  allocations = 0;
+  processBlock(512, false, true);
+  EXPECT_GT(allocations.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The plug-in's process entry: the input copy, MIDI note counting and the transport it hands the
+// engine.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "host/Frizzet.h"
+
+namespace {
+
+class FrizzetProcessTest : public ::testing::Test {
+protected:
+  FrizzetProcessTest() : plugin(std::make_unique<Frizzet>()) {
+    plugin->prepare(48000.0, 512);
+    // Nothing plays: the host's transport is stopped. Volume 0.25 halves the signal, which shows
+    // which samples went through the engine.
+    plugin->parameters.setPlain(param::trigger, TriggerHost);
+    plugin->parameters.setPlain(param::volume, 0.25f);
+    plugin->parameters.setPlain(param::mix, 1.0f);
+    plugin->parameters.setPlain(param::pan, 0.5f);
+    plugin->parameters.setPlain(param::softClip, 0.0f);
+  }
+
+  drel::ProcessContext contextFor(float** inputs, int32_t numInputs, float** outputs, int32_t numOutputs, int32_t frames) {
+    drel::ProcessContext context;
+    context.inputs = inputs;
+    context.numInputs = numInputs;
+    context.outputs = outputs;
+    context.numOutputs = numOutputs;
+    context.numSamples = frames;
+    context.sampleRate = 48000.0;
+    return context;
+  }
+
+  std::unique_ptr<Frizzet> plugin;
+};
+
+TEST_F(FrizzetProcessTest, StereoInputsAreCopiedIntoTheOutputs) {
+  struct Case {
+    const char* name;
+    int32_t numInputs;
+    bool nullArray;
+    bool nullSecond;
+    float expectedLeft;
+    float expectedRight;
+  };
+  const Case cases[] = {
+      {"stereo", 2, false, false, 0.5f, -0.25f},
+      {"mono input feeds both", 1, false, false, 0.5f, 0.5f},
+      {"missing second buffer", 2, false, true, 0.5f, 0.5f},
+      {"no inputs", 0, false, false, 0.0f, 0.0f},
+      {"null input array", 2, true, false, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> in0(64, 1.0f), in1(64, -0.5f), out0(64, 9.0f), out1(64, 9.0f);
+    float* inputs[] = {in0.data(), c.nullSecond ? nullptr : in1.data()};
+    float* outputs[] = {out0.data(), out1.data()};
+    plugin->process(contextFor(c.nullArray ? nullptr : inputs, c.numInputs, outputs, 2, 64));
+    EXPECT_FLOAT_EQ(out0[63], c.expectedLeft);
+    EXPECT_FLOAT_EQ(out1[63], c.expectedRight);
+    EXPECT_FLOAT_EQ(in0[63], 1.0f);  // inputs are left alone
+  }
+}
+
+TEST_F(FrizzetProcessTest, SingleOutputHearsTheFirstInput) {
+  // Not in place: the first input is copied in. In place: the buffer already holds it.
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace);
+    std::vector<float> in0(64, 1.0f), in1(64, -1.0f), out(64, 0.0f);
+    float* inputs[] = {in0.data(), in1.data()};
+    float* buffer = inPlace ? in0.data() : out.data();
+    for (const int32_t numOutputs : {1, 2}) {
+      std::fill(in0.begin(), in0.end(), 1.0f);
+      std::fill(out.begin(), out.end(), 0.0f);
+      float* outputs[] = {buffer, buffer};
+      plugin->process(contextFor(inputs, 2, outputs, numOutputs, 64));
+      EXPECT_FLOAT_EQ(buffer[0], 0.5f);
+      EXPECT_FLOAT_EQ(buffer[63], 0.5f);
+    }
+  }
+}
+
+TEST_F(FrizzetProcessTest, SingleOutputProcessesAtMost8192Frames) {
+  std::vector<float> in(9000, 1.0f), out(9000, 0.0f);
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {out.data()};
+  plugin->process(contextFor(inputs, 2, outputs, 1, 9000));
+  EXPECT_FLOAT_EQ(out[8191], 0.5f);
+  EXPECT_FLOAT_EQ(out[8192], 1.0f);  // copied, not processed
+}
+
+TEST_F(FrizzetProcessTest, MidiNotesAreCounted) {
+  struct Case {
+    const char* name;
+    std::vector<drel::MidiEvent> events;
+    int32_t held;
+    bool noteOnPending;
+  };
+  const auto ev = [](uint8_t status, uint8_t velocity) { return drel::MidiEvent{0, status, 60, velocity, 3}; };
+  const Case cases[] = {
+      {"two note-ons on any channel", {ev(0x90, 100), ev(0x9F, 1)}, 2, true},
+      {"velocity 0 is a note-off", {ev(0x90, 100), ev(0x91, 100), ev(0x90, 0)}, 1, true},
+      {"note-offs never go below zero", {ev(0x80, 0), ev(0x80, 64), ev(0x90, 0)}, 0, false},
+      {"other messages are ignored", {ev(0xB0, 100), ev(0xA0, 100), ev(0xE0, 3), ev(0xF8, 0)}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plugin->reset();
+    plugin->engine->noteOnPending = false;
+    std::vector<float> buffer(32, 0.0f);
+    float* channels[] = {buffer.data(), buffer.data()};
+    drel::ProcessContext context = contextFor(channels, 2, channels, 2, 32);
+    context.events = c.events.data();
+    context.numEvents = int32_t(c.events.size());
+    plugin->process(context);
+    EXPECT_EQ(plugin->engine->heldNotes, c.held);
+    EXPECT_EQ(plugin->engine->noteOnPending, c.noteOnPending);
+  }
+}
+
+TEST_F(FrizzetProcessTest, TransportReachesTheEngine) {
+  struct Case {
+    const char* name;
+    TriggerMode mode;
+    bool playing, ppqValid, tempoValid;
+    double tempo;
+    int32_t expectedStep;
+  };
+  // Host mode at ppqPos 1.5: step 6. Free mode after 12000 samples: step 2 at 120 BPM, 4 at 240.
+  const Case cases[] = {
+      {"host playing", TriggerHost, true, true, true, 120.0, 6},
+      {"no valid position counts as stopped", TriggerHost, true, false, true, 120.0, -1},
+      {"host stopped", TriggerHost, false, true, true, 120.0, -1},
+      {"free at the host's tempo", TriggerFree, false, true, true, 240.0, 4},
+      {"free without a valid tempo runs at 120", TriggerFree, false, true, false, 240.0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plugin = std::make_unique<Frizzet>();
+    plugin->prepare(48000.0, 512);
+    plugin->parameters.setPlain(param::divisions, 4);
+    plugin->parameters.setPlain(param::beats, 4);
+    plugin->parameters.setPlain(param::loop, 1);
+    plugin->parameters.setPlain(param::trigger, float(c.mode));
+    std::vector<float> left(12032, 0.0f), right(12032, 0.0f);
+    float* channels[] = {left.data(), right.data()};
+    drel::ProcessContext context = contextFor(channels, 2, channels, 2, 12032);
+    context.playing = c.playing;
+    context.ppqValid = c.ppqValid;
+    context.tempoValid = c.tempoValid;
+    context.tempo = c.tempo;
+    context.ppqPos = 1.5 - 12000.0 / 24000.0;
+    plugin->process(context);
+    EXPECT_EQ(plugin->engine->currentStep.load(), c.expectedStep);
+    EXPECT_EQ(plugin->plainValues[param::trigger], float(c.mode));
+  }
+}
+
+}  // namespace
