@@ -1,4 +1,8 @@
 #pragma once
+// Slows down the material recorded since the trigger without changing its pitch: grains started
+// every half grain at a source position that moves at 5 to 100 per cent of real time.
+
+#include <array>
 
 #include "engine/Module.h"
 
@@ -6,9 +10,22 @@ namespace fz {
 
 class Stretcher final : public Module {
 public:
+  struct Grain {
+    double grainStart = 0.0;   // sourcePos when the grain was started
+    double grainAge = 0.0;     // samples played
+    double grainLength = 1.0;  // length in samples
+    bool grainActive = false;
+  };
+
+  void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
   bool needsHistory() const override { return true; }
+
+  std::array<Grain, 3> grains{};
+  double sourcePos = 0.0;       // source position relative to historyStart, in samples
+  double spawnCountdown = 0.0;  // samples until the next grain is started
+  float envelope = 0.0f;        // envelope follower of the mid signal
 };
 
 }  // namespace fz

@@ -1,0 +1,44 @@
+#include "engine/devices/Gater.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ChoiceIndex.h"
+
+namespace fz {
+
+namespace {
+
+// 2, 4, ..., 16 gate steps for Steps 0..1.
+int32_t gateStepCount(float steps) { return 2 * choiceIndex(steps * 7.0f, 0, 7) + 2; }
+
+}  // namespace
+
+void Gater::trigger(const DeviceContext& /*context*/) {
+  // A new step starts at the first level without a glide.
+  gateLevel = gateSteps != nullptr ? gateSteps[0] : 1.0f;
+}
+
+void Gater::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                    const HistoryBuffer& /*history*/) {
+  const double stepLength = stepTime(context, 1);
+  const int32_t stepCount = gateStepCount(deviceParameter(context, 3));
+  // The glide time is a fraction of the gate step, at least 0.5 ms.
+  const float smoothing = deviceParameter(context, 0);
+  const float tau = std::max(smoothing * static_cast<float>(stepLength) / context.sampleRate, 0.0005f);
+  const float glide = 1.0f - std::exp(-1.0f / (context.sampleRate * tau));
+
+  const float* steps = gateSteps;
+  float levelNow = gateLevel;
+  for (int32_t i = 0; i < count; ++i) {
+    // The pattern is aligned to the trigger: gate step 0 begins at the step that started the device.
+    const auto index = static_cast<int64_t>(static_cast<double>(elapsed + i) / stepLength);
+    const float target = steps != nullptr ? steps[index % stepCount] : 1.0f;
+    levelNow += glide * (target - levelNow);
+    left[i] *= levelNow;
+    right[i] *= levelNow;
+  }
+  gateLevel = levelNow;
+}
+
+}  // namespace fz

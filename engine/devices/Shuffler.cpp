@@ -1,0 +1,98 @@
+#include "engine/devices/Shuffler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ChoiceIndex.h"
+#include "engine/Random.h"
+#include "params/DeviceParameters.h"
+
+namespace fz {
+
+namespace {
+
+constexpr double kMinimumSliceLength = 64.0;
+constexpr double kMaximumFade = 96.0;
+
+}  // namespace
+
+void Shuffler::trigger(const DeviceContext& /*context*/) {
+  // The first processed sample starts a new slice, and that slice cannot be a repeat.
+  slicePos = 0.0;
+  sliceLength = 0.0;
+  previousStart = 0.0;
+}
+
+void Shuffler::newSlice(const DeviceContext& context, double realPos, double size) {
+  uint32_t& generator = *context.generator;
+  const double minTime = std::max(stepTime(context, 1), kMinimumSliceLength);
+  const double maxTime = std::max(stepTime(context, 2), kMinimumSliceLength);
+  const double shorter = std::min(minTime, maxTime);
+  const double longer = std::max(minTime, maxTime);
+
+  double length = shorter + (longer - shorter) * unitRandom(generator);
+  if (choiceIndex(deviceParameter(context, 0), TimingFree, TimingDotted) != TimingFree) {
+    // Synced timing: a whole multiple of the shorter time.
+    length = std::max(shorter * std::round(length / shorter), shorter);
+  }
+  sliceLength = length;
+  reversed = false;
+
+  const bool repeat = unitRandom(generator) < deviceParameter(context, 5) && previousStart > 0.0;
+  double start = realPos;
+  if (repeat) {
+    start = previousStart;
+  } else if (unitRandom(generator) < deviceParameter(context, 4)) {
+    // A slice that ended at least its own length ago, up to two bars times Range further back.
+    const double range = deviceParameter(context, 3);
+    const double span = std::max(
+        std::min(2.0 * range * context.samplesPerBar + length, size - length - kMinimumSliceLength), 0.0);
+    start = realPos - length - unitRandom(generator) * span;
+  }
+  if (unitRandom(generator) < deviceParameter(context, 6)) reversed = true;
+
+  sliceStart = start;
+  previousStart = start;
+  slicePos = 0.0;
+}
+
+void Shuffler::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                       const HistoryBuffer& history) {
+  const double size = static_cast<double>(history.mask) + 1.0;
+  const double firstPos = static_cast<double>(historyStart + elapsed);
+
+  double start = sliceStart;
+  double position = slicePos;
+  double length = sliceLength;
+  bool backwards = reversed;
+  for (int32_t i = 0; i < count; ++i) {
+    const double realPos = firstPos + i;
+    if (position >= length) {
+      newSlice(context, realPos, size);
+      start = sliceStart;
+      position = slicePos;
+      length = sliceLength;
+      backwards = reversed;
+    }
+    const double pos = backwards ? start + length - 1.0 - position : start + position;
+
+    // Short fades at both ends of the slice avoid clicks at the cuts.
+    const double edge = std::min(0.1 * length, kMaximumFade);
+    double envelope = 1.0;
+    if (position < edge) {
+      envelope = position / edge;
+    } else if (position > length - edge) {
+      envelope = std::max((length - position) / edge, 0.0);
+    }
+
+    // Never read ahead of the input.
+    const StereoSample sample = readHistory(history, std::min(pos, realPos));
+    const auto gain = static_cast<float>(envelope);
+    left[i] = gain * sample.left;
+    right[i] = gain * sample.right;
+    position += 1.0;
+  }
+  slicePos = position;
+}
+
+}  // namespace fz

@@ -1,0 +1,98 @@
+#include "engine/devices/Stretcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Random.h"
+
+namespace fz {
+
+namespace {
+
+constexpr double kMinimumGrainLength = 32.0;
+constexpr float kOutputGain = 0.8f;
+
+// Fade-in and fade-out of a grain at x = age / length, with a smoothstep curve.
+float grainWindow(double x, double edge) {
+  double w = 1.0;
+  if (x < edge) {
+    w = x / edge;
+  } else if (x > 1.0 - edge) {
+    w = (1.0 - x) / edge;
+  }
+  return static_cast<float>(w * w * (3.0 - 2.0 * w));
+}
+
+}  // namespace
+
+void Stretcher::trigger(const DeviceContext& /*context*/) {
+  // Restart the source at the trigger point; the next processed sample starts a grain.
+  for (Grain& grain : grains) grain.grainActive = false;
+  sourcePos = 0.0;
+  spawnCountdown = 0.0;
+}
+
+void Stretcher::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                        const HistoryBuffer& history) {
+  const double rate = 0.05 + 0.95 * static_cast<double>(deviceParameter(context, 0));
+  const double grainBase =
+      0.004 * std::exp2(7.0 * static_cast<double>(deviceParameter(context, 1))) * context.sampleRate;
+  const float smoothing = deviceParameter(context, 2);
+  const bool windowed = smoothing >= 0.02f;
+  const double edge = 0.5 * static_cast<double>(smoothing);
+  const double gmOctaves = 6.0 * (static_cast<double>(deviceParameter(context, 3)) - 0.5);
+  const float attack = envelopeCoefficient(deviceParameter(context, 4), context.sampleRate);
+  const float release = envelopeCoefficient(deviceParameter(context, 5), context.sampleRate);
+  const double jitter = deviceParameter(context, 6);
+  uint32_t& generator = *context.generator;
+  const double firstPos = static_cast<double>(historyStart + elapsed);
+  const auto start = static_cast<double>(historyStart);
+
+  std::array<Grain, 3> voices = grains;
+  double source = sourcePos;
+  double countdown = spawnCountdown;
+  float env = envelope;
+  for (int32_t i = 0; i < count; ++i) {
+    env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), attack, release);
+
+    if (countdown <= 0.0) {
+      // Louder input makes longer (or, with GM Depth below the middle, shorter) grains.
+      const double gm = std::exp2(gmOctaves * std::min(2.0 * env, 1.0));
+      const double u = unitRandom(generator);
+      const double length =
+          std::max(grainBase * gm * (1.0 + 0.8 * jitter * (2.0 * u - 1.0)), kMinimumGrainLength);
+      // With three grains sounding the new one is dropped rather than stealing a voice.
+      for (Grain& grain : voices) {
+        if (!grain.grainActive) {
+          grain = Grain{source, 0.0, length, true};
+          break;
+        }
+      }
+      countdown = length * 0.5;
+    }
+    countdown -= 1.0;
+
+    const double realPos = firstPos + i;
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (Grain& grain : voices) {
+      if (!grain.grainActive) continue;
+      const float w = windowed ? grainWindow(grain.grainAge / grain.grainLength, edge) : 1.0f;
+      const StereoSample sample =
+          readHistory(history, std::min(start + grain.grainStart + grain.grainAge, realPos));
+      sumLeft += w * sample.left;
+      sumRight += w * sample.right;
+      grain.grainAge += 1.0;
+      if (grain.grainAge >= grain.grainLength) grain.grainActive = false;
+    }
+    left[i] = kOutputGain * sumLeft;
+    right[i] = kOutputGain * sumRight;
+    source += rate;
+  }
+  grains = voices;
+  sourcePos = source;
+  spawnCountdown = countdown;
+  envelope = env;
+}
+
+}  // namespace fz

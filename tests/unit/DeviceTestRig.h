@@ -1,0 +1,166 @@
+#pragma once
+// Drives one device the way the engine does: each sub-block is written into the device's history
+// before the device is called, a trigger sets historyStart and elapsed, and elapsed advances by
+// the sub-block length after every call.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "engine/Module.h"
+
+namespace fz::testing {
+
+// The input signal as a function of the absolute history position.
+using Signal = std::function<StereoSample(int64_t position)>;
+
+struct Rendered {
+  std::vector<float> left;
+  std::vector<float> right;
+};
+
+class DeviceRig {
+public:
+  DeviceRig(int32_t type, int32_t historyLength, float sampleRate = 48000.0f, double samplesPerBar = 96000.0)
+      : generator(1) {
+    history.left.assign(static_cast<size_t>(historyLength), 0.0f);
+    history.right.assign(static_cast<size_t>(historyLength), 0.0f);
+    history.mask = historyLength - 1;
+    context.sampleRate = sampleRate;
+    context.samplesPerBar = samplesPerBar;
+    context.type = type;
+    bind();
+  }
+  // A copy points its context at its own parameters and generator.
+  DeviceRig(const DeviceRig& other)
+      : parameters(other.parameters),
+        generator(other.generator),
+        history(other.history),
+        context(other.context) {
+    bind();
+  }
+  DeviceRig& operator=(const DeviceRig& other) {
+    parameters = other.parameters;
+    generator = other.generator;
+    history = other.history;
+    context = other.context;
+    bind();
+    return *this;
+  }
+
+  void setDeviceParameter(int32_t k, float value) { parameters[7 + static_cast<size_t>(k)] = value; }
+
+  // Writes the signal before the trigger into the history without calling the device.
+  void prefill(const Signal& input, int64_t frames) {
+    for (int64_t n = 0; n < frames; ++n) write(input(history.writePos));
+  }
+
+  // Triggers the device at the first sub-block and renders frames samples in sub-blocks of
+  // blockSize. afterBlock, when given, sees the device after each call.
+  Rendered render(Module& device, const Signal& input, int64_t frames, int32_t blockSize = 32,
+                  const std::function<void()>& afterBlock = {}) {
+    Rendered out;
+    out.left.reserve(static_cast<size_t>(frames));
+    out.right.reserve(static_cast<size_t>(frames));
+    std::vector<float> left(static_cast<size_t>(blockSize));
+    std::vector<float> right(static_cast<size_t>(blockSize));
+    for (int64_t o = 0; o < frames; o += blockSize) {
+      const auto count = static_cast<int32_t>(std::min<int64_t>(blockSize, frames - o));
+      for (int32_t i = 0; i < count; ++i) {
+        const StereoSample x = input(history.writePos);
+        left[static_cast<size_t>(i)] = x.left;
+        right[static_cast<size_t>(i)] = x.right;
+        write(x);
+      }
+      if (o == 0) {
+        device.historyStart = history.writePos - count;
+        device.elapsed = 0;
+        device.trigger(context);
+      }
+      device.process(left.data(), right.data(), count, context, history);
+      device.elapsed += count;
+      out.left.insert(out.left.end(), left.begin(), left.begin() + count);
+      out.right.insert(out.right.end(), right.begin(), right.begin() + count);
+      if (afterBlock) afterBlock();
+    }
+    return out;
+  }
+
+  std::array<float, 14> parameters{};
+  uint32_t generator;
+  HistoryBuffer history;
+  DeviceContext context;
+
+private:
+  void bind() {
+    context.parameters = parameters.data();
+    context.generator = &generator;
+  }
+
+  void write(StereoSample x) {
+    const auto index = static_cast<size_t>(history.writePos & history.mask);
+    history.left[index] = x.left;
+    history.right[index] = x.right;
+    ++history.writePos;
+  }
+};
+
+// Largest magnitude of the rendered samples, infinity when one of them is not a finite number.
+inline float largestMagnitude(const Rendered& out) {
+  float largest = 0.0f;
+  for (const auto* channel : {&out.left, &out.right}) {
+    for (float x : *channel) {
+      if (!std::isfinite(x)) return std::numeric_limits<float>::infinity();
+      largest = std::max(largest, std::fabs(x));
+    }
+  }
+  return largest;
+}
+
+// Sample rates and bar lengths (300 BPM at 44.1 kHz, 30 BPM at 96 kHz) for the parameter sweeps.
+struct SweepClock {
+  float sampleRate;
+  double samplesPerBar;
+};
+constexpr SweepClock kSweepClocks[] = {{44100.0f, 35280.0}, {96000.0f, 768000.0}};
+
+// A reproducible white noise in -1..1, different on the two channels.
+inline StereoSample noiseSignal(int64_t position) {
+  auto hash = [](uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    return static_cast<float>(x >> 40) * (2.0f / 16777216.0f) - 1.0f;
+  };
+  const auto n = static_cast<uint64_t>(position);
+  return {hash(2 * n + 1), hash(2 * n + 2)};
+}
+
+// Calls visit with every combination of the listed values of device parameters 0..6.
+inline void forEachCorner(const std::array<std::vector<float>, 7>& values,
+                          const std::function<void(const std::array<float, 7>&)>& visit) {
+  std::array<float, 7> corner{};
+  std::function<void(size_t)> fill = [&](size_t k) {
+    if (k == corner.size()) {
+      visit(corner);
+      return;
+    }
+    for (float v : values[k]) {
+      corner[k] = v;
+      fill(k + 1);
+    }
+  };
+  fill(0);
+}
+
+// The history position itself on both channels: a read shows where it was taken from.
+inline StereoSample rampSignal(int64_t position) {
+  const auto value = static_cast<float>(position);
+  return {value, value};
+}
+
+}  // namespace fz::testing

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "DeviceTestRig.h"
+#include "engine/devices/Gater.h"
+#include "params/DeviceParameters.h"
+#include "params/ParameterLayout.h"
+
+namespace fz {
+namespace {
+
+using testing::DeviceRig;
+
+constexpr float kSampleRate = 48000.0f;
+constexpr double kSamplesPerBar = 96000.0;  // 120 BPM
+
+StereoSample unitSignal(int64_t) { return {1.0f, 1.0f}; }
+
+// Distinct levels 0.05, 0.11, ..., 0.95 so that every gate step can be told apart.
+std::array<float, kGateStepCount> distinctLevels() {
+  std::array<float, kGateStepCount> levels{};
+  for (int32_t s = 0; s < kGateStepCount; ++s) levels[s] = 0.05f + 0.06f * static_cast<float>(s);
+  return levels;
+}
+
+struct PatternCase {
+  const char* name;
+  float timing;
+  float stepTime;
+  float steps;
+  double stepLength;  // samples
+  int32_t stepCount;
+};
+
+const PatternCase kPatternCases[] = {
+    {"two steps", TimingEven, 0.6f, 0.0f, 1500.0, 2},
+    {"sixteen steps", TimingEven, 0.6f, 1.0f, 1500.0, 16},
+    {"default eight steps of 1/16: a cycle of half a bar", TimingEven, 0.4f, 0.429f, 6000.0, 8},
+    {"Steps 0.5 rounds 3.5 up to ten steps", TimingEven, 0.6f, 0.5f, 1500.0, 10},
+    {"triplet 1/64", TimingTriplet, 0.6f, 0.143f, 1000.0, 4},
+    {"dotted 1/64", TimingDotted, 0.6f, 0.143f, 2250.0, 4},
+    {"free timing is not rounded", TimingFree, 0.45f, 0.143f, kSamplesPerBar * std::exp2(-4.5), 4},
+};
+
+TEST(GaterTest, StepsThroughThePatternFromTheTrigger) {
+  const auto levels = distinctLevels();
+  for (const PatternCase& c : kPatternCases) {
+    SCOPED_TRACE(c.name);
+    DeviceRig rig(DeviceType::Gater, 2, kSampleRate, kSamplesPerBar);
+    rig.setDeviceParameter(0, 0.0f);  // hard gate: 0.5 ms glide
+    rig.setDeviceParameter(1, c.stepTime);
+    rig.setDeviceParameter(2, c.timing);
+    rig.setDeviceParameter(3, c.steps);
+    Gater gater;
+    gater.gateLevel = 0.0f;
+    gater.gateSteps = levels.data();
+    const auto frames = static_cast<int64_t>(std::ceil((c.stepCount + 1.5) * c.stepLength));
+    const auto out = rig.render(gater, unitSignal, frames);
+
+    // The first sample is already at the first level: a trigger does not glide.
+    EXPECT_EQ(out.left[0], levels[0]);
+    // One step past a full cycle the pattern starts again at its first level.
+    for (int32_t s = 0; s <= c.stepCount; ++s) {
+      SCOPED_TRACE(s);
+      const float level = levels[s % c.stepCount];
+      const auto centre = static_cast<size_t>((s + 0.5) * c.stepLength);
+      const auto nextStep = static_cast<size_t>(std::ceil((s + 1) * c.stepLength));
+      EXPECT_NEAR(out.left[centre], level, 1e-4);
+      EXPECT_NEAR(out.right[centre], level, 1e-4);
+      EXPECT_NEAR(out.left[nextStep - 1], level, 1e-4);
+      EXPECT_GT(std::fabs(out.left[nextStep] - level), 1e-3) << "the next gate step starts late";
+    }
+  }
+}
+
+struct GlideCase {
+  float smoothing;
+  float peak;  // steady-state level reached at the end of each open step
+};
+
+// Steps of 1500 samples alternating 0 and 1: the glide time constant is Smoothing times the
+// step, so each step closes a fraction 1 - exp(-1 / Smoothing) of the gap.
+const GlideCase kGlideCases[] = {
+    {0.0f, 1.0f},  // 0.5 ms: an almost hard gate
+    {0.5f, static_cast<float>(1.0 / (1.0 + std::exp(-2.0)))},
+    {1.0f, static_cast<float>(1.0 / (1.0 + std::exp(-1.0)))},  // hardly reaches its targets
+};
+
+TEST(GaterTest, SmoothingGlidesOverAFractionOfTheStep) {
+  const std::array<float, kGateStepCount> levels = {0.0f, 1.0f};
+  for (const GlideCase& c : kGlideCases) {
+    SCOPED_TRACE(c.smoothing);
+    DeviceRig rig(DeviceType::Gater, 2, kSampleRate, kSamplesPerBar);
+    rig.setDeviceParameter(0, c.smoothing);
+    rig.setDeviceParameter(1, 0.6f);
+    rig.setDeviceParameter(2, TimingEven);
+    rig.setDeviceParameter(3, 0.0f);
+    Gater gater;
+    gater.gateSteps = levels.data();
+    const auto out = rig.render(gater, unitSignal, 24000);
+    // The last full cycle (steps 14 and 15) has settled into its steady swing.
+    const auto first = out.left.begin() + 21000;
+    const auto [low, high] = std::minmax_element(first, out.left.end());
+    EXPECT_NEAR(*high, c.peak, 2e-3);
+    EXPECT_NEAR(*low, 1.0f - c.peak, 2e-3);
+  }
+}
+
+TEST(GaterTest, StaysFiniteAtTheCornersAndForRandomParameters) {
+  std::array<float, kGateStepCount> levels{};
+  for (int32_t s = 0; s < kGateStepCount; ++s) levels[s] = static_cast<float>(s % 2);
+  auto largest = [&](const testing::SweepClock& clock, const std::array<float, 7>& values) {
+    DeviceRig rig(DeviceType::Gater, 2, clock.sampleRate, clock.samplesPerBar);
+    for (int32_t k = 0; k < 7; ++k) rig.setDeviceParameter(k, values[k]);
+    Gater gater;
+    gater.gateSteps = levels.data();
+    return testing::largestMagnitude(rig.render(gater, testing::noiseSignal, 1024));
+  };
+  const std::vector<float> ends = {0.0f, 1.0f};
+  const std::vector<float> timings = {0.0f, 1.0f, 2.0f, 3.0f};
+  const std::vector<float> unused = {0.0f};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (const testing::SweepClock& clock : testing::kSweepClocks) {
+    testing::forEachCorner(
+        {ends, ends, timings, ends, unused, unused, unused},
+        [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
+    for (int32_t n = 0; n < 16; ++n) {
+      std::array<float, 7> values{};
+      for (float& v : values) v = unit(random);
+      values[2] = std::round(3.0f * values[2]);
+      EXPECT_LE(largest(clock, values), 1.0f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fz
