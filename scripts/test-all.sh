@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Installs what the build needs on Debian 12, builds the native (AddressSanitizer and
+# UndefinedBehaviorSanitizer), ThreadSanitizer, aarch64 and armhf configurations, runs every test
+# in each (the ARM ones under qemu-user) and, when the fuzz target exists, fuzzes the state chunk
+# reader for a minute.
+#
+#   bash scripts/test-all.sh
+#
+# Environment: BUILD_ROOT (default: build) holds one folder per configuration; JOBS (default: the
+# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 60).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+SOURCE_DIR=$(pwd)
+BUILD_ROOT=${BUILD_ROOT:-build}
+JOBS=${JOBS:-$(nproc)}
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+PRESETS=(native-debug native-tsan aarch64 armhf)
+PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+          googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+          lsp-plugins-vst dpf-plugins-vst binutils)
+
+started=$(date +%s)
+timings=()
+note_time() {  # note_time LABEL SINCE
+  timings+=("$(printf '%-28s %5d s' "$1" $(( $(date +%s) - $2 )))")
+}
+
+passed_total=0
+failed_total=0
+failed_presets=()
+
+# Builds and tests one configuration; test failures are counted, build failures stop the run.
+build_and_test() {
+  local preset=$1 dir="$BUILD_ROOT/$1" since
+  since=$(date +%s)
+  echo "== $preset: configure and build in $dir"
+  cmake --preset "$preset" -B "$dir" >"$dir.configure.log" 2>&1 \
+    || { cat "$dir.configure.log"; echo "== $preset: configure failed"; exit 1; }
+  cmake --build "$dir" -j"$JOBS"
+  note_time "$preset build" "$since"
+
+  since=$(date +%s)
+  echo "== $preset: tests"
+  local runner=()
+  # ThreadSanitizer needs the classic address-space layout; without randomisation it always has it.
+  if [ "$preset" = native-tsan ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+    runner=(setarch "$(uname -m)" -R)
+  fi
+  local log="$dir.ctest.log" status=0
+  "${runner[@]}" ctest --test-dir "$dir" --output-on-failure -j"$JOBS" 2>&1 | tee "$log" || status=1
+  note_time "$preset tests" "$since"
+
+  local summary total failed
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
+  if [ -z "$summary" ]; then
+    echo "== $preset: ctest gave no summary"
+    failed_total=$((failed_total + 1))
+    failed_presets+=("$preset")
+    return
+  fi
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
+  total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
+  passed_total=$((passed_total + total - failed))
+  failed_total=$((failed_total + failed))
+  if [ "$status" -ne 0 ] || [ "$failed" -ne 0 ]; then failed_presets+=("$preset"); fi
+}
+
+# The fuzz configuration is built with clang; its target reads state chunks. It runs only when
+# the target exists, for a bounded time, starting from the seeds in fuzz/corpus.
+fuzz_state_chunk() {
+  local dir="$BUILD_ROOT/fuzz" since
+  since=$(date +%s)
+  echo "== fuzz: configure in $dir"
+  cmake --preset fuzz -B "$dir" >"$dir.configure.log" 2>&1 \
+    || { cat "$dir.configure.log"; echo "== fuzz: configure failed"; exit 1; }
+  if ! cmake --build "$dir" --target help | grep -q '^fuzz_set_chunk:'; then
+    echo "== fuzz: no fuzz_set_chunk target, skipped"
+    return
+  fi
+  cmake --build "$dir" -j"$JOBS" --target fuzz_set_chunk
+  local fuzzer corpus seeds="$SOURCE_DIR/fuzz/corpus" log="$dir/fuzz_set_chunk.log"
+  fuzzer=$(find "$dir" -name fuzz_set_chunk -type f -perm -u+x | head -1)
+  # New inputs go to a corpus of the build's own, so the seeds in the repository stay as they are.
+  corpus="$dir/set_chunk_corpus"
+  mkdir -p "$corpus"
+  local inputs=("$corpus")
+  [ -d "$seeds" ] && inputs+=("$seeds")
+  echo "== fuzz: $FUZZ_SECONDS s of fuzz_set_chunk (log: $log)"
+  if "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+       -artifact_prefix="$dir/" "${inputs[@]}" >"$log" 2>&1; then
+    tail -n 12 "$log"
+    passed_total=$((passed_total + 1))
+  else
+    tail -n 60 "$log"
+    echo "== fuzz: fuzz_set_chunk failed; the input that failed is in $dir/"
+    failed_total=$((failed_total + 1))
+    failed_presets+=(fuzz)
+  fi
+  note_time "fuzz" "$since"
+}
+
+bash "$SOURCE_DIR/scripts/install-packages.sh" "${PACKAGES[@]}"
+note_time "package check" "$started"
+mkdir -p "$BUILD_ROOT"
+for preset in "${PRESETS[@]}"; do
+  build_and_test "$preset"
+done
+fuzz_state_chunk
+
+echo
+echo "== durations (JOBS=$JOBS)"
+printf '%s\n' "${timings[@]}"
+printf '%-28s %5d s\n' "total" $(( $(date +%s) - started ))
+if [ ${#failed_presets[@]} -ne 0 ]; then
+  echo "== failures in: ${failed_presets[*]}"
+fi
+echo "test-all: $passed_total passed, $failed_total failed"
+[ "$failed_total" -eq 0 ]
