@@ -9,8 +9,8 @@ namespace {
 
 constexpr int32_t kSubBlock = 32;
 constexpr float kSilentLevel = 0.0001f;
-constexpr float kFadeInSeconds = 0.002f;
-constexpr float kFadeOutSeconds = 0.004f;
+constexpr double kFadeInSeconds = 0.002;
+constexpr double kFadeOutSeconds = 0.004;
 constexpr float kOutputLimit = 50.0f;
 
 // Smallest power of two that holds the integer part of samples (at least 1).
@@ -164,7 +164,9 @@ void Engine::runChain(float* left, float* right, int32_t count, const float* pla
     }
 
     const float target = plays ? 1.0f : 0.0f;
-    const float delta = static_cast<float>(count) / ((plays ? kFadeInSeconds : kFadeOutSeconds) * sampleRate);
+    // In double, so a 2 ms fade at 48 kHz is exactly three sub-blocks.
+    const auto delta = static_cast<float>(
+        count / ((plays ? kFadeInSeconds : kFadeOutSeconds) * static_cast<double>(sampleRate)));
     const float oldLevel = device.level;
     const float newLevel = target > oldLevel ? std::min(oldLevel + delta, target) : std::max(oldLevel - delta, target);
     device.level = newLevel;

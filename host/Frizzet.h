@@ -15,6 +15,9 @@
 
 class Engine;
 
+// Frames of a block processed when the host gives a single output buffer.
+constexpr int32_t kSingleOutputFrames = 8192;
+
 class Frizzet final : public drel::Plugin {
 public:
   Frizzet();
@@ -40,6 +43,9 @@ public:
   mutable std::mutex nameMutex;
   std::string currentName = "Frizzet";
   std::thread worker;
+  // The right channel of a single-output host is processed here and thrown away. One instance
+  // never processes on two threads at once, so one buffer per instance suffices.
+  std::array<float, kSingleOutputFrames> singleOutputScratch{};
 
 private:
   void startLibraryWorker();

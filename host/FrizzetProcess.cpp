@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t kScratchFrames = 8192;
-
 enum MidiStatus : uint8_t { NoteOff = 0x8, NoteOn = 0x9 };
 
 // The buffer of an input channel, or null when the host gave none.
@@ -38,6 +36,16 @@ void Frizzet::process(const drel::ProcessContext& context) {
   const int32_t parameterCount = std::min(parameters.count(), kParameterCount);
   for (int32_t i = 0; i < parameterCount; ++i) plainValues[static_cast<size_t>(i)] = parameters.plain(i);
 
+  for (int32_t e = 0; context.events != nullptr && e < context.numEvents; ++e) {
+    const drel::MidiEvent& event = context.events[e];
+    const int32_t kind = event.status >> 4;
+    if (kind == NoteOn && event.data2 != 0) {
+      engine->noteOn();
+    } else if (kind == NoteOff || kind == NoteOn) {
+      engine->noteOff();
+    }
+  }
+
   if (context.outputs == nullptr || context.numOutputs < 1 || context.outputs[0] == nullptr) return;
   float* left = context.outputs[0];
   float* right = context.numOutputs >= 2 ? context.outputs[1] : left;
@@ -55,25 +63,14 @@ void Frizzet::process(const drel::ProcessContext& context) {
     copyOrClear(left, in0, frames);
   }
 
-  for (int32_t e = 0; context.events != nullptr && e < context.numEvents; ++e) {
-    const drel::MidiEvent& event = context.events[e];
-    const int32_t kind = event.status >> 4;
-    if (kind == NoteOn && event.data2 != 0) {
-      engine->noteOn();
-    } else if (kind == NoteOff || kind == NoteOn) {
-      engine->noteOff();
-    }
-  }
-
   const bool playing = context.playing && context.ppqValid;
   const double tempo = context.tempoValid ? context.tempo : 120.0;
 
   if (left == right) {
     // Both channels run through the engine; the right result is thrown away.
-    thread_local std::array<float, kScratchFrames> scratch;
-    frames = std::min(frames, kScratchFrames);
-    std::copy(left, left + frames, scratch.data());
-    right = scratch.data();
+    frames = std::min(frames, kSingleOutputFrames);
+    std::copy(left, left + frames, singleOutputScratch.data());
+    right = singleOutputScratch.data();
   }
   engine->process(left, right, frames, plainValues.data(), playing, tempo, context.ppqPos);
 }

@@ -15,6 +15,8 @@
 
 namespace drel {
 
+static_assert(std::atomic<double>::is_always_lock_free, "the sample rate is shared without a lock");
+
 // Texts built for the host are made in buffers of this size (at most 63 characters).
 constexpr size_t kTextBufferSize = 64;
 
@@ -72,8 +74,7 @@ public:
   ParameterTable parameters;
   std::vector<Program> programs;
   std::atomic<int32_t> currentProgram{0};
-  // Set by the host only while processing is suspended; read by the audio thread.
-  double sampleRate = 44100.0;
+  std::atomic<double> sampleRate{44100.0};
   std::atomic<int32_t> blockSize{128};
   std::atomic<bool> prepared{false};
   std::atomic<bool> resetPending{false};

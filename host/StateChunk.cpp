@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "host/ByteOrder.h"
@@ -26,7 +25,8 @@ constexpr size_t kMaxIdLength = 255;
 struct ChunkEntry {
   std::string_view id;
   float plain = 0.0f;
-  std::optional<float> normalized;
+  bool hasNormalized = false;
+  float normalized = 0.0f;
 };
 
 // Reads the entry at position and moves position past it; false when the chunk ends inside it.
@@ -39,8 +39,8 @@ bool readEntry(const uint8_t* bytes, size_t size, uint32_t version, size_t& posi
   if (end > size) return false;
   entry.id = std::string_view(reinterpret_cast<const char*>(bytes + position + 1), idLength);
   entry.plain = readFloat32(bytes + plainAt);
-  entry.normalized.reset();
-  if (hasNormalized) entry.normalized = readFloat32(bytes + plainAt + 4);
+  entry.hasNormalized = hasNormalized;
+  entry.normalized = hasNormalized ? readFloat32(bytes + plainAt + 4) : 0.0f;
   position = end;
   return true;
 }
@@ -59,8 +59,8 @@ int32_t findParameter(const ParameterTable& table, std::string_view id, int32_t 
 // when it agrees with the plain value; otherwise (a changed range, a damaged value, an old
 // version) the plain value is mapped anew.
 float restoredNormalized(const Parameter& parameter, const ChunkEntry& entry) {
-  if (entry.normalized) {
-    const float normalized = *entry.normalized;
+  if (entry.hasNormalized) {
+    const float normalized = entry.normalized;
     const float tolerance = (std::fabs(entry.plain) + 1.0f) * 0.0001f;
     if (std::isfinite(normalized) && normalized >= 0.0f && normalized <= 1.0f &&
         std::fabs(parameter.fromNormalized(normalized) - entry.plain) <= tolerance) {
@@ -74,7 +74,7 @@ float restoredNormalized(const Parameter& parameter, const ChunkEntry& entry) {
 
 ChunkView Plugin::getChunk() {
   chunkBuffer.clear();
-  chunkBuffer.insert(chunkBuffer.end(), std::begin(kChunkMagic), std::end(kChunkMagic));
+  for (const uint8_t byte : kChunkMagic) chunkBuffer.push_back(byte);
   appendLittleEndian32(chunkBuffer, kChunkVersion);
   appendLittleEndian32(chunkBuffer, static_cast<uint32_t>(parameters.count()));
   for (int32_t i = 0; i < parameters.count(); ++i) {

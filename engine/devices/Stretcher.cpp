@@ -89,6 +89,14 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
     right[i] = kOutputGain * sumRight;
     source += rate;
   }
+  // A non-finite input sample would otherwise stall grain starts for good.
+  if (!std::isfinite(env) || !std::isfinite(countdown)) {
+    env = 0.0f;
+    countdown = 0.0;
+    for (Grain& grain : voices) {
+      if (!std::isfinite(grain.grainLength)) grain.grainActive = false;
+    }
+  }
   grains = voices;
   sourcePos = source;
   spawnCountdown = countdown;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "params/ParameterLayout.h"
@@ -182,7 +183,7 @@ protected:
 };
 
 TEST_F(Realtime, ProcessReplacingNeitherAllocatesNorFreesAfterTheFirstBlock) {
-  // The first blocks prepare the plug-in and the thread's scratch buffer for a single output.
+  // The first block prepares the plug-in.
   processBlock(512, true, false);
   processBlock(512, false, false);
   allocations = 0;
@@ -191,6 +192,20 @@ TEST_F(Realtime, ProcessReplacingNeitherAllocatesNorFreesAfterTheFirstBlock) {
   for (uint32_t round = 0; round < 200; ++round) {
     changeSomething(round);
     processBlock(sizes[round % 7], round % 13 == 5, true);
+  }
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(releases.load(), 0);
+}
+
+// Hosts move processing between threads; a block on a thread that never processed before must
+// not allocate either, with one output buffer or two.
+TEST_F(Realtime, ABlockOnANewAudioThreadDoesNotAllocate) {
+  processBlock(512, false, false);
+  allocations = 0;
+  releases = 0;
+  for (const bool singleOutput : {true, false}) {
+    std::thread audio([&] { processBlock(512, singleOutput, true); });
+    audio.join();
   }
   EXPECT_EQ(allocations.load(), 0);
   EXPECT_EQ(releases.load(), 0);

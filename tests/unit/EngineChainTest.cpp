@@ -103,6 +103,9 @@ TEST_F(EngineChainTest, FadeRampsAndMixCrossfade) {
     for (int64_t n = 0; n < 6400; ++n) {
       ASSERT_NEAR(out[size_t(n)], 1.0 - expectedLevel(n) * mix, 1e-5) << "sample " << n;
     }
+    // 2 ms in and 4 ms out at 48 kHz are exactly three and six sub-blocks.
+    EXPECT_EQ(out[95], 1.0f - mix);
+    EXPECT_EQ(out[6016 + 191], 1.0f);
     EXPECT_EQ(probe.triggers, 1);
     // Processed while fading in, playing and fading out, then skipped.
     EXPECT_EQ(probe.counts.size(), size_t(6016 / 32 + 6));

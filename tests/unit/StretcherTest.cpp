@@ -64,6 +64,24 @@ TEST(StretcherTest, AtSpeedOneOverlappingGrainsReplayTheLiveSignal) {
   }
 }
 
+// One non-finite input sample must not stop the grains for good: grain starts (each draws one
+// random number) go on once it has passed.
+TEST(StretcherTest, KeepsStartingGrainsAfterANonFiniteInputSample) {
+  DeviceRig rig = makeRig(0.3f, 0.0f, 1.0f, 1.0f, 0.5f);  // GM Depth 1: lengths follow the envelope
+  Stretcher stretcher;
+  uint32_t generatorBefore = 0;
+  int64_t block = 0;
+  const auto spoiled = [](int64_t position) {
+    return position == 100 ? StereoSample{std::nanf(""), std::nanf("")} : sineSignal(position);
+  };
+  rig.render(stretcher, spoiled, 4800, 32, [&] {
+    if (++block == 100) generatorBefore = rig.generator;
+  });
+  EXPECT_NE(rig.generator, generatorBefore);
+  EXPECT_TRUE(std::isfinite(stretcher.envelope));
+  EXPECT_TRUE(std::isfinite(stretcher.spawnCountdown));
+}
+
 struct SourceCase {
   float speed;
   double rate;  // source samples per output sample

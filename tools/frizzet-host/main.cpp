@@ -196,7 +196,8 @@ struct RenderOptions {
   std::string pluginPath;
   double seconds = 4.0;
   double tempo = 120.0;
-  int32_t program = -1;  // -1: leave the plug-in's own program
+  // A fresh instance has every step Off, so by default the first program is played.
+  int32_t program = 0;
   std::string outPath;
 };
 
@@ -237,13 +238,13 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& options) {
 int runRender(const RenderOptions& options) {
   auto plugin = loadOrReport(options.pluginPath);
   if (!plugin) return 1;
-  if (options.program >= plugin->numPrograms()) {
+  if (options.program > 0 && options.program >= plugin->numPrograms()) {
     std::fprintf(stderr, "frizzet-host: program %d is out of range (the plug-in has %d)\n",
                  options.program, plugin->numPrograms());
     return 2;
   }
   plugin->dispatch(vst::effOpen);
-  if (options.program >= 0) plugin->setProgram(options.program);
+  if (plugin->numPrograms() > 0) plugin->setProgram(options.program);
   plugin->setSampleRate(kSampleRate);
   plugin->setBlockSize(kBlockSize);
   plugin->resume();
