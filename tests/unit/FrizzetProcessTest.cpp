@@ -123,6 +123,16 @@ TEST_F(FrizzetProcessTest, MidiNotesAreCounted) {
   }
 }
 
+// A block without output buffers still counts its notes, so Gate mode never misses a note-off.
+TEST_F(FrizzetProcessTest, NotesCountEvenWithoutOutputBuffers) {
+  const drel::MidiEvent events[] = {{0, 0x90, 60, 100, 3}, {0, 0x90, 62, 100, 3}, {0, 0x80, 60, 0, 3}};
+  drel::ProcessContext context = contextFor(nullptr, 0, nullptr, 0, 32);
+  context.events = events;
+  context.numEvents = 3;
+  plugin->process(context);
+  EXPECT_EQ(plugin->engine->heldNotes, 1);
+}
+
 TEST_F(FrizzetProcessTest, TransportReachesTheEngine) {
   struct Case {
     const char* name;
