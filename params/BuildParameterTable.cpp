@@ -82,7 +82,9 @@ void addDeviceBlock(ParameterTable& table, int32_t d) {
     const Parameter slot =
         choices > 0 ? makeChoiceParameter("", "", deviceChoices(d, k), choiceDefaultIndex(deviceDefault(d, k), choices))
                     : continuous("", "", deviceDefault(d, k));
-    addDeviceParameter(context, slot, "s" + std::to_string(k), slotName);
+    std::string idSuffix = "s";
+    idSuffix += std::to_string(k);
+    addDeviceParameter(context, slot, idSuffix, slotName);
   }
 }
 

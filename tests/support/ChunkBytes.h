@@ -70,7 +70,7 @@ inline void appendOwnBlock(Bytes& out, const Bytes& block) {
 // Frizzet's own block: "FRZ1", the name length and the name.
 inline Bytes frizzetBlock(const std::string& name) {
   Bytes out = {'F', 'R', 'Z', '1', static_cast<uint8_t>(name.size())};
-  out.insert(out.end(), name.begin(), name.end());
+  for (const char c : name) out.push_back(static_cast<uint8_t>(c));
   return out;
 }
 
