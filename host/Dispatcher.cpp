@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "host/Plugin.h"
 
@@ -65,12 +66,15 @@ intptr_t getProgramName(const Request& request) {
   return 0;
 }
 
-intptr_t getParameterLabel(const Request& request) {
+// Copies one text field of the parameter's descriptor.
+intptr_t copyParameterField(const Request& request, std::string Parameter::*field) {
   if (!request.plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
-  copyText(textAt(request), request.plugin.parameters.descriptor(request.index).label.c_str(),
+  copyText(textAt(request), (request.plugin.parameters.descriptor(request.index).*field).c_str(),
            kParameterTextLimit);
   return 0;
 }
+
+intptr_t getParameterLabel(const Request& request) { return copyParameterField(request, &Parameter::label); }
 
 intptr_t getParameterDisplay(const Request& request) {
   if (!request.plugin.parameters.contains(request.index)) return 0;
@@ -80,12 +84,7 @@ intptr_t getParameterDisplay(const Request& request) {
   return 0;
 }
 
-intptr_t getParameterName(const Request& request) {
-  if (!request.plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
-  copyText(textAt(request), request.plugin.parameters.descriptor(request.index).name.c_str(),
-           kParameterTextLimit);
-  return 0;
-}
+intptr_t getParameterName(const Request& request) { return copyParameterField(request, &Parameter::name); }
 
 intptr_t setSampleRate(const Request& request) {
   request.plugin.sampleRate = static_cast<double>(request.opt);

@@ -60,6 +60,16 @@ struct HostCall {
   float opt;
 };
 
+// The plug-in calls the host with index 0, no pointer and opt 0.0, whatever the opcode.
+void expectHostCall(const HostCall& call, vst::AEffect* effect, int32_t opcode, intptr_t value) {
+  EXPECT_EQ(call.effect, effect);
+  EXPECT_EQ(call.opcode, opcode);
+  EXPECT_EQ(call.index, 0);
+  EXPECT_EQ(call.value, value);
+  EXPECT_EQ(call.ptr, nullptr);
+  EXPECT_EQ(call.opt, 0.0f);
+}
+
 // The host side: records every call and answers as configured.
 struct RecordingHost {
   static intptr_t callback(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
@@ -150,13 +160,7 @@ TEST_F(EntryShellTest, TheHostIsAskedForItsVersionOnceWithNoRecord) {
   vst::AEffect* effect = entry(RecordingHost::callback);
   ASSERT_NE(effect, nullptr);
   ASSERT_EQ(RecordingHost::calls.size(), 1u);
-  const HostCall& call = RecordingHost::calls[0];
-  EXPECT_EQ(call.effect, nullptr);
-  EXPECT_EQ(call.opcode, vst::audioMasterVersion);
-  EXPECT_EQ(call.index, 0);
-  EXPECT_EQ(call.value, 0);
-  EXPECT_EQ(call.ptr, nullptr);
-  EXPECT_EQ(call.opt, 0.0f);
+  expectHostCall(RecordingHost::calls[0], nullptr, vst::audioMasterVersion, 0);
   close(effect);
 }
 
@@ -223,13 +227,7 @@ TEST_F(EntryShellTest, TimeIsRequestedWithTheRecordAndTheRequestMask) {
   float* buffers[] = {left.data(), right.data()};
   effect->processReplacing(effect, buffers, buffers, 16);
   ASSERT_EQ(RecordingHost::calls.size(), 1u);
-  const HostCall& call = RecordingHost::calls[0];
-  EXPECT_EQ(call.effect, effect);
-  EXPECT_EQ(call.opcode, vst::audioMasterGetTime);
-  EXPECT_EQ(call.index, 0);
-  EXPECT_EQ(call.value, 0x3e00);
-  EXPECT_EQ(call.ptr, nullptr);
-  EXPECT_EQ(call.opt, 0.0f);
+  expectHostCall(RecordingHost::calls[0], effect, vst::audioMasterGetTime, 0x3e00);
   close(effect);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DeviceTestRig.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -341,28 +343,18 @@ TEST(Delay, StaysBoundedAtParameterCornersAndRandomSettings) {
       for (int bit = 0; bit < 6; ++bit) values[size_t(continuous[bit])] = (corner >> bit) & 1 ? 1.0f : 0.0f;
       settings.push_back(values);
     }
-  uint32_t state = 99;
-  for (int n = 0; n < 64; ++n) {
-    std::array<float, 7> values{};
-    for (float& v : values) {
-      state = state * 1664525u + 1013904223u;
-      v = float(state >> 8) / 16777216.0f;
-    }
+  for (auto values : fz::testing::randomSettings<7>(99u, 64)) {
     values[kTiming] = std::round(values[kTiming] * 3.0f);
     settings.push_back(values);
   }
   const double barLengths[] = {240.0 / 300.0 * 96000.0, 240.0 / 1.01 * 96000.0, 240.0 / 120.0 * 44100.0};
-  const float inputs[] = {0.0f, 1.0f, -1.0f, 10.0f, -10.0f, 0.3f, 1e-30f};
   // One line for all settings: the state carries over, as it does between steps.
   DelayRig rig;
   for (size_t n = 0; n < settings.size(); ++n) {
     for (int k = 0; k < 7; ++k) rig.set(k, settings[n][size_t(k)]);
     rig.context.samplesPerBar = barLengths[n % 3];
     std::vector<float> left(256), right(256);
-    for (size_t i = 0; i < left.size(); ++i) {
-      left[i] = inputs[i % 7];
-      right[i] = -inputs[(i + 3) % 7];
-    }
+    fz::testing::fillHostile(left, right);
     rig.run(left, right, n % 2 ? 1.0f : 0.5f);
     // The line holds values within [-1, 1] and Return is at most 1.
     for (size_t i = 0; i < left.size(); ++i) {

@@ -163,4 +163,30 @@ inline StereoSample rampSignal(int64_t position) {
   return {value, value};
 }
 
+// count parameter sets of N values drawn from [0, 1) by a fixed linear congruential sequence.
+template <size_t N>
+std::vector<std::array<float, N>> randomSettings(uint32_t seed, int count) {
+  std::vector<std::array<float, N>> settings;
+  uint32_t state = seed;
+  for (int n = 0; n < count; ++n) {
+    std::array<float, N> values{};
+    for (float& v : values) {
+      state = state * 1664525u + 1013904223u;
+      v = static_cast<float>(state >> 8) / 16777216.0f;
+    }
+    settings.push_back(values);
+  }
+  return settings;
+}
+
+// What the parameter sweeps feed a device: silence, full scale, far beyond it, a denormal.
+constexpr float kHostileSamples[] = {0.0f, 1.0f, -1.0f, 10.0f, -10.0f, 0.3f, 1e-30f};
+inline float hostileLeft(size_t i) { return kHostileSamples[i % 7]; }
+inline float hostileRight(size_t i) { return -kHostileSamples[(i + 3) % 7]; }
+
+inline void fillHostile(std::vector<float>& left, std::vector<float>& right) {
+  for (size_t i = 0; i < left.size(); ++i) left[i] = hostileLeft(i);
+  for (size_t i = 0; i < right.size(); ++i) right[i] = hostileRight(i);
+}
+
 }  // namespace fz::testing

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DeviceTestRig.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -166,31 +168,21 @@ TEST(Distortion, StaysBoundedAtParameterCornersAndRandomSettings) {
       for (int k = 1; k < 5; ++k) values[size_t(k)] = (corner >> (k - 1)) & 1 ? 1.0f : 0.0f;
       settings.push_back(values);
     }
-  uint32_t state = 4242;
-  for (int n = 0; n < 64; ++n) {
-    std::array<float, 5> values{};
-    for (float& v : values) {
-      state = state * 1664525u + 1013904223u;
-      v = float(state >> 8) / 16777216.0f;
-    }
+  for (auto values : fz::testing::randomSettings<5>(4242u, 64)) {
     values[kMode] = std::round(values[kMode] * 3.0f);
     settings.push_back(values);
   }
-  const float inputs[] = {0.0f, 1.0f, -1.0f, 10.0f, -10.0f, 0.3f, 1e-30f};
   for (size_t n = 0; n < settings.size(); ++n) {
     DistortionRig rig(n % 2 ? 44100.0f : 96000.0f);
     for (int k = 0; k < 5; ++k) rig.set(k, settings[n][size_t(k)]);
     std::vector<float> left(256), right(256);
-    for (size_t i = 0; i < left.size(); ++i) {
-      left[i] = inputs[i % 7];
-      right[i] = -inputs[(i + 3) % 7];
-    }
+    fz::testing::fillHostile(left, right);
     for (size_t o = 0; o < left.size(); o += 32)
       rig.device.process(left.data() + o, right.data() + o, 32, rig.context, rig.history);
     // Dry passes the input; the shaped part stays within a few units whatever the tone.
     for (size_t i = 0; i < left.size(); ++i) {
-      ASSERT_LE(std::fabs(left[i]), std::fabs(inputs[i % 7]) + 6.0f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), std::fabs(inputs[(i + 3) % 7]) + 6.0f) << "setting " << n;
+      ASSERT_LE(std::fabs(left[i]), std::fabs(fz::testing::hostileLeft(i)) + 6.0f) << "setting " << n;
+      ASSERT_LE(std::fabs(right[i]), std::fabs(fz::testing::hostileRight(i)) + 6.0f) << "setting " << n;
     }
   }
 }
