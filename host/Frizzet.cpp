@@ -27,9 +27,12 @@ Frizzet::Frizzet() {
   startLibraryWorker();
 }
 
-Frizzet::~Frizzet() {
-  stopRequested.store(true, std::memory_order_release);
-  if (worker.joinable()) worker.join();
+Frizzet::~Frizzet() { worker.stop(); }
+
+void Frizzet::startLibraryWorker() {
+  worker.start({ParameterValues(parameters, [this](int32_t index, float plain) { parameterChanged(index, plain); }),
+                engine->currentStep, nameMutex, currentName, skipReload,
+                [](const std::string& line) { drel::logMessage("%s", line.c_str()); }});
 }
 
 void Frizzet::prepare(double newSampleRate, int32_t /*maxBlockSize*/) { engine->prepare(newSampleRate); }

@@ -7,10 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "host/Plugin.h"
-#include "library/PresetLibrary.h"
+#include "library/LibraryWorker.h"
 #include "params/ParameterLayout.h"
 
 class Engine;
@@ -36,13 +35,12 @@ public:
 
   std::unique_ptr<Engine> engine;
   std::array<float, kParameterCount> plainValues{};
-  PresetLibrary library;
-  std::atomic<bool> libraryScanned{false};
-  std::atomic<bool> stopRequested{false};
   std::atomic<bool> skipReload{true};
   mutable std::mutex nameMutex;
   std::string currentName = "Frizzet";
-  std::thread worker;
+  // Started last in construction and stopped first in destruction: it uses the engine, the
+  // value cells and the current name.
+  LibraryWorker worker;
   // The right channel of a single-output host is processed here and thrown away. One instance
   // never processes on two threads at once, so one buffer per instance suffices.
   std::array<float, kSingleOutputFrames> singleOutputScratch{};

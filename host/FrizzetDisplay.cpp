@@ -11,9 +11,8 @@ bool Frizzet::getParameterDisplay(int32_t index, char* text, float plain) {
   if (text == nullptr || !parameters.contains(index)) {
     return false;
   }
-  const bool scanned = libraryScanned.load(std::memory_order_acquire);
   const std::string loadedName = index == param::loaded ? copyCurrentName() : std::string();
-  const DisplaySources sources{parameters, scanned ? &library : nullptr, loadedName};
+  const DisplaySources sources{parameters, worker.scannedLibrary(), loadedName};
   const std::optional<std::string> display = parameterDisplayText(index, plain, sources);
   if (!display) {
     return false;

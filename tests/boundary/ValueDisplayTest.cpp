@@ -1,14 +1,14 @@
 // The value texts the host gets through effGetParamDisplay of the built plug-in, for the global
 // parameters, every kind of device parameter, the tempo-synced slots in their four timings, the
-// step rows, the generic fallbacks and the library texts before the scan.
+// step rows, the generic fallbacks and the library texts of an empty library.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "tests/support/TempFolder.h"
+#include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
 
 namespace {
@@ -16,16 +16,20 @@ namespace {
 class ValueDisplay : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    emptyLibrary = new testsupport::TempFolder;
+    testsupport::ScopedEnvironment library("FZ_SK_PATH", emptyLibrary->path().c_str());
     std::string error;
     plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error).release();
     ASSERT_NE(plugin, nullptr) << error;
     // The library worker writes the engine's step into Step on its first pass; let that pass go
     // by so that it does not overwrite the Step values set below.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));
   }
   static void TearDownTestSuite() {
     delete plugin;
     plugin = nullptr;
+    delete emptyLibrary;
+    emptyLibrary = nullptr;
   }
 
   // The text after storing a normalized value (for the 0..1 parameters it is the plain value too).
@@ -35,9 +39,11 @@ protected:
   }
 
   static vsthost::LoadedPlugin* plugin;
+  static testsupport::TempFolder* emptyLibrary;
 };
 
 vsthost::LoadedPlugin* ValueDisplay::plugin = nullptr;
+testsupport::TempFolder* ValueDisplay::emptyLibrary = nullptr;
 
 struct Case {
   int32_t index;
@@ -70,8 +76,8 @@ TEST_F(ValueDisplay, GlobalAndGenericTexts) {
       {7, 1.0f, "On", "Loop"},
       {8, 1234.0f / 999999.0f, "1234", "Seed"},
       {11, 0.0f, "Off", "Rand Scene"},
-      {18, 0.0f, "0.00", "Active"},
-      {18, 0.456f, "0.46", "Active"},
+      {18, 0.0f, "0.00", "Active (the worker keeps it at 0 while nothing plays)"},
+      {15, 0.456f, "46%", "Swing"},
       {19, 0.0f, "Modulator", "Order 1"},
       {28, 1.0f, "Shuffler", "Order 10"},
       {185, 1.0f, "On", "Mute RND"},
@@ -89,14 +95,13 @@ TEST_F(ValueDisplay, GlobalAndGenericTexts) {
   }
 }
 
-TEST_F(ValueDisplay, LoadedShowsTheProductNameAndLibraryTextsWaitForTheScan) {
-  // The worker of this build does not scan yet, so Bank and Program keep their waiting texts.
+TEST_F(ValueDisplay, LoadedShowsTheProductNameAndLibraryTextsTellOfAnEmptyLibrary) {
   EXPECT_EQ(textAt(16, 0.0f), "Frizzet");
   EXPECT_EQ(textAt(16, 0.7f), "Frizzet");
-  EXPECT_EQ(textAt(9, 0.0f), "scanning...");
-  EXPECT_EQ(textAt(9, 1.0f), "scanning...");
-  EXPECT_EQ(textAt(10, 0.0f), "-");
-  EXPECT_EQ(textAt(10, 1.0f), "-");
+  EXPECT_EQ(textAt(9, 0.0f), "(no Skitter_Presets found)");
+  EXPECT_EQ(textAt(9, 1.0f), "(no Skitter_Presets found)");
+  EXPECT_EQ(textAt(10, 0.0f), "1");
+  EXPECT_EQ(textAt(10, 1.0f), "16");
 }
 
 TEST_F(ValueDisplay, DeviceBlockTexts) {

@@ -1,0 +1,22 @@
+#pragma once
+// Bank files (".skbnk", up to sixteen programs) and single-program files (".skprg"): reading a
+// file whole and listing its programs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One program's content in a file's text, and its name.
+struct ProgramSpan {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+  std::string name;
+};
+
+// Reads the whole file, byte for byte. False, with text unchanged, when it is not a regular file,
+// cannot be opened or a read fails; a FIFO or device with a bank's name never blocks the reader.
+bool readBankFile(const std::string& path, std::string& text);
+
+// The programs "Program0" .. "Program15" that the text holds, in that order, with their names;
+// missing numbers leave no gap. A text without any but with a scene is one program of its own.
+std::vector<ProgramSpan> splitBank(const std::string& text);

@@ -1,0 +1,113 @@
+#include "library/WorkerPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Randomizers.h"
+#include "library/LibraryWorker.h"
+#include "library/SelectBank.h"
+
+namespace {
+
+constexpr float kLoadedStep = 0.0137f;
+constexpr float kLastStep = 63.0f;
+constexpr float kMutateAmount = 0.12f;
+
+// Bank, Program, the triggers, the status values, the Mutes and the Dice keep their values when
+// a program is applied.
+bool keptOnLoad(int32_t k) {
+  return k == param::bank || k == param::program || (k >= param::randScene && k <= param::clear) ||
+         (k >= param::loaded && k <= param::active) || (k >= muteIndex(0) && k <= diceIndex(kDeviceTypeCount - 1));
+}
+
+}  // namespace
+
+WorkerPass::WorkerPass(WorkerLinks& workerLinks, const PresetLibrary& scanned, uint32_t randomSeed)
+    : links(workerLinks), library(scanned), workerRandom(randomSeed) {}
+
+void WorkerPass::run() {
+  const Bank* bank = selectBank(library, links.values.plain(param::bank));
+  const auto program = static_cast<int32_t>(std::lround(links.values.plain(param::program)));
+
+  const Bank* referenceBank = bank;
+  int32_t referenceProgram = program;
+  if (!firstPass && !links.skipReload.exchange(false, std::memory_order_acq_rel)) {
+    referenceBank = appliedBank;
+    referenceProgram = appliedProgram;
+  }
+  if (bank != nullptr && (bank != referenceBank || program != referenceProgram)) load(*bank, program);
+
+  serveTriggers();
+  mirrorStep();
+
+  appliedBank = bank;
+  appliedProgram = program;
+  firstPass = false;
+}
+
+void WorkerPass::load(const Bank& bank, int32_t program) {
+  std::string text;
+  if (!readBankFile(bank.path, text)) return;
+  const std::vector<ProgramSpan> spans = splitBank(text);
+  if (spans.empty()) return;
+  const int32_t count = static_cast<int32_t>(spans.size());
+  const ProgramSpan& span = spans[static_cast<size_t>(std::clamp(program, 1, count) - 1)];
+
+  ProgramValues& values = *valueBuffer;
+  const ParameterTable& table = links.values.table();
+  for (int32_t k = 0; k < kParameterCount; ++k) values[static_cast<size_t>(k)] = table.descriptor(k).defaultValue;
+  if (!parseProgram(text, span, values)) return;
+
+  for (int32_t k = 0; k < kParameterCount; ++k) {
+    if (!keptOnLoad(k)) links.values.setPlain(k, values[static_cast<size_t>(k)]);
+  }
+  setName(span.name.empty() ? bank.name : span.name);
+  loadedCounter += kLoadedStep;
+  if (loadedCounter > 1.0f) loadedCounter -= 1.0f;
+  links.values.setNormalized(param::loaded, loadedCounter);
+}
+
+void WorkerPass::serveTriggers() {
+  ParameterValues& values = links.values;
+  if (triggerOn(param::randScene)) {
+    randomScene(values, workerRandom);
+    setName(kRandomSceneName);
+  }
+  if (triggerOn(param::randPattern)) {
+    randomPattern(values, workerRandom);
+    values.setPlain(param::randPattern, 0.0f);
+  }
+  if (triggerOn(param::mutate)) {
+    randomizeDeviceSettings(values, workerRandom, kMutateAmount);
+    mutatePattern(values, workerRandom);
+    values.setPlain(param::mutate, 0.0f);
+  }
+  if (triggerOn(param::clear)) {
+    clearPatterns(values);
+    values.setPlain(param::clear, 0.0f);
+  }
+  for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
+    if (!triggerOn(diceIndex(t))) continue;
+    devicePattern(values, workerRandom, t);
+    values.setPlain(diceIndex(t), 0.0f);
+  }
+}
+
+// Step shows the step being played (0 before playback); Active is 1 while the sequencer plays a
+// step. Step is written only when the step changes; Active whenever its cell says otherwise.
+void WorkerPass::mirrorStep() {
+  const int32_t step = links.engineStep.load(std::memory_order_relaxed);
+  if (step != lastStep) {
+    links.values.setNormalized(param::step, step < 0 ? 0.0f : std::min(static_cast<float>(step) / kLastStep, 1.0f));
+    lastStep = step;
+  }
+  const float active = step >= 0 ? 1.0f : 0.0f;
+  if (links.values.normalized(param::active) != active) links.values.setNormalized(param::active, active);
+}
+
+bool WorkerPass::triggerOn(int32_t index) const { return links.values.plain(index) >= 0.5f; }
+
+void WorkerPass::setName(const std::string& name) {
+  std::lock_guard<std::mutex> lock(links.nameMutex);
+  links.currentName = name;
+}

@@ -1,0 +1,278 @@
+// The library worker through the built plug-in: the summary line, the library texts, programs
+// loaded when Bank or Program change (and not after a chunk restore), the triggers, the Step and
+// Active mirror, and a plug-in file that finds the library next to itself.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "params/ParameterLayout.h"
+#include "tests/support/CapturedStderr.h"
+#include "tests/support/SkitterFiles.h"
+#include "tests/support/TempFolder.h"
+#include "tools/vsthost/FrizzetWorker.h"
+#include "tools/vsthost/VstHost.h"
+
+namespace {
+
+using testsupport::bankText;
+using testsupport::markedProgram;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr float kLoadedStep = 0.0137f;
+
+// Polls until done() holds; false after a generous time-out.
+bool eventually(const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + kTimeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The Bank value that selects position i of n banks.
+float bankValue(int i, int n) { return n > 1 ? float(i) / float(n - 1) : 0.0f; }
+
+// Two banks: "Drums / Kit" (three programs) and "Pads" (one single-program file).
+void writeLibrary(const testsupport::TempFolder& folder, const std::string& root) {
+  folder.write(root + "/Drums/Kit.skbnk",
+               bankText({markedProgram("Tight", "0.11"), markedProgram("Loose", "0.22"), markedProgram("", "0.33")}));
+  folder.write(root + "/Pads.skprg", markedProgram("Warm", "0.44"));
+}
+
+class LibraryWorker : public ::testing::Test {
+protected:
+  void SetUp() override {
+    writeLibrary(folder, "lib");
+    CapturedStderr capture(folder.path("stderr.txt"));
+    {
+      testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+      std::string error;
+      plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
+      ASSERT_NE(plugin, nullptr) << error;
+      ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));
+    }
+    ASSERT_TRUE(eventually([&] { return capture.text().find("Skitter library") != std::string::npos; }));
+    summary = capture.text();
+  }
+
+  // Sets Bank and Program and waits until Loaded has advanced by one load.
+  ::testing::AssertionResult select(float bank, float program) {
+    const float before = plugin->getParameter(param::loaded);
+    plugin->setParameter(param::bank, bank);
+    plugin->setParameter(param::program, (program - 1.0f) / 15.0f);
+    const auto started = Clock::now();
+    if (!eventually([&] { return plugin->getParameter(param::loaded) != before; })) {
+      return ::testing::AssertionFailure() << "nothing loaded for bank " << bank << ", program " << program;
+    }
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    const float advanced = plugin->getParameter(param::loaded) - before;
+    if (std::fabs(advanced - kLoadedStep) > 1e-5f) return ::testing::AssertionFailure() << "Loaded moved by " << advanced;
+    return ::testing::AssertionSuccess();
+  }
+
+  using CapturedStderr = testsupport::CapturedStderr;
+  testsupport::TempFolder folder;
+  std::unique_ptr<vsthost::LoadedPlugin> plugin;
+  std::string summary;
+  std::vector<double> latencies;
+};
+
+TEST_F(LibraryWorker, SummaryLineAndLibraryTexts) {
+  EXPECT_NE(summary.find("[plugin] Frizzet: Skitter library " + folder.path("lib") + " (2 banks, 4 programs)\n"),
+            std::string::npos)
+      << summary;
+  plugin->setParameter(param::bank, 0.0f);
+  EXPECT_EQ(plugin->parameterDisplay(param::bank), "Drums / Kit");
+  plugin->setParameter(param::program, 1.0f / 15.0f);
+  EXPECT_EQ(plugin->parameterDisplay(param::program), "2  Loose");
+  plugin->setParameter(param::program, 2.0f / 15.0f);
+  EXPECT_EQ(plugin->parameterDisplay(param::program), "3  ") << "a program without a name";
+  plugin->setParameter(param::program, 5.0f / 15.0f);
+  EXPECT_EQ(plugin->parameterDisplay(param::program), "6");
+  plugin->setParameter(param::bank, 1.0f);
+  EXPECT_EQ(plugin->parameterDisplay(param::bank), "Pads");
+}
+
+TEST_F(LibraryWorker, ChangingBankOrProgramLoadsAProgram) {
+  plugin->setParameter(param::swing, 0.5f);
+  plugin->setParameter(muteIndex(Delay), 1.0f);
+  ASSERT_TRUE(select(bankValue(0, 2), 2));
+  EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Loose");
+  EXPECT_NEAR(plugin->getParameter(param::volume), 0.22f, 1e-6f);
+  EXPECT_EQ(plugin->getParameter(param::swing), 0.0f) << "Swing returns to its default";
+  EXPECT_EQ(plugin->getParameter(muteIndex(Delay)), 1.0f) << "the Mutes keep their values";
+
+  ASSERT_TRUE(select(bankValue(0, 2), 5));
+  EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Drums / Kit") << "the third program has no name";
+  ASSERT_TRUE(select(bankValue(1, 2), 5));
+  EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Warm");
+  EXPECT_NEAR(plugin->getParameter(param::volume), 0.44f, 1e-6f);
+
+  // A factory program sets Bank 0 and Program 1, which the worker then loads from the library.
+  plugin->setProgram(3);
+  ASSERT_TRUE(eventually([&] { return plugin->parameterDisplay(param::loaded) == "Tight"; }));
+  EXPECT_NEAR(plugin->getParameter(param::volume), 0.11f, 1e-6f);
+
+  double slowest = 0.0;
+  for (double latency : latencies) slowest = std::max(slowest, latency);
+  std::printf("load latency over %zu loads: slowest %.1f ms\n", latencies.size(), slowest);
+}
+
+TEST_F(LibraryWorker, ARestoredChunkLoadsNothing) {
+  ASSERT_TRUE(select(bankValue(1, 2), 1));
+  plugin->setParameter(param::volume, 0.9f);
+  const std::vector<uint8_t> chunk = plugin->getChunk();
+  ASSERT_TRUE(select(bankValue(0, 2), 1));
+
+  ASSERT_TRUE(plugin->setChunk(chunk));
+  const float loaded = plugin->getParameter(param::loaded);  // restored with the chunk
+  ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin)) << "two passes after the restore";
+  EXPECT_EQ(plugin->getParameter(param::loaded), loaded);
+  EXPECT_EQ(plugin->getParameter(param::volume), 0.9f);
+  EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Warm");
+}
+
+TEST_F(LibraryWorker, EveryTriggerFiresOnceAndReturnsToZero) {
+  std::vector<int32_t> triggers = {param::randScene, param::randPattern, param::mutate, param::clear};
+  for (int32_t t = 0; t < kDeviceTypeCount; ++t) triggers.push_back(diceIndex(t));
+  for (int32_t trigger : triggers) {
+    plugin->setParameter(trigger, 1.0f);
+    EXPECT_TRUE(eventually([&] { return plugin->getParameter(trigger) == 0.0f; })) << "trigger " << trigger;
+  }
+  EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Random Scene");
+
+  plugin->setParameter(param::clear, 1.0f);
+  ASSERT_TRUE(eventually([&] { return plugin->getParameter(param::clear) == 0.0f; }));
+  for (int32_t i = stepIndex(0, 0); i < kParameterCount; ++i) ASSERT_EQ(plugin->getParameter(i), 0.0f) << i;
+  plugin->setParameter(diceIndex(Gater), 1.0f);
+  ASSERT_TRUE(eventually([&] { return plugin->getParameter(diceIndex(Gater)) == 0.0f; }));
+  int32_t notes = 0;
+  for (int32_t s = 0; s < kPatternLength; ++s) notes += plugin->getParameter(stepIndex(Gater, s)) != 0.0f;
+  EXPECT_GT(notes, 0);
+}
+
+// Processes blocks until the Step text reads the given step (1-based) or the time runs out.
+class StepMirror : public LibraryWorker {
+protected:
+  void processBlocks(int count) {
+    std::vector<float> in(kBlock, 0.1f), left(kBlock), right(kBlock);
+    float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {left.data(), right.data()};
+    for (int i = 0; i < count; ++i) plugin->process(inputs, outputs, kBlock);
+  }
+  bool stepReads(const std::string& text) {
+    return eventually([&] { return plugin->parameterDisplay(param::step) == text; });
+  }
+  bool activeIs(float value) {
+    return eventually([&] { return plugin->getParameter(param::active) == value; });
+  }
+  static constexpr int32_t kBlock = 512;
+};
+
+TEST_F(StepMirror, StepFollowsTheSequencerAndItsRestarts) {
+  plugin->start(48000.0, kBlock);
+  EXPECT_EQ(plugin->parameterDisplay(param::step), "1");
+  EXPECT_TRUE(activeIs(0.0f));
+
+  // Free mode at 120 BPM with four steps per beat: a step lasts 6000 samples.
+  plugin->setParameter(param::trigger, 1.0f);
+  processBlocks(1);
+  EXPECT_TRUE(stepReads("1"));
+  EXPECT_TRUE(activeIs(1.0f));
+  processBlocks(60);  // 30720 samples: step 6
+  EXPECT_TRUE(stepReads("6"));
+
+  const std::vector<uint8_t> chunk = plugin->getChunk();
+  ASSERT_TRUE(plugin->setChunk(chunk));
+  processBlocks(1);
+  EXPECT_TRUE(stepReads("1")) << "a chunk restore restarts the sequencer";
+  processBlocks(60);
+  EXPECT_TRUE(stepReads("6"));
+  plugin->resume();
+  processBlocks(1);
+  EXPECT_TRUE(stepReads("1")) << "so does a resume";
+  processBlocks(60);
+  EXPECT_TRUE(stepReads("6"));
+  plugin->setProgram(0);  // factory programs run in Free mode
+  processBlocks(1);
+  EXPECT_TRUE(stepReads("1")) << "and a program change";
+
+  // Host mode with the transport stopped: nothing plays.
+  plugin->setParameter(param::trigger, 0.0f);
+  plugin->setParameter(param::beats, 3.0f / 7.0f);      // 4
+  plugin->setParameter(param::divisions, 2.0f / 6.0f);  // 4
+  processBlocks(1);
+  EXPECT_TRUE(activeIs(0.0f));
+  EXPECT_TRUE(stepReads("1"));
+  plugin->transport.playing = true;
+  plugin->transport.ppqPos = 2.5;  // beat 2.5: step 11
+  processBlocks(1);
+  EXPECT_TRUE(stepReads("11"));
+  EXPECT_TRUE(activeIs(1.0f));
+}
+
+// A plug-in file whose own location leads to the library: the copy lies in host/VST (so its
+// folder is host), the library in host/Content/Skitter_Presets, and FZ_SK_PATH names a file,
+// which is passed over. The file is deleted once loaded, as when a plug-in is updated while a
+// host runs it.
+TEST(LibraryLocation, FoundNextToThePluginFile) {
+  testsupport::TempFolder folder;
+  writeLibrary(folder, "host/Content/Skitter_Presets");
+  const std::string copy = folder.makeFolder("host/VST") + "/Frizzet.so";
+  std::filesystem::copy_file(FRIZZET_PLUGIN_PATH, copy);
+  const std::string notAFolder = folder.write("file.txt", "x");
+
+  testsupport::ScopedEnvironment noFolder("DREL_PLUGIN_FOLDER", nullptr);
+  testsupport::ScopedEnvironment library("FZ_SK_PATH", notAFolder.c_str());
+  void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  ASSERT_EQ(unlink(copy.c_str()), 0);
+  {
+    testsupport::CapturedStderr capture(folder.path("stderr.txt"));
+    std::string error;
+    auto plugin = vsthost::LoadedPlugin::load(copy, &error);  // the loaded copy, found by its name
+    ASSERT_NE(plugin, nullptr) << error;
+    ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));
+    EXPECT_TRUE(eventually([&] {
+      return capture.text().find("Skitter library " + folder.path("host/Content/Skitter_Presets") + " (2 banks") !=
+             std::string::npos;
+    })) << capture.text();
+    plugin->setParameter(param::bank, 1.0f);
+    EXPECT_EQ(plugin->parameterDisplay(param::bank), "Pads");
+  }
+  dlclose(handle);
+}
+
+TEST(LibraryLifeCycle, ManyInstancesOpenAndCloseWhileScanning) {
+  testsupport::TempFolder folder;
+  for (int i = 0; i < 200; ++i) {
+    folder.write("lib/B" + std::to_string(i) + ".skbnk", bankText({markedProgram("P", "0.5")}));
+  }
+  testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  const auto started = Clock::now();
+  for (int i = 0; i < 50; ++i) {
+    std::string error;
+    auto plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
+    ASSERT_NE(plugin, nullptr) << error;
+    if (i % 2 == 0) {
+      EXPECT_TRUE(vsthost::waitForLibraryWorker(*plugin));
+    }
+    // The odd ones close while their scan may still run.
+  }
+  std::printf("50 instances opened and closed in %.0f ms\n",
+              std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The scan of a library made by the test: which files count as banks, how they are named after
+// their top-level folder, the depth limit, the sort and the Bank value that selects one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/LibraryScan.h"
+#include "library/SelectBank.h"
+#include "tests/support/SkitterFiles.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::bankText;
+using testsupport::markedProgram;
+
+std::vector<std::string> namesOf(const PresetLibrary& library) {
+  std::vector<std::string> names;
+  for (const Bank& bank : library.banks) names.push_back(bank.name);
+  return names;
+}
+
+PresetLibrary scanned(const std::string& root) {
+  testsupport::ScopedEnvironment variable("FZ_SK_PATH", root.c_str());
+  PresetLibrary library;
+  scanLibrary(library);
+  return library;
+}
+
+TEST(LibraryScan, BanksAreNamedAfterTheirTopLevelFolderAndSorted) {
+  testsupport::TempFolder root;
+  const std::string two = bankText({markedProgram("One", "0.1"), markedProgram("Two", "0.2")});
+  root.write("A.skbnk", two);
+  root.write("Drums/Kick.SKBNK", bankText({markedProgram("Kick", "0.3")}));
+  root.write("Drums/Old/Snare.skprg", markedProgram("Snare", "0.4"));
+  root.write("a/b/c/Deep.skbnk", two);
+  root.write("a/b/c/d/TooDeep.skbnk", two);
+  root.write(".hidden.skbnk", two);
+  root.write(".git/Inside.skbnk", two);
+  root.write("Pad.skbnk.bak", two);
+  root.write(".skbnk", two);
+  root.write("Empty.skbnk", "<Bank>no programs</Bank>");
+
+  const PresetLibrary library = scanned(root.path());
+  EXPECT_EQ(library.root, root.path());
+  EXPECT_EQ(namesOf(library), (std::vector<std::string>{"A", "a / Deep", "Drums / Kick", "Drums / Snare"}));
+  EXPECT_EQ(library.programCount, 2 + 2 + 1 + 1);
+  EXPECT_EQ(library.banks[0].programNames, (std::vector<std::string>{"One", "Two"}));
+  EXPECT_EQ(library.banks[3].path, root.path("Drums/Old/Snare.skprg"));
+  EXPECT_EQ(library.banks[3].programNames, (std::vector<std::string>{"Snare"}));
+}
+
+TEST(LibraryScan, NoLibrary) {
+  testsupport::TempFolder root;
+  const PresetLibrary empty = scanned(root.path());
+  EXPECT_EQ(empty.root, root.path());
+  EXPECT_TRUE(empty.banks.empty());
+  EXPECT_EQ(empty.programCount, 0);
+  EXPECT_EQ(selectBank(empty, 0.5f), nullptr);
+}
+
+TEST(LibraryScan, BankFileNames) {
+  struct Case {
+    const char* name;
+    bool bank;
+  };
+  const Case cases[] = {{"A.skbnk", true},      {"Kick.SKBNK", true}, {"x.SkPrG", true},  {".skbnk", false},
+                        {".hidden.skbnk", false}, {"a.skbnk.bak", false}, {"skbnk", false}, {"a.wav", false}};
+  for (const Case& c : cases) EXPECT_EQ(isBankFileName(c.name), c.bank) << c.name;
+}
+
+Bank named(const std::string& name, const std::string& path = "") { return Bank{name, path, {"P"}}; }
+
+TEST(LibraryScan, NamesSortIgnoringCaseAndEqualNamesKeepTheirOrder) {
+  EXPECT_TRUE(bankNameLess(named("Alpha"), named("beta")));
+  EXPECT_FALSE(bankNameLess(named("beta"), named("Alpha")));
+  EXPECT_TRUE(bankNameLess(named("abc"), named("ABCD")));
+  EXPECT_FALSE(bankNameLess(named("ABC"), named("abc")));
+  EXPECT_TRUE(bankNameLess(named("Z"), named("\xc3\xa4"))) << "bytes compare unsigned";
+
+  testsupport::TempFolder root;
+  root.write("x/Same.skbnk", bankText({markedProgram("P", "0.5")}));
+  root.write("X/same.skbnk", bankText({markedProgram("P", "0.5")}));
+  root.write("X/SAME.skprg", markedProgram("P", "0.5"));
+  // Found in listing order within each folder; the sort keeps that order for equal names.
+  const PresetLibrary library = scanned(root.path());
+  ASSERT_EQ(library.banks.size(), 3u);
+  std::vector<std::string> unsorted;
+  PresetLibrary listed;
+  scanFolder(listed, root.path(), "", 0);
+  for (const Bank& bank : listed.banks) unsorted.push_back(bank.path);
+  std::vector<std::string> sorted;
+  for (const Bank& bank : library.banks) sorted.push_back(bank.path);
+  EXPECT_EQ(sorted, unsorted);
+}
+
+TEST(SelectBank, BankValueToPosition) {
+  PresetLibrary library;
+  for (const char* name : {"a", "b", "c", "d", "e"}) library.banks.push_back(named(name));
+  struct Case {
+    float value;
+    size_t position;
+  };
+  for (const Case& c : {Case{0.0f, 0}, Case{0.124f, 0}, Case{0.125f, 1}, Case{0.5f, 2}, Case{1.0f, 4}}) {
+    EXPECT_EQ(selectBank(library, c.value), &library.banks[c.position]) << c.value;
+  }
+  library.banks.resize(1);
+  for (float v : {0.0f, 0.5f, 1.0f}) EXPECT_EQ(selectBank(library, v), &library.banks[0]);
+}
+
+}  // namespace

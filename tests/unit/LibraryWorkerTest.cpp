@@ -1,0 +1,289 @@
+// The library worker's passes, driven one at a time over a library made by the test: when the
+// selection loads, what a load writes and keeps, the triggers, and the Step and Active mirror.
+// Then the thread itself: its summary line, its stop, and a stop while the scan runs.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "library/LibraryScan.h"
+#include "library/LibraryWorker.h"
+#include "library/WorkerPass.h"
+#include "params/DeviceParameters.h"
+#include "params/ParameterLayout.h"
+#include "tests/support/SkitterFiles.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::bankText;
+using testsupport::markedProgram;
+
+class WorkerPasses : public ::testing::Test {
+protected:
+  void SetUp() override {
+    buildParameterTable(table);
+    // "A Three" holds three programs (the second without a name), "B Two" two.
+    folder.write("A Three.skbnk", bankText({markedProgram("P1", "0.1"), markedProgram("", "0.2"),
+                                             markedProgram("P3", "0.3")}));
+    folder.write("B Two.skbnk", bankText({markedProgram("Q1", "0.6"), markedProgram("Q2", "0.7")}));
+    testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+    scanLibrary(library);
+    ASSERT_EQ(library.banks.size(), 2u);
+  }
+
+  void set(int32_t index, float plain) { table.setPlain(index, plain); }
+  float plain(int32_t index) const { return table.plain(index); }
+  std::string name() {
+    std::lock_guard<std::mutex> lock(nameMutex);
+    return currentName;
+  }
+  // Runs the first two passes, which take the selection as applied.
+  void settle() {
+    pass.run();
+    pass.run();
+    writes.clear();
+  }
+
+  testsupport::TempFolder folder;
+  ParameterTable table;
+  PresetLibrary library;
+  std::map<int32_t, int> writes;
+  std::atomic<int32_t> engineStep{-1};
+  std::mutex nameMutex;
+  std::string currentName = "Frizzet";
+  std::atomic<bool> skipReload{true};
+  WorkerLinks links{ParameterValues(table, [this](int32_t index, float) { ++writes[index]; }), engineStep, nameMutex,
+                    currentName, skipReload, {}};
+  WorkerPass pass{links, library, 12345};
+};
+
+TEST_F(WorkerPasses, TheFirstTwoPassesTakeTheSelectionAsApplied) {
+  set(param::program, 3);
+  pass.run();
+  set(param::program, 2);  // seen by the second pass, which still takes it as applied
+  pass.run();
+  pass.run();
+  EXPECT_EQ(plain(param::loaded), 0.0f);
+  EXPECT_EQ(name(), "Frizzet");
+  EXPECT_EQ(writes.count(param::volume), 0u);
+}
+
+TEST_F(WorkerPasses, ProgramNumbersSelectWithinTheBank) {
+  settle();
+  struct Case {
+    float bank;
+    float program;
+    const char* name;
+    float volume;
+    float loaded;
+  };
+  const Case cases[] = {
+      {0.0f, 5, "P3", 0.3f, 0.0137f},            // beyond the count: the last program
+      {0.0f, 6, "P3", 0.3f, 0.0274f},            // the number changed: loads again
+      {0.0f, 1, "P1", 0.1f, 0.0411f},            //
+      {0.0f, 2, "A Three", 0.2f, 0.0548f},       // no name: the bank's name
+      {0.4f, 2, "A Three", 0.2f, 0.0548f},       // the same bank: nothing loads
+      {1.0f, 2, "Q2", 0.7f, 0.0685f},            //
+  };
+  for (const Case& c : cases) {
+    set(param::bank, c.bank);
+    set(param::program, c.program);
+    pass.run();
+    EXPECT_EQ(name(), c.name) << c.bank << " " << c.program;
+    EXPECT_FLOAT_EQ(plain(param::volume), c.volume) << c.bank << " " << c.program;
+    EXPECT_NEAR(plain(param::loaded), c.loaded, 1e-6f) << c.bank << " " << c.program;
+  }
+  table.setNormalized(param::program, 0.0f);
+  set(param::bank, 0.0f);
+  pass.run();
+  EXPECT_EQ(name(), "P1");
+}
+
+TEST_F(WorkerPasses, ALoadWritesEverythingButSelectionTriggersStatusMutesAndDice) {
+  settle();
+  set(param::swing, 0.4f);
+  set(muteIndex(Lofi), 1);
+  set(diceIndex(Lofi), 0.3f);  // below the trigger level: kept, not served
+  set(deviceBlockIndex(Gater, block::mix), 0.1f);
+  set(stepIndex(Delay, 7), StepStart);
+  set(param::program, 3);
+  pass.run();
+  EXPECT_EQ(plain(param::swing), 0.0f) << "no program carries Swing: back to its default";
+  EXPECT_EQ(plain(muteIndex(Lofi)), 1.0f);
+  EXPECT_EQ(table.normalized(diceIndex(Lofi)), 0.0f) << "a toggle stores 0.3 as Off";
+  EXPECT_EQ(plain(deviceBlockIndex(Gater, block::mix)), 1.0f) << "the default, since the file does not set it";
+  EXPECT_EQ(plain(stepIndex(Delay, 7)), 0.0f);
+  EXPECT_EQ(plain(stepIndex(Modulator, 0)), StepHold);
+  EXPECT_EQ(plain(stepIndex(Modulator, 1)), StepHold);
+  EXPECT_FLOAT_EQ(plain(deviceBlockIndex(Modulator, block::weight)), 0.3f);
+  EXPECT_EQ(plain(param::program), 3.0f);
+  for (int32_t k : {param::bank, param::program, param::randScene, param::step, param::active, muteIndex(0),
+                    diceIndex(kDeviceTypeCount - 1)}) {
+    EXPECT_EQ(writes.count(k), 0u) << k;
+  }
+  EXPECT_EQ(writes[param::swing], 1);
+  EXPECT_EQ(writes[stepIndex(Shuffler, 63)], 1);
+  EXPECT_EQ(writes[param::loaded], 1);
+}
+
+TEST_F(WorkerPasses, ARestoredSelectionLoadsNothing) {
+  settle();
+  set(param::program, 3);
+  skipReload = true;  // what a chunk restore does
+  pass.run();
+  EXPECT_FALSE(skipReload);
+  EXPECT_EQ(plain(param::loaded), 0.0f);
+  set(param::program, 1);
+  pass.run();
+  EXPECT_EQ(name(), "P1");
+}
+
+TEST_F(WorkerPasses, AFailedLoadAppliesNothingAndIsNotRetried) {
+  settle();
+  std::filesystem::rename(folder.path("A Three.skbnk"), folder.path("moved"));
+  set(param::program, 3);
+  pass.run();
+  EXPECT_EQ(name(), "Frizzet");
+  EXPECT_EQ(plain(param::loaded), 0.0f);
+  std::filesystem::rename(folder.path("moved"), folder.path("A Three.skbnk"));
+  pass.run();
+  EXPECT_EQ(name(), "Frizzet") << "the selection counts as applied";
+  set(param::program, 2);
+  pass.run();
+  EXPECT_EQ(name(), "A Three");
+}
+
+TEST_F(WorkerPasses, LoadedWrapsAfterSeventyThreeLoads) {
+  settle();
+  for (int i = 0; i < 73; ++i) {
+    set(param::program, float(2 - i % 2));
+    pass.run();
+  }
+  EXPECT_NEAR(plain(param::loaded), 73 * 0.0137f - 1.0f, 1e-5f);
+}
+
+TEST_F(WorkerPasses, TriggersFireOnceInOrderAndReturnToZero) {
+  set(param::randScene, 1);
+  set(param::mutate, 1);
+  const float seedBefore = plain(param::seed);
+  pass.run();  // triggers are served in the first pass too
+  EXPECT_EQ(plain(param::randScene), 0.0f);
+  EXPECT_EQ(plain(param::mutate), 0.0f);
+  EXPECT_EQ(name(), "Random Scene");
+  EXPECT_NE(plain(param::seed), seedBefore);
+  EXPECT_EQ(writes[param::randScene], 1);
+  EXPECT_EQ(writes[param::mutate], 1);
+
+  set(param::clear, 1);
+  set(diceIndex(Gater), 1);
+  pass.run();
+  EXPECT_EQ(plain(param::clear), 0.0f);
+  EXPECT_EQ(plain(diceIndex(Gater)), 0.0f);
+  bool gaterHasNotes = false;
+  for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
+    for (int32_t s = 0; s < kPatternLength; ++s) {
+      if (t == Gater) {
+        gaterHasNotes = gaterHasNotes || plain(stepIndex(t, s)) != 0.0f;
+      } else {
+        ASSERT_EQ(plain(stepIndex(t, s)), 0.0f) << "cleared before the Dice ran";
+      }
+    }
+  }
+  EXPECT_TRUE(gaterHasNotes);
+
+  writes.clear();
+  set(param::randPattern, 1);
+  pass.run();
+  EXPECT_EQ(plain(param::randPattern), 0.0f);
+  pass.run();
+  EXPECT_EQ(writes[param::randPattern], 1) << "a trigger at 0 is left alone";
+}
+
+TEST_F(WorkerPasses, StepAndActiveMirrorTheEngine) {
+  set(param::step, 0.5f);
+  pass.run();
+  EXPECT_EQ(plain(param::step), 0.0f) << "before playback";
+  EXPECT_EQ(plain(param::active), 0.0f);
+  EXPECT_EQ(writes[param::step], 1);
+  pass.run();
+  EXPECT_EQ(writes[param::step], 1) << "the same step is written once";
+
+  engineStep = 63;
+  pass.run();
+  EXPECT_EQ(plain(param::step), 1.0f);
+  EXPECT_EQ(plain(param::active), 1.0f);
+  engineStep = 31;
+  pass.run();
+  EXPECT_FLOAT_EQ(plain(param::step), 31.0f / 63.0f);
+
+  // Active always tells the truth: a value written from outside is put right by the next pass.
+  set(param::active, 0.5f);
+  pass.run();
+  EXPECT_EQ(plain(param::active), 1.0f);
+  EXPECT_EQ(writes[param::active], 2);
+  engineStep = -1;
+  pass.run();
+  EXPECT_EQ(plain(param::step), 0.0f);
+  EXPECT_EQ(plain(param::active), 0.0f);
+}
+
+TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
+  testsupport::TempFolder folder;
+  folder.write("Bank.skbnk", bankText({markedProgram("One", "0.5"), markedProgram("Two", "0.5")}));
+  ParameterTable table;
+  buildParameterTable(table);
+  std::atomic<int32_t> engineStep{-1};
+  std::mutex nameMutex;
+  std::string currentName;
+  std::atomic<bool> skipReload{true};
+  std::mutex reportMutex;
+  std::string report;
+  LibraryWorker worker;
+  {
+    testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+    worker.start({ParameterValues(table), engineStep, nameMutex, currentName, skipReload, [&](const std::string& line) {
+                    std::lock_guard<std::mutex> lock(reportMutex);
+                    report = line;
+                  }});
+    worker.stop();  // waits for the scan, which reads the environment
+  }
+  ASSERT_NE(worker.scannedLibrary(), nullptr);
+  EXPECT_EQ(worker.scannedLibrary()->banks.size(), 1u);
+  EXPECT_EQ(report, "Frizzet: Skitter library " + folder.path() + " (1 banks, 2 programs)");
+  worker.stop();
+
+  PresetLibrary none;
+  EXPECT_EQ(librarySummary(none), "Frizzet: Skitter library not found (0 banks, 0 programs)");
+}
+
+TEST(LibraryWorkerThread, StopDuringALongScanWaitsForIt) {
+  testsupport::TempFolder folder;
+  const std::string bank = bankText({markedProgram("One", "0.5")});
+  for (int i = 0; i < 1500; ++i) folder.write("f" + std::to_string(i % 10) + "/B" + std::to_string(i) + ".skbnk", bank);
+  ParameterTable table;
+  buildParameterTable(table);
+  std::atomic<int32_t> engineStep{-1};
+  std::mutex nameMutex;
+  std::string currentName;
+  std::atomic<bool> skipReload{true};
+  testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  LibraryWorker worker;
+  worker.start({ParameterValues(table), engineStep, nameMutex, currentName, skipReload, {}});
+  worker.stop();
+  ASSERT_NE(worker.scannedLibrary(), nullptr);
+  EXPECT_EQ(worker.scannedLibrary()->programCount, 1500);
+}
+
+TEST(LibraryWorkerThread, SeedFromTheClock) {
+  EXPECT_NE(workerRandomSeed(0), 0u);
+  EXPECT_NE(workerRandomSeed(1), workerRandomSeed(2));
+  // The low 32 bits of the clock reading count.
+  EXPECT_EQ(workerRandomSeed(0x100000005ull), workerRandomSeed(5));
+}
+
+}  // namespace
