@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12, builds the native (AddressSanitizer and
 # UndefinedBehaviorSanitizer), ThreadSanitizer, aarch64 and armhf configurations, runs every test
-# in each (the ARM ones under qemu-user) and, when the fuzz target exists, fuzzes the state chunk
-# reader for a minute.
+# in each (the ARM ones under qemu-user) and fuzzes the state chunk reader and the bank file
+# reader for a minute each.
 #
 #   bash scripts/test-all.sh
 #
 # Environment: BUILD_ROOT (default: build) holds one folder per configuration; JOBS (default: the
-# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 60).
+# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 60) is the
+# time given to each fuzz target.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -18,7 +19,9 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-          lsp-plugins-vst dpf-plugins-vst binutils)
+          lsp-plugins-vst dpf-plugins-vst binutils locales)
+# Each fuzz target with the folder of its seed inputs.
+FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus)
 
 started=$(date +%s)
 timings=()
@@ -66,47 +69,56 @@ build_and_test() {
   if [ "$status" -ne 0 ] || [ "$failed" -ne 0 ]; then failed_presets+=("$preset"); fi
 }
 
-# The fuzz configuration is built with clang; its target reads state chunks. It runs only when
-# the target exists, for a bounded time, starting from the seeds in fuzz/corpus.
-fuzz_state_chunk() {
+# The fuzz configuration is built with clang. Each target runs for a bounded time, starting from
+# its seeds; new inputs go to a corpus of the build's own, so the seeds in the repository stay as
+# they are. The plug-in instances the chunk target makes look for their library in an empty folder.
+fuzz_all() {
   local dir="$BUILD_ROOT/fuzz" since
   since=$(date +%s)
   echo "== fuzz: configure in $dir"
   cmake --preset fuzz -B "$dir" >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; echo "== fuzz: configure failed"; exit 1; }
-  if ! cmake --build "$dir" --target help | grep -q '^fuzz_set_chunk:'; then
-    echo "== fuzz: no fuzz_set_chunk target, skipped"
-    return
-  fi
-  cmake --build "$dir" -j"$JOBS" --target fuzz_set_chunk
-  local fuzzer corpus seeds="$SOURCE_DIR/fuzz/corpus" log="$dir/fuzz_set_chunk.log"
-  fuzzer=$(find "$dir" -name fuzz_set_chunk -type f -perm -u+x | head -1)
-  # New inputs go to a corpus of the build's own, so the seeds in the repository stay as they are.
-  corpus="$dir/set_chunk_corpus"
-  mkdir -p "$corpus"
-  local inputs=("$corpus")
-  [ -d "$seeds" ] && inputs+=("$seeds")
-  echo "== fuzz: $FUZZ_SECONDS s of fuzz_set_chunk (log: $log)"
-  if "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-       -artifact_prefix="$dir/" "${inputs[@]}" >"$log" 2>&1; then
-    tail -n 12 "$log"
-    passed_total=$((passed_total + 1))
-  else
-    tail -n 60 "$log"
-    echo "== fuzz: fuzz_set_chunk failed; the input that failed is in $dir/"
-    failed_total=$((failed_total + 1))
-    failed_presets+=(fuzz)
-  fi
+  local names=()
+  for entry in "${FUZZ_TARGETS[@]}"; do names+=("${entry%%:*}"); done
+  cmake --build "$dir" -j"$JOBS" --target "${names[@]}"
+  mkdir -p "$dir/empty-library"
+  for entry in "${FUZZ_TARGETS[@]}"; do
+    local target=${entry%%:*} seeds="$SOURCE_DIR/${entry#*:}"
+    local fuzzer corpus="$dir/$target-corpus" log="$dir/$target.log"
+    fuzzer=$(find "$dir" -name "$target" -type f -perm -u+x | head -1)
+    mkdir -p "$corpus"
+    echo "== fuzz: $FUZZ_SECONDS s of $target (log: $log)"
+    if FZ_SK_PATH="$dir/empty-library" "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+         -artifact_prefix="$dir/$target-" "$corpus" "$seeds" >"$log" 2>&1; then
+      grep -E '^(stat::number_of_executed_units|Done)' "$log" || tail -n 5 "$log"
+      passed_total=$((passed_total + 1))
+    else
+      tail -n 60 "$log"
+      echo "== fuzz: $target failed; the input that failed is in $dir/"
+      failed_total=$((failed_total + 1))
+      failed_presets+=("fuzz $target")
+    fi
+  done
   note_time "fuzz" "$since"
 }
 
+# The tests of number reading run under a locale with a decimal comma; it is generated here.
+make_test_locale() {
+  if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return; fi
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "== generating the de_DE.UTF-8 locale"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "== could not generate de_DE.UTF-8"
+}
+
 bash "$SOURCE_DIR/scripts/install-packages.sh" "${PACKAGES[@]}"
+make_test_locale
 note_time "package check" "$started"
 mkdir -p "$BUILD_ROOT"
 for preset in "${PRESETS[@]}"; do
   build_and_test "$preset"
 done
-fuzz_state_chunk
+fuzz_all
 
 echo
 echo "== durations (JOBS=$JOBS)"

@@ -255,6 +255,32 @@ TEST(LibraryLocation, FoundNextToThePluginFile) {
   dlclose(handle);
 }
 
+// The host reads the library texts while the worker still scans: first the waiting texts, then
+// the names, never anything in between (run under ThreadSanitizer, this shows the sharing is
+// free of data races).
+TEST(LibraryLifeCycle, TextsAreReadWhileTheLibraryIsScanned) {
+  testsupport::TempFolder folder;
+  for (int i = 0; i < 300; ++i) {
+    folder.write("lib/B" + std::to_string(1000 + i) + ".skbnk", bankText({markedProgram("P", "0.5")}));
+  }
+  testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  std::string error;
+  auto plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
+  ASSERT_NE(plugin, nullptr) << error;
+  int waiting = 0;
+  for (;;) {
+    const std::string bank = plugin->parameterDisplay(param::bank);
+    const std::string program = plugin->parameterDisplay(param::program);
+    if (bank != "scanning...") {
+      EXPECT_EQ(bank, "B1000");
+      EXPECT_EQ(program, "1  P");
+      break;
+    }
+    ++waiting;
+  }
+  std::printf("texts read %d times during the scan\n", waiting);
+}
+
 TEST(LibraryLifeCycle, ManyInstancesOpenAndCloseWhileScanning) {
   testsupport::TempFolder folder;
   for (int i = 0; i < 200; ++i) {

@@ -153,10 +153,11 @@ std::vector<FlagsCase> flagsCases() {
 
 TEST(StateChunkFlags, ResetRequestSkipReloadAndName) {
   Frizzet plugin;
+  // The worker consumes skipReload in its passes; stopped, it cannot clear the flag under test.
+  plugin.worker.stop();
   for (const FlagsCase& c : flagsCases()) {
     plugin.setCurrentName("Frizzet");
     plugin.resetPending.store(false);
-    // The worker only ever clears skipReload, so a true flag afterwards comes from the chunk.
     plugin.skipReload.store(false);
     plugin.parameters.setNormalized(param::volume, 0.5f);
     EXPECT_EQ(setChunk(plugin, c.chunk), c.accepted) << c.name;
