@@ -13,3 +13,9 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|armv7)")
   # Hard-float ABI with NEON, as on the small boards the plug-in targets.
   target_compile_options(frizzet_options INTERFACE -march=armv7-a -mfpu=neon -mfloat-abi=hard)
 endif()
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # 64-bit file offsets and inode numbers in the 32-bit build: without them, listing a folder or
+  # examining a file fails (EOVERFLOW) on file systems that hand out 64-bit values.
+  target_compile_definitions(frizzet_options INTERFACE _FILE_OFFSET_BITS=64)
+endif()

@@ -45,7 +45,7 @@ TEST(LibraryScan, BanksAreNamedAfterTheirTopLevelFolderAndSorted) {
 
   const PresetLibrary library = scanned(root.path());
   EXPECT_EQ(library.root, root.path());
-  EXPECT_EQ(namesOf(library), (std::vector<std::string>{"A", "a / Deep", "Drums / Kick", "Drums / Snare"}));
+  ASSERT_EQ(namesOf(library), (std::vector<std::string>{"A", "a / Deep", "Drums / Kick", "Drums / Snare"}));
   EXPECT_EQ(library.programCount, 2 + 2 + 1 + 1);
   EXPECT_EQ(library.banks[0].programNames, (std::vector<std::string>{"One", "Two"}));
   EXPECT_EQ(library.banks[3].path, root.path("Drums/Old/Snare.skprg"));

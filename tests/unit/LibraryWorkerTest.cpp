@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -232,24 +233,32 @@ TEST_F(WorkerPasses, StepAndActiveMirrorTheEngine) {
   EXPECT_EQ(plain(param::active), 0.0f);
 }
 
-TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
-  testsupport::TempFolder folder;
-  folder.write("Bank.skbnk", bankText({markedProgram("One", "0.5"), markedProgram("Two", "0.5")}));
+// What a plug-in lends its worker, for the thread tests.
+struct PluginSide {
+  PluginSide() { buildParameterTable(table); }
+  WorkerLinks links(std::function<void(const std::string&)> report = {}) {
+    return {ParameterValues(table), engineStep, nameMutex, currentName, skipReload, std::move(report)};
+  }
   ParameterTable table;
-  buildParameterTable(table);
   std::atomic<int32_t> engineStep{-1};
   std::mutex nameMutex;
   std::string currentName;
   std::atomic<bool> skipReload{true};
+};
+
+TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
+  testsupport::TempFolder folder;
+  folder.write("Bank.skbnk", bankText({markedProgram("One", "0.5"), markedProgram("Two", "0.5")}));
+  PluginSide plugin;
   std::mutex reportMutex;
   std::string report;
   LibraryWorker worker;
   {
     testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
-    worker.start({ParameterValues(table), engineStep, nameMutex, currentName, skipReload, [&](const std::string& line) {
-                    std::lock_guard<std::mutex> lock(reportMutex);
-                    report = line;
-                  }});
+    worker.start(plugin.links([&](const std::string& line) {
+      std::lock_guard<std::mutex> lock(reportMutex);
+      report = line;
+    }));
     worker.stop();  // waits for the scan, which reads the environment
   }
   ASSERT_NE(worker.scannedLibrary(), nullptr);
@@ -265,15 +274,10 @@ TEST(LibraryWorkerThread, StopDuringALongScanWaitsForIt) {
   testsupport::TempFolder folder;
   const std::string bank = bankText({markedProgram("One", "0.5")});
   for (int i = 0; i < 1500; ++i) folder.write("f" + std::to_string(i % 10) + "/B" + std::to_string(i) + ".skbnk", bank);
-  ParameterTable table;
-  buildParameterTable(table);
-  std::atomic<int32_t> engineStep{-1};
-  std::mutex nameMutex;
-  std::string currentName;
-  std::atomic<bool> skipReload{true};
+  PluginSide plugin;
   testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   LibraryWorker worker;
-  worker.start({ParameterValues(table), engineStep, nameMutex, currentName, skipReload, {}});
+  worker.start(plugin.links());
   worker.stop();
   ASSERT_NE(worker.scannedLibrary(), nullptr);
   EXPECT_EQ(worker.scannedLibrary()->programCount, 1500);
