@@ -13,7 +13,9 @@ Frizzet::Frizzet() {
   isSynth = false;
   numInputs = 2;
   numOutputs = 2;
-  receivesMidi = false;
+  // An effect that takes MIDI: hosts route notes only to a plug-in that asks for them, and notes
+  // start and stop the sequencer in the Gate and Latch trigger modes.
+  receivesMidi = true;
   sendsMidi = false;
   initialDelay = 0;
   tailSize = 0;

@@ -84,7 +84,7 @@ TEST_F(HostShellTest, NumericAnswers) {
       {vst::effGetVstVersion, 0, 0, 2400},
       {vst::effSetProcessPrecision, 0, vst::kVstProcessPrecision32, 1},
       {vst::effSetProcessPrecision, 0, vst::kVstProcessPrecision64, 0},
-      {vst::effGetNumMidiInputChannels, 0, 0, 0},
+      {vst::effGetNumMidiInputChannels, 0, 0, 16},  // notes drive the Gate and Latch modes
       {vst::effGetNumMidiOutputChannels, 0, 0, 0},
       {vst::effCanBeAutomated, kVolume, 0, 1},
       {vst::effCanBeAutomated, 15, 0, 1},
@@ -231,7 +231,7 @@ TEST_F(HostShellTest, CapabilityAnswers) {
     intptr_t answer;
   };
   const Case cases[] = {
-      {"receiveVstEvents", -1}, {"receiveVstMidiEvent", -1}, {"sendVstEvents", -1},
+      {"receiveVstEvents", 1},  {"receiveVstMidiEvent", 1},  {"sendVstEvents", -1},
       {"sendVstMidiEvent", -1}, {"receiveVstTimeInfo", 1},    {"bypass", -1},
       {"offline", -1},          {"midiProgramNames", 0},      {"ReceiveVstTimeInfo", 0},
       {"receiveVstTimeInfo ", 0}, {"", 0},
