@@ -6,12 +6,6 @@
 namespace fz {
 
 namespace {
-constexpr int32_t kTime = 0;
-constexpr int32_t kSlew = 2;
-constexpr int32_t kSpread = 3;
-constexpr int32_t kSend = 4;
-constexpr int32_t kFeedback = 5;
-constexpr int32_t kReturn = 6;
 
 constexpr double kLineSeconds = 8.5;
 constexpr int32_t kLineGuard = 8;  // the delay time stays this far inside the line
@@ -81,16 +75,16 @@ void Delay::processDelay(float* left, float* right, int32_t count, const DeviceC
     return;
   }
   const double maxDelay = double(lineMask - kLineGuard);
-  const double target = std::min(stepTime(context, kTime), maxDelay);
+  const double target = std::min(stepTime(context, DelaySlot::Time), maxDelay);
   // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
-  const double glide = std::pow(10000.0, double(deviceParameter(context, kSlew))) * 0.00001;
+  const double glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
   // Away from the middle, Spread makes one side's time up to 1.5 times longer.
-  const float s = 2.0f * (deviceParameter(context, kSpread) - 0.5f);
+  const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
   const double factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
   const double factorRight = 1.0 + 0.5 * double(std::max(s, 0.0f));
-  const float sendGain = inputLevel * deviceParameter(context, kSend);
-  const float feedback = kMaximumFeedback * deviceParameter(context, kFeedback);
-  const float returnGain = deviceParameter(context, kReturn);
+  const float sendGain = inputLevel * deviceParameter(context, DelaySlot::Send);
+  const float feedback = kMaximumFeedback * deviceParameter(context, DelaySlot::Feedback);
+  const float returnGain = deviceParameter(context, DelaySlot::Return);
   const int32_t mask = lineMask;
   const int64_t lineLength = int64_t(mask) + 1;
   float* const lineL = lineLeft.data();
