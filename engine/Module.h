@@ -44,6 +44,13 @@ struct StereoSample {
 // sample, the newest sample at or beyond the newest.
 StereoSample readHistory(const HistoryBuffer& history, double p);
 
+// Appends count samples of both channels to the history.
+void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count);
+
+// The smallest power of two that holds the integer part of samples (at least 1, at most 2^30):
+// the length of a ring buffer for that many samples.
+int32_t ringLength(double samples);
+
 // State and coefficients of one channel of the output filter (a trapezoidal state-variable filter).
 struct FilterChannel {
   float s1 = 0.0f;
@@ -70,6 +77,14 @@ public:
   FilterChannel filterLeft;
   FilterChannel filterRight;
 };
+
+// How the engine drives a device, sub-block by sub-block (the device tests drive it the same way):
+// the sub-block has entered the device's history before the device is called. When the device
+// starts anew at a sub-block, what it plays is measured from that sub-block's first sample.
+void startDevice(Module& device, const HistoryBuffer& history, int32_t count, const DeviceContext& context);
+// One sub-block through a playing device, in place; elapsed counts the samples since its start.
+void runDevice(Module& device, float* left, float* right, int32_t count, const DeviceContext& context,
+               const HistoryBuffer& history);
 
 // Length in samples of device parameter k with the device's Timing choice (at least 16).
 double stepTime(const DeviceContext& context, int32_t k);
