@@ -218,9 +218,9 @@ void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, c
                               int32_t count, const float* plain) const {
   const float mix = plain[param::mix];
   const float volume = 2.0f * plain[param::volume];
-  const float p = 2.0f * (plain[param::pan] - 0.5f);
-  const float gainLeft = p > 0.0f ? 1.0f - p : 1.0f;
-  const float gainRight = p < 0.0f ? 1.0f + p : 1.0f;
+  const fz::PanGains balance = fz::panGains(plain[param::pan]);
+  const float gainLeft = balance.left;
+  const float gainRight = balance.right;
   const bool clip = plain[param::softClip] >= 0.5f;
   const auto finish = [clip](float y) {
     if (clip) y = fz::softClip(y);

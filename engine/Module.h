@@ -102,6 +102,17 @@ inline float followEnvelope(float env, float a, float attack, float release) {
   return env + (1.0f - coefficient) * (a - env);
 }
 
+// The balance law of every pan control: 0.5 is the middle, where both channels keep their level;
+// towards one side the other channel fades linearly to silence.
+struct PanGains {
+  float left;
+  float right;
+};
+inline PanGains panGains(float pan) {
+  const float p = 2.0f * (pan - 0.5f);
+  return {p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f};
+}
+
 // The device's output filter, pan and volume, applied by the engine after the device.
 void applyOutputStage(Module& device, float* left, float* right, int32_t count, int32_t filterType,
                       const DeviceContext& context, float pan, float gain);

@@ -107,12 +107,12 @@ TEST_F(LibraryWorker, SummaryLineAndLibraryTexts) {
 
 TEST_F(LibraryWorker, ChangingBankOrProgramLoadsAProgram) {
   plugin->setParameter(param::swing, 0.5f);
-  plugin->setParameter(muteIndex(Delay), 1.0f);
+  plugin->setParameter(muteIndex(DeviceType::Delay), 1.0f);
   ASSERT_TRUE(select(bankValue(0, 2), 2));
   EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Loose");
   EXPECT_NEAR(plugin->getParameter(param::volume), 0.22f, 1e-6f);
   EXPECT_EQ(plugin->getParameter(param::swing), 0.0f) << "Swing returns to its default";
-  EXPECT_EQ(plugin->getParameter(muteIndex(Delay)), 1.0f) << "the Mutes keep their values";
+  EXPECT_EQ(plugin->getParameter(muteIndex(DeviceType::Delay)), 1.0f) << "the Mutes keep their values";
 
   ASSERT_TRUE(select(bankValue(0, 2), 5));
   EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Drums / Kit") << "the third program has no name";
@@ -188,10 +188,10 @@ TEST_F(LibraryWorker, EveryTriggerFiresOnceAndReturnsToZero) {
   plugin->setParameter(param::clear, 1.0f);
   ASSERT_TRUE(eventually([&] { return plugin->getParameter(param::clear) == 0.0f; }));
   for (int32_t i = stepIndex(0, 0); i < kParameterCount; ++i) ASSERT_EQ(plugin->getParameter(i), 0.0f) << i;
-  plugin->setParameter(diceIndex(Gater), 1.0f);
-  ASSERT_TRUE(eventually([&] { return plugin->getParameter(diceIndex(Gater)) == 0.0f; }));
+  plugin->setParameter(diceIndex(DeviceType::Gater), 1.0f);
+  ASSERT_TRUE(eventually([&] { return plugin->getParameter(diceIndex(DeviceType::Gater)) == 0.0f; }));
   int32_t notes = 0;
-  for (int32_t s = 0; s < kPatternLength; ++s) notes += plugin->getParameter(stepIndex(Gater, s)) != 0.0f;
+  for (int32_t s = 0; s < kPatternLength; ++s) notes += plugin->getParameter(stepIndex(DeviceType::Gater, s)) != 0.0f;
   EXPECT_GT(notes, 0);
 }
 
