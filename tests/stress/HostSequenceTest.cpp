@@ -9,12 +9,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/Vst2.h"
 #include "params/ParameterLayout.h"
-#include "tests/stress/OutputChecks.h"
+#include "tests/support/OutputChecks.h"
 #include "tools/vsthost/VstHost.h"
 
 namespace {
@@ -263,13 +264,15 @@ const Case kCases[] = {
      }},
 };
 
+void PrintTo(const Case& sequence, std::ostream* out) { *out << sequence.name; }
+
 class HostSequence : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostSequence, PlaysAsExpected) {
   const Case& sequence = GetParam();
   const Output out = sequence.run();
   ASSERT_EQ(out.size(), size_t(2 * kBlocks * kBlock));
-  EXPECT_EQ(stress::firstBadSample(out.data(), out.size()), -1);
+  EXPECT_EQ(testsupport::firstBadSample(out.data(), out.size()), -1);
   float peak = 0.0f;
   for (const float sample : out) peak = std::max(peak, std::fabs(sample));
   EXPECT_GT(peak, 0.01f) << "silence";

@@ -25,7 +25,7 @@ constexpr size_t kAliveAtOnce = 8;
 constexpr int kBanks = 60;
 
 void playOneBlock(vsthost::LoadedPlugin& plugin) {
-  plugin.start(48000.0, 256);
+  plugin.start(22050.0, 256);
   std::vector<float> in(256, 0.25f), left(256), right(256);
   float* inputs[] = {in.data(), in.data()};
   float* outputs[] = {left.data(), right.data()};

@@ -1,12 +1,14 @@
 // Under the sanitizers their runtime owns the allocation functions; it calls these hooks for
 // every allocation and release in the process, the plug-in's included.
 
-#include <sanitizer/allocator_interface.h>
-
 #include <atomic>
 #include <cstddef>
 
 #include "tests/stress/AllocationCounter.h"
+
+// Part of the sanitizer runtimes' interface; GCC installs no header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*, size_t),
+                                                          void (*onRelease)(const volatile void*));
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tests/stress/AllocationCounter.h"
-#include "tests/stress/OutputChecks.h"
+#include "tests/support/OutputChecks.h"
 #include "tests/support/ChunkBytes.h"
 #include "tests/support/VstEventList.h"
 #include "tools/vsthost/FrizzetWorker.h"
@@ -233,7 +233,7 @@ void StressHost::processBlock(size_t k, Layout layout, int32_t frames, const flo
                             " frames, after: " + (lastActions.empty() ? "nothing" : lastActions);
   if (tracing) std::printf("block %lld of instance %zu: %s\n", static_cast<long long>(blockNumber), k, where.c_str());
   for (const float* channel : {instance.buffers.leftResult(), instance.buffers.rightResult()}) {
-    const int64_t bad = firstBadSample(channel, instance.buffers.frames());
+    const int64_t bad = testsupport::firstBadSample(channel, instance.buffers.frames());
     if (bad >= 0) {
       note("output not finite or not below 50",
            where + "; frame " + std::to_string(bad) + " holds " + std::to_string(channel[bad]));
@@ -496,7 +496,7 @@ void StressHost::readTexts() {
       const std::string text = plugin.parameterDisplay(index);
       checkText(text, kTextLimit, "effGetParamDisplay");
       // Library names may hold commas; every other text is made by the plug-in.
-      if (!workerWrites(index) && hasDecimalComma(text)) {
+      if (!workerWrites(index) && testsupport::hasDecimalComma(text)) {
         note("a decimal comma in a value text", "parameter " + std::to_string(index) + ": \"" + text + "\"");
       }
     }
@@ -513,7 +513,7 @@ void StressHost::settleWorker() {
 }
 
 void StressHost::checkText(const std::string& text, size_t limit, const std::string& what) {
-  const std::string problem = textProblem(text, limit);
+  const std::string problem = testsupport::textProblem(text, limit);
   if (!problem.empty()) note("a bad text from " + what, problem + ": \"" + escaped(text) + "\"");
 }
 

@@ -19,7 +19,7 @@
 
 #include "host/Vst2.h"
 #include "params/ParameterLayout.h"
-#include "tests/stress/OutputChecks.h"
+#include "tests/support/OutputChecks.h"
 #include "tests/stress/ThreadCount.h"
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
@@ -104,7 +104,7 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
       float* inputs[] = {inLeft.data(), inRight.data()};
       float* outputs[] = {outLeft.data(), outRight.data()};
       plugin->process(inputs, outputs, kBlock);
-      if (stress::firstBadSample(outLeft.data(), kBlock) >= 0 || stress::firstBadSample(outRight.data(), kBlock) >= 0)
+      if (testsupport::firstBadSample(outLeft.data(), kBlock) >= 0 || testsupport::firstBadSample(outRight.data(), kBlock) >= 0)
         ++badSamples;
     }
   });
