@@ -74,8 +74,11 @@ std::unique_ptr<LoadedPlugin> usualStart(double rate = kRate, int32_t blockSize 
 }
 
 Output usualOutput() {
-  auto plugin = usualStart();
-  return plugin ? play(*plugin, kBlock) : Output{};
+  static const Output output = [] {
+    auto plugin = usualStart();
+    return plugin ? play(*plugin, kBlock) : Output{};
+  }();
+  return output;
 }
 
 // A few blocks played before the part of a sequence that matters.

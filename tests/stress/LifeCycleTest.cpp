@@ -39,7 +39,10 @@ TEST(LifeCycle, ManyInstancesComeAndGoWithoutLeavingAThread) {
                  testsupport::bankText({testsupport::markedProgram("P", "0.5"), testsupport::markedProgram("Q", "0.25")}));
   }
   testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
-  const int threadsBefore = stress::threadCount();
+  // One instance first, so that threads a sanitizer's runtime starts with the first thread of
+  // the process are counted before.
+  ASSERT_NE(vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH), nullptr);
+  const int threadsBefore = stress::threadCountWhenSteady();
   const auto started = std::chrono::steady_clock::now();
 
   std::vector<std::unique_ptr<vsthost::LoadedPlugin>> alive;

@@ -29,4 +29,18 @@ inline int threadCountSettledAt(int expected) {
   return count;
 }
 
+// The thread count once it has not changed for a while (a thread that just ended may still be
+// listed for a moment).
+inline int threadCountWhenSteady() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int count = threadCount();
+  for (int unchanged = 0; unchanged < 20 && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int now = threadCount();
+    unchanged = now == count ? unchanged + 1 : 0;
+    count = now;
+  }
+  return count;
+}
+
 }  // namespace stress

@@ -74,7 +74,10 @@ void writeLibrary(const testsupport::TempFolder& folder) {
 TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
   testsupport::TempFolder folder;
   writeLibrary(folder);
-  const int threadsBefore = stress::threadCount();
+  const Watchdog watchdog;
+  // Counted once the watchdog runs: a sanitizer's runtime may start a thread of its own with the
+  // first thread the process makes.
+  const int threadsBefore = stress::threadCountWhenSteady();
   std::unique_ptr<vsthost::LoadedPlugin> plugin;
   {
     testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
@@ -86,7 +89,6 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
   plugin->start(48000.0, kBlock);
   plugin->setProgram(0);
   vst::AEffect* effect = plugin->effect();
-  const Watchdog watchdog;
 
   std::atomic<bool> controlDone{false};
   std::atomic<int64_t> badSamples{0};
@@ -157,7 +159,7 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
   plugin->setParameter(param::bank, 1.0f);
   plugin->setParameter(param::randScene, 1.0f);
   plugin.reset();
-  EXPECT_EQ(stress::threadCountSettledAt(threadsBefore + 1), threadsBefore + 1) << "the watchdog and no other";
+  EXPECT_EQ(stress::threadCountSettledAt(threadsBefore), threadsBefore) << "a thread was left behind";
 }
 
 }  // namespace
