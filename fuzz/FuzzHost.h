@@ -179,6 +179,13 @@ private:
   size_t position = 0;
 };
 
+// One instance for the whole run: construction starts the library worker, which keeps running
+// beside the fuzzer as it would beside a host.
+inline Host& sharedHost() {
+  static Host instance;
+  return instance;
+}
+
 // Reads the fuzzer's bytes front to back; past the end everything reads 0.
 class Reader {
 public:

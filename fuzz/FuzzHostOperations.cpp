@@ -25,11 +25,6 @@ constexpr std::array<float, 10> kRates = {22050.0f, 44100.0f, 48000.0f, 96000.0f
 constexpr std::array<intptr_t, 6> kAnnouncedBlockSizes = {0, -1, 64, 512, 10000, 1 << 20};
 constexpr int kMostBlocks = 48;
 
-fuzzhost::Host& host() {
-  static fuzzhost::Host instance;
-  return instance;
-}
-
 std::vector<char> cString(std::vector<uint8_t> bytes) {
   bytes.push_back(0);
   return std::vector<char>(bytes.begin(), bytes.end());
@@ -84,7 +79,7 @@ void restoreChunk(fuzzhost::Host& h, fuzzhost::Reader& reader) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzhost::Host& h = host();
+  fuzzhost::Host& h = fuzzhost::sharedHost();
   h.restart();
   fuzzhost::Reader reader(data, size);
   int blocks = 0;

@@ -12,17 +12,8 @@
 #include "fuzz/FuzzHost.h"
 #include "params/ParameterLayout.h"
 
-namespace {
-
-fuzzhost::Host& host() {
-  static fuzzhost::Host instance;
-  return instance;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzhost::Host& h = host();
+  fuzzhost::Host& h = fuzzhost::sharedHost();
   fuzzhost::Reader reader(data, size);
   const int32_t frames = 1 + reader.u16() % 4096;
   const uint8_t flags = reader.byte();

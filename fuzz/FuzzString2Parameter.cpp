@@ -22,15 +22,10 @@ bool isTrigger(int32_t index) {
 // The status values, which the library worker writes on its own.
 bool isStatus(int32_t index) { return index >= param::loaded && index <= param::active; }
 
-fuzzhost::Host& host() {
-  static fuzzhost::Host instance;
-  return instance;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzhost::Host& h = host();
+  fuzzhost::Host& h = fuzzhost::sharedHost();
   fuzzhost::Reader reader(data, size);
   int32_t index = static_cast<int32_t>(reader.u16() % (fuzzhost::kParameterCount + 8)) - 4;
   if (isTrigger(index)) index = param::swing;

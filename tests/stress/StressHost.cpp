@@ -12,7 +12,7 @@
 
 #include "host/Vst2.h"
 #include "params/ParameterLayout.h"
-#include "tests/stress/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/OutputChecks.h"
 #include "tests/support/ChunkBytes.h"
 #include "tests/support/VstEventList.h"

@@ -54,7 +54,6 @@ struct RoundOptions {
 class StressHost {
 public:
   StressHost(uint32_t seed, const ParameterTable& table, Counts& counts, Findings& findings);
-  virtual ~StressHost() = default;
 
   // Loads one more instance, started at the round's first rate; false when it cannot be loaded.
   bool addInstance();
@@ -74,11 +73,14 @@ public:
   int64_t blockNumber = 0;
   std::string lastActions;  // what happened before the current block, for the findings
 
-protected:
-  void note(const std::string& kind, const std::string& detail) { findings.note(kind, seed, blockNumber, detail); }
-  void setSampleRate(Instance& instance, double rate);
+  // A finding in the current block.
+  void noteFinding(const std::string& kind, const std::string& detail) {
+    findings.note(kind, seed, blockNumber, detail);
+  }
 
 private:
+  void note(const std::string& kind, const std::string& detail) { noteFinding(kind, detail); }
+  void setSampleRate(Instance& instance, double rate);
   // A parameter index; without triggers none the library worker acts on or writes.
   int32_t anyParameter();
   void setParameters();

@@ -19,7 +19,7 @@
 
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
-#include "tests/stress/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/stress/CrashNote.h"
 #include "tests/stress/StressHost.h"
 
@@ -66,18 +66,30 @@ int64_t firstDifference(const float* a, const float* b, size_t count) {
   return -1;
 }
 
-TEST(Stress, RandomHostBehaviour) {
+// Plays rounds until the settings' number or time is used up, each with its own seed and new
+// instances; playRound(host, deadline) plays one. Prints the counts; fails with the findings.
+template <typename PlayRound>
+void runRounds(const char* name, size_t instancesPerRound, PlayRound playRound) {
   const stress::Settings settings = stress::settingsFromEnvironment();
   const ParameterTable table = parameterTable();
   Counts counts;
   Findings findings;
   const stress::Deadline deadline(settings.seconds);
-  std::vector<float> left, right;
   for (int64_t round = 0; round < settings.rounds && !deadline.passed(); ++round) {
     StressHost host(settings.seed + static_cast<uint32_t>(round), table, counts, findings);
     announceRound(host.seed);
-    ASSERT_TRUE(host.addInstance()) << findings.report();
+    for (size_t k = 0; k < instancesPerRound; ++k) ASSERT_TRUE(host.addInstance()) << findings.report();
     ++counts.rounds;
+    playRound(host, deadline);
+  }
+  stress::clearCrashNote();
+  report(name, settings, counts, deadline.elapsedSeconds());
+  EXPECT_TRUE(findings.empty()) << findings.report();
+}
+
+TEST(Stress, RandomHostBehaviour) {
+  std::vector<float> left, right;
+  runRounds("random host behaviour", 1, [&](StressHost& host, const stress::Deadline& deadline) {
     for (int b = 0; b < kBlocksPerRound && !deadline.passed(); ++b) {
       host.betweenBlocks({});
       const Layout layout = host.dice.pick(testsupport::kAllLayouts);
@@ -85,27 +97,15 @@ TEST(Stress, RandomHostBehaviour) {
       stress::makeSignal(host.dice, frames, testsupport::isSingleOutput(layout), left, right);
       host.processBlock(0, layout, frames, left.data(), right.data());
     }
-  }
-  stress::clearCrashNote();
-  report("random host behaviour", settings, counts, deadline.elapsedSeconds());
-  EXPECT_TRUE(findings.empty()) << findings.report();
+  });
 }
 
 TEST(Stress, LayoutsAndRepeatedAnnouncementsChangeNothing) {
-  const stress::Settings settings = stress::settingsFromEnvironment();
-  const ParameterTable table = parameterTable();
-  Counts counts;
-  Findings findings;
-  const stress::Deadline deadline(settings.seconds);
   // Nothing the library worker does on its own, whose timing differs between the instances.
   const stress::RoundOptions options{
       .triggers = false, .rareRates = false, .ignoredRates = false, .repeatedAnnouncements = false};
   std::vector<float> left, right, referenceLeft, referenceRight;
-  for (int64_t round = 0; round < settings.rounds && !deadline.passed(); ++round) {
-    StressHost host(settings.seed + static_cast<uint32_t>(round), table, counts, findings);
-    announceRound(host.seed);
-    ASSERT_TRUE(host.addInstance() && host.addInstance()) << findings.report();
-    ++counts.rounds;
+  runRounds("layouts and repeated announcements", 2, [&](StressHost& host, const stress::Deadline& deadline) {
     // Each round tests one thing, so that a difference, which may show only blocks after its
     // cause, points at it: one layout, or repeated announcements out of place. Consecutive seeds
     // take turns.
@@ -136,16 +136,13 @@ TEST(Stress, LayoutsAndRepeatedAnnouncementsChangeNothing) {
         if (mine != nullptr && difference < 0) difference = firstDifference(mine, theirs, tested.frames());
       }
       if (difference >= 0) {
-        findings.note("output differs from the out-of-place reference with " + cause, host.seed, host.blockNumber,
-                      std::to_string(frames) + " frames, first at frame " + std::to_string(difference) +
-                          (announcements.empty() ? "" : " after " + announcements));
-        break;  // the two instances have parted; a new round starts them afresh
+        host.noteFinding("output differs from the out-of-place reference with " + cause,
+                         std::to_string(frames) + " frames, first at frame " + std::to_string(difference) +
+                             (announcements.empty() ? "" : " after " + announcements));
+        return;  // the two instances have parted; a new round starts them afresh
       }
     }
-  }
-  stress::clearCrashNote();
-  report("layouts and repeated announcements", settings, counts, deadline.elapsedSeconds());
-  EXPECT_TRUE(findings.empty()) << findings.report();
+  });
 }
 
 // The stress runs' allocation check sees the plug-in's allocations at all: the first block of

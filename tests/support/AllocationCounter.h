@@ -13,6 +13,10 @@ int64_t allocations();
 int64_t releases();
 void clear();
 
+// Called by the allocation functions or the hooks for every call on any thread.
+void noteAllocation();
+void noteRelease(const volatile void* pointer);
+
 // Watches the calling thread for the life of the object.
 class Watching {
 public:

@@ -1,12 +1,11 @@
 // The allocation functions replaced for the whole process (the plug-in, loaded with dlopen,
 // finds them in the executable): each call made while the calling thread watches is counted.
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
 
-#include "tests/stress/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -18,16 +17,8 @@ void __libc_free(void* pointer);
 
 namespace {
 
-thread_local bool watching = false;
-std::atomic<int64_t> allocationCount{0};
-std::atomic<int64_t> releaseCount{0};
-
-void noteAllocation() {
-  if (watching) allocationCount.fetch_add(1, std::memory_order_relaxed);
-}
-void noteRelease(void* pointer) {
-  if (watching && pointer != nullptr) releaseCount.fetch_add(1, std::memory_order_relaxed);
-}
+using allocationcount::noteAllocation;
+using allocationcount::noteRelease;
 
 void* allocateOrThrow(size_t size) {
   noteAllocation();
@@ -45,15 +36,6 @@ void* allocateAlignedOrThrow(size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
-namespace allocationcount {
-void watch(bool on) { watching = on; }
-int64_t allocations() { return allocationCount.load(std::memory_order_relaxed); }
-int64_t releases() { return releaseCount.load(std::memory_order_relaxed); }
-void clear() {
-  allocationCount.store(0, std::memory_order_relaxed);
-  releaseCount.store(0, std::memory_order_relaxed);
-}
-}  // namespace allocationcount
 
 extern "C" {
 void* malloc(size_t size) {
