@@ -15,11 +15,19 @@ struct DeviceContext {
   int32_t type = 0;                   // DeviceType of the device being called
 };
 
-// The recent chain signal at a device's slot. Sample n lives at index n & mask.
+// Buffers that hold seconds of audio are sized for at most this rate; above it they hold
+// proportionally less time, which every reader already treats as silence further back.
+constexpr double kLargestBufferedRate = 384000.0;
+
+inline double bufferedRate(double sampleRate) { return sampleRate < kLargestBufferedRate ? sampleRate : kLargestBufferedRate; }
+
+// The recent chain signal at a device's slot. Sample n lives at index n & mask. Samples written
+// before validFrom read as silence: a reset moves validFrom instead of clearing the buffer.
 struct HistoryBuffer {
   std::vector<float> left;
   std::vector<float> right;
   int64_t writePos = 0;
+  int64_t validFrom = 0;
   int32_t mask = 0;  // length - 1; 0 while unallocated
 };
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "library/SelectBank.h"
+#include "params/DecimalNumber.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
+#include "params/TextCut.h"
 
 namespace {
 
@@ -260,10 +262,11 @@ std::string shortenDisplayText(const std::string& text) {
   if (text.size() < kShortenFrom) {
     return text;
   }
-  return text.substr(0, kShortenedLength) + "~";
+  return text.substr(0, characterCut(text, kShortenedLength)) + "~";
 }
 
 std::optional<std::string> parameterDisplayText(int32_t index, float plain, const DisplaySources& sources) {
+  const ScopedCLocale decimalPoint;
   switch (index) {
     case param::volume: return doublePercentText(plain);
     case param::mix: return percentText(plain);
