@@ -24,8 +24,10 @@ namespace {
 using testsupport::Layout;
 
 constexpr double kUsualRates[] = {22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
-constexpr double kRareRates[] = {384000.0, 1234.5678, 1234567.8};
-constexpr double kIgnoredRates[] = {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN()};
+// The highest rate every buffer is sized for, odd rates validators send, and one far above.
+constexpr double kRareRates[] = {384000.0, 1234.5678, 1234567.8, 1e7};
+constexpr double kIgnoredRates[] = {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
 constexpr int32_t kAnnouncedBlockSizes[] = {0, -1, 1, 32, 64, 512, 4096, 10000, 1 << 20};
 constexpr size_t kTextLimit = 31;
 constexpr size_t kProgramNameLimit = 24;

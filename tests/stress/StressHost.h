@@ -46,8 +46,8 @@ struct Instance {
 struct RoundOptions {
   // Fire the triggers the library worker carries out, and set the parameters it writes.
   bool triggers = true;
-  bool rareRates = true;      // 384 kHz and the odd rates
-  bool ignoredRates = true;   // rates no plug-in can run at (0, negative, NaN)
+  bool rareRates = true;      // 384 kHz, odd rates and one far above
+  bool ignoredRates = true;   // rates no plug-in can run at (0, negative, not finite)
   bool repeatedAnnouncements = true;  // see repeatAnnouncements, for every instance
 };
 
