@@ -134,7 +134,7 @@ StressHost::StressHost(uint32_t roundSeed, const ParameterTable& parameterTable,
                        Findings& runFindings)
     : dice(roundSeed),
       seed(roundSeed),
-      tracing(std::getenv("FZ_STRESS_TRACE") != nullptr),
+      tracing(setting("FZ_STRESS_TRACE") != nullptr),
       table(parameterTable),
       counts(runCounts),
       findings(runFindings) {}

@@ -23,16 +23,22 @@ struct Settings {
   int64_t rounds = INT64_MAX;
 };
 
+// The variable's text, or null when it is not set or empty.
+inline const char* setting(const char* name) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? text : nullptr;
+}
+
 inline Settings settingsFromEnvironment() {
   Settings settings;
-  if (const char* text = std::getenv("FZ_STRESS_SEED")) {
+  if (const char* text = setting("FZ_STRESS_SEED")) {
     settings.seed = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
   } else {
     settings.seed = std::random_device{}();
   }
   // Read in "C" notation: the stress binary runs with a decimal comma locale.
-  if (const char* text = std::getenv("FZ_STRESS_SECONDS")) std::from_chars(text, text + std::strlen(text), settings.seconds);
-  if (const char* text = std::getenv("FZ_STRESS_ROUNDS")) settings.rounds = std::strtoll(text, nullptr, 10);
+  if (const char* text = setting("FZ_STRESS_SECONDS")) std::from_chars(text, text + std::strlen(text), settings.seconds);
+  if (const char* text = setting("FZ_STRESS_ROUNDS")) settings.rounds = std::strtoll(text, nullptr, 10);
   return settings;
 }
 
