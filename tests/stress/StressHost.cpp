@@ -13,8 +13,8 @@
 #include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/OutputChecks.h"
 #include "tests/support/ChunkBytes.h"
+#include "tests/support/OutputChecks.h"
 #include "tests/support/VstEventList.h"
 #include "tools/vsthost/FrizzetWorker.h"
 
@@ -162,12 +162,15 @@ bool StressHost::addInstance() {
   return true;
 }
 
+// A rate that is not finite or not above 0 is no rate: the plug-in ignores it, and it is no
+// reason to allocate.
 void StressHost::setSampleRate(Instance& instance, double rate) {
   const auto sent = static_cast<float>(rate);
-  if (std::memcmp(&sent, &instance.rateSent, sizeof sent) != 0) instance.mayAllocate = true;
-  instance.rateSent = sent;
   instance.plugin->dispatch(vst::effSetSampleRate, 0, 0, nullptr, sent);
-  if (std::isfinite(rate) && rate > 0.0) instance.plugin->transport.sampleRate = rate;
+  if (!(std::isfinite(sent) && sent > 0.0f)) return;
+  if (sent != instance.rateSent) instance.mayAllocate = true;
+  instance.rateSent = sent;
+  instance.plugin->transport.sampleRate = rate;
 }
 
 void StressHost::betweenBlocks(const RoundOptions& options) {

@@ -36,7 +36,7 @@ struct Counts {
 struct Instance {
   std::unique_ptr<vsthost::LoadedPlugin> plugin;
   testsupport::BlockBuffers buffers;
-  float rateSent = 0.0f;      // the last value sent with effSetSampleRate
+  float rateSent = 0.0f;      // the last rate sent with effSetSampleRate
   bool mayAllocate = true;    // the next block is the first of a new rate
   bool processedOnce = false;  // the first block may allocate whatever came before it
   bool workerMayWrite = false;  // a trigger or program change the worker may still act on
