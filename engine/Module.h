@@ -2,7 +2,11 @@
 // The contract between the engine and its effect devices, and the helpers the devices share.
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
+
+#include "params/DeviceParameters.h"
+#include "params/ParameterLayout.h"
 
 namespace fz {
 
@@ -40,6 +44,13 @@ struct StereoSample {
 // sample, the newest sample at or beyond the newest.
 StereoSample readHistory(const HistoryBuffer& history, double p);
 
+// Appends count samples of both channels to the history.
+void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count);
+
+// The smallest power of two that holds the integer part of samples (at least 1, at most 2^30):
+// the length of a ring buffer for that many samples.
+int32_t ringLength(double samples);
+
 // State and coefficients of one channel of the output filter (a trapezoidal state-variable filter).
 struct FilterChannel {
   float s1 = 0.0f;
@@ -67,8 +78,20 @@ public:
   FilterChannel filterRight;
 };
 
+// How the engine drives a device, sub-block by sub-block (the device tests drive it the same way):
+// the sub-block has entered the device's history before the device is called. When the device
+// starts anew at a sub-block, what it plays is measured from that sub-block's first sample.
+void startDevice(Module& device, const HistoryBuffer& history, int32_t count, const DeviceContext& context);
+// One sub-block through a playing device, in place; elapsed counts the samples since its start.
+void runDevice(Module& device, float* left, float* right, int32_t count, const DeviceContext& context,
+               const HistoryBuffer& history);
+
 // Length in samples of device parameter k with the device's Timing choice (at least 16).
 double stepTime(const DeviceContext& context, int32_t k);
+template <typename Slot, typename = std::enable_if_t<std::is_enum_v<Slot>>>
+double stepTime(const DeviceContext& context, Slot slot) {
+  return stepTime(context, slotNumber(slot));
+}
 
 // Smoothing coefficient of an attack or release parameter x (0.1 ms to 1 s).
 float envelopeCoefficient(float x, float sampleRate);
@@ -90,7 +113,11 @@ inline float softClip(float x) {
   return x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
 }
 
-// Parameter k of the device block in the context.
-inline float deviceParameter(const DeviceContext& context, int32_t k) { return context.parameters[7 + k]; }
+// Parameter k of the device block in the context, by number or by the device's slot name.
+inline float deviceParameter(const DeviceContext& context, int32_t k) { return context.parameters[block::firstSlot + k]; }
+template <typename Slot, typename = std::enable_if_t<std::is_enum_v<Slot>>>
+float deviceParameter(const DeviceContext& context, Slot slot) {
+  return deviceParameter(context, slotNumber(slot));
+}
 
 }  // namespace fz

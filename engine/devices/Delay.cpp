@@ -6,25 +6,13 @@
 namespace fz {
 
 namespace {
-constexpr int32_t kTime = 0;
-constexpr int32_t kSlew = 2;
-constexpr int32_t kSpread = 3;
-constexpr int32_t kSend = 4;
-constexpr int32_t kFeedback = 5;
-constexpr int32_t kReturn = 6;
 
 constexpr double kLineSeconds = 8.5;
 constexpr int32_t kLineGuard = 8;  // the delay time stays this far inside the line
 constexpr float kMaximumFeedback = 0.98f;
 constexpr float kSilence = 0.00001f;
 
-// Smallest power of two that holds the integer part of the line's seconds (at least 1).
-int32_t lineLengthFor(float sampleRate) {
-  const double wanted = std::floor(bufferedRate(double(sampleRate)) * kLineSeconds);
-  int32_t length = 1;
-  while (length < wanted && length < (1 << 30)) length *= 2;
-  return length;
-}
+int32_t lineLengthFor(float sampleRate) { return ringLength(std::floor(bufferedRate(double(sampleRate)) * kLineSeconds)); }
 
 // The line's sample at position n while position next is being written: the slot holds the
 // newest position written there, and positions written before validFrom hold silence.
@@ -81,16 +69,16 @@ void Delay::processDelay(float* left, float* right, int32_t count, const DeviceC
     return;
   }
   const double maxDelay = double(lineMask - kLineGuard);
-  const double target = std::min(stepTime(context, kTime), maxDelay);
+  const double target = std::min(stepTime(context, DelaySlot::Time), maxDelay);
   // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
-  const double glide = std::pow(10000.0, double(deviceParameter(context, kSlew))) * 0.00001;
+  const double glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
   // Away from the middle, Spread makes one side's time up to 1.5 times longer.
-  const float s = 2.0f * (deviceParameter(context, kSpread) - 0.5f);
+  const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
   const double factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
   const double factorRight = 1.0 + 0.5 * double(std::max(s, 0.0f));
-  const float sendGain = inputLevel * deviceParameter(context, kSend);
-  const float feedback = kMaximumFeedback * deviceParameter(context, kFeedback);
-  const float returnGain = deviceParameter(context, kReturn);
+  const float sendGain = inputLevel * deviceParameter(context, DelaySlot::Send);
+  const float feedback = kMaximumFeedback * deviceParameter(context, DelaySlot::Feedback);
+  const float returnGain = deviceParameter(context, DelaySlot::Return);
   const int32_t mask = lineMask;
   const int64_t lineLength = int64_t(mask) + 1;
   float* const lineL = lineLeft.data();
