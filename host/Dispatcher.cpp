@@ -230,21 +230,10 @@ intptr_t getParameterProperties(const Request& request) {
   std::memset(&properties, 0, sizeof properties);
   copyText(properties.label, parameter.name.c_str(), kParameterPropertiesLabelLimit);
   copyText(properties.shortLabel, parameter.name.c_str(), kParameterPropertiesShortLabelLimit);
-  switch (parameter.kind) {
-    case ParameterKind::Integer:
-    case ParameterKind::Choice:
-      properties.flags |= vst::kVstParameterUsesIntegerMinMax | vst::kVstParameterUsesIntStep;
-      properties.minInteger = static_cast<int32_t>(parameter.min);
-      properties.maxInteger = static_cast<int32_t>(parameter.max);
-      properties.stepInteger = 1;
-      properties.largeStepInteger = 1;
-      break;
-    case ParameterKind::Toggle:
-      properties.flags |= vst::kVstParameterIsSwitch;
-      break;
-    case ParameterKind::Continuous:
-      break;
-  }
+  // Integer and Choice parameters report no integer range: hosts that read one (Ardour and Carla
+  // do) take it as the range of the value they pass to setParameter, which is always 0..1, and
+  // could then set only the top of the range. Their texts name each whole value.
+  if (parameter.kind == ParameterKind::Toggle) properties.flags |= vst::kVstParameterIsSwitch;
   return 1;
 }
 

@@ -132,6 +132,7 @@ void Plugin::sendOutgoingMidi() {
 void Plugin::setProgram(int32_t index) {
   const int32_t programCount = static_cast<int32_t>(programs.size());
   if (index < 0 || index >= programCount) return;
+  const std::lock_guard<std::mutex> whole(stateWriteMutex);
   currentProgram.store(index, std::memory_order_relaxed);
   const Program& program = programs[static_cast<size_t>(index)];
   const int32_t valueCount =

@@ -58,8 +58,9 @@ protected:
   std::mutex nameMutex;
   std::string currentName = "Frizzet";
   std::atomic<bool> skipReload{true};
+  std::mutex stateWriteMutex;
   WorkerLinks links{ParameterValues(table, [this](int32_t index, float) { ++writes[index]; }), engineStep, nameMutex,
-                    currentName, skipReload, {}};
+                    currentName, skipReload, stateWriteMutex, {}};
   WorkerPass pass{links, library, 12345};
 };
 
@@ -237,13 +238,14 @@ TEST_F(WorkerPasses, StepAndActiveMirrorTheEngine) {
 struct PluginSide {
   PluginSide() { buildParameterTable(table); }
   WorkerLinks links(std::function<void(const std::string&)> report = {}) {
-    return {ParameterValues(table), engineStep, nameMutex, currentName, skipReload, std::move(report)};
+    return {ParameterValues(table), engineStep, nameMutex, currentName, skipReload, stateWriteMutex, std::move(report)};
   }
   ParameterTable table;
   std::atomic<int32_t> engineStep{-1};
   std::mutex nameMutex;
   std::string currentName;
   std::atomic<bool> skipReload{true};
+  std::mutex stateWriteMutex;
 };
 
 TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
