@@ -2,12 +2,13 @@
 # Installs what the build needs on Debian 12, builds the native (AddressSanitizer and
 # UndefinedBehaviorSanitizer), ThreadSanitizer, aarch64 and armhf configurations, runs every test
 # in each (the ARM ones under qemu-user), runs the plug-in in Ardour 7 (a Release build of the
-# plug-in alone) and fuzzes the state chunk reader and the bank file reader for a minute each.
+# plug-in alone) and runs each fuzz target (the state chunk reader, the bank file reader,
+# parameter texts, event lists and sequences of host operations) for half a minute.
 #
 #   bash scripts/test-all.sh
 #
 # Environment: BUILD_ROOT (default: build) holds one folder per configuration; JOBS (default: the
-# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 60) is the
+# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 30) is the
 # time given to each fuzz target.
 set -euo pipefail
 
@@ -15,13 +16,15 @@ cd "$(dirname "$0")/.."
 SOURCE_DIR=$(pwd)
 BUILD_ROOT=${BUILD_ROOT:-build}
 JOBS=${JOBS:-$(nproc)}
-FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
           lsp-plugins-vst dpf-plugins-vst binutils locales)
 # Each fuzz target with the folder of its seed inputs.
-FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus)
+FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus
+              fuzz_string2parameter:fuzz/string-corpus fuzz_process_events:fuzz/events-corpus
+              fuzz_host_operations:fuzz/operations-corpus)
 
 started=$(date +%s)
 timings=()
@@ -71,7 +74,7 @@ build_and_test() {
 
 # The fuzz configuration is built with clang. Each target runs for a bounded time, starting from
 # its seeds; new inputs go to a corpus of the build's own, so the seeds in the repository stay as
-# they are. The plug-in instances the chunk target makes look for their library in an empty folder.
+# they are. The plug-in instances the targets make look for their library in an empty folder.
 fuzz_all() {
   local dir="$BUILD_ROOT/fuzz" since
   since=$(date +%s)
