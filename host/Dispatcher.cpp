@@ -295,10 +295,9 @@ constexpr std::array<Handler, kLastOpcode + 1> kHandlers = makeHandlerTable();
 }  // namespace
 
 void copyText(char* destination, const char* source, size_t limit) {
-  size_t length = 0;
-  while (length < limit && source[length] != '\0') ++length;
-  if (source[length] != '\0') length = characterCut(std::string_view(source, length + 1), length);
-  for (size_t i = 0; i < length; ++i) destination[i] = printableCharacter(source[i]);
+  const std::string text = printableText(source);
+  const size_t length = characterCut(text, limit);
+  std::memcpy(destination, text.data(), length);
   destination[length] = '\0';
 }
 

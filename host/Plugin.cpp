@@ -155,8 +155,9 @@ void Plugin::displayText(int32_t index, char* text) {
 }
 
 void writeDisplayText(char* text, std::string_view value) {
-  const size_t length = characterCut(value, kTextBufferSize - 1);
-  for (size_t i = 0; i < length; ++i) text[i] = printableCharacter(value[i]);
+  const std::string printable = printableText(value);
+  const size_t length = characterCut(printable, kTextBufferSize - 1);
+  std::memcpy(text, printable.data(), length);
   text[length] = '\0';
 }
 

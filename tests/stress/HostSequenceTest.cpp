@@ -289,6 +289,6 @@ TEST_P(HostSequence, PlaysAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealHosts, HostSequence, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 }  // namespace

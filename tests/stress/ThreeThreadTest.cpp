@@ -114,7 +114,8 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
   // The control thread. Bank and Program selections make the worker
   // load, the triggers make it randomize.
   const int32_t triggers[] = {param::randScene, param::randPattern, param::mutate, param::clear,
-                              diceIndex(Gater), diceIndex(Delay), diceIndex(Randomizer)};
+                              diceIndex(DeviceType::Gater), diceIndex(DeviceType::Delay),
+                              diceIndex(DeviceType::Randomizer)};
   char text[64];
   uint32_t round = 0;
   int loadsSeen = 0;
@@ -136,7 +137,9 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
     if (round % 40 == 20) plugin->setParameter(triggers[round / 40 % std::size(triggers)], 1.0f);
     // Each of these asks for a reset on the audio thread: a few are enough.
     if (round % 150 == 75) plugin->setProgram(int32_t(round / 150 % 12));
-    if (round % 150 == 0) EXPECT_TRUE(plugin->setChunk(plugin->getChunk()));
+    if (round % 150 == 0) {
+      EXPECT_TRUE(plugin->setChunk(plugin->getChunk()));
+    }
     if (round % 7 == 0) plugin->getChunk(true);
     const float now = plugin->getParameter(param::loaded);
     if (now != loaded) ++loadsSeen, loaded = now;
