@@ -130,7 +130,7 @@ std::optional<std::string> deviceSlotText(int32_t device, int32_t slot, float v,
 }
 
 std::optional<std::string> deviceBlockText(int32_t index, float v, const ParameterTable& table) {
-  const int32_t offset = index - deviceBlockIndex(1, 0);
+  const int32_t offset = index - deviceBlockIndex(DeviceType::Modulator, 0);
   const int32_t device = offset / kDeviceBlockSize + 1;
   const int32_t c = offset % kDeviceBlockSize;
   switch (c) {
@@ -237,7 +237,7 @@ std::optional<std::string> parameterDisplayText(int32_t index, float plain, cons
     case param::step: return formatText("%d", nearest(plain * 63.0f) + 1);
     default: break;
   }
-  if (inRange(index, deviceBlockIndex(1, 0), kEffectDeviceCount * kDeviceBlockSize)) {
+  if (inRange(index, deviceBlockIndex(DeviceType::Modulator, 0), kEffectDeviceCount * kDeviceBlockSize)) {
     return deviceBlockText(index, plain, sources.table);
   }
   if (inRange(index, gateStepIndex(0), kGateStepCount)) {
