@@ -81,6 +81,9 @@ void writeAudioFile(int descriptor, const std::string& path, int format, const A
   if (!file) throw Failure("cannot write " + path + ": " + sf_strerror(nullptr));
   // Integer formats clip instead of wrapping around when a sample is beyond full scale.
   sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The PEAK chunk of float files carries the time of writing: without it, the same render gives
+  // the same file.
+  sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 
   const size_t channels = audio.channels.size();
   std::vector<float> interleaved(audio.frames() * channels);

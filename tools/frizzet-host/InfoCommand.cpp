@@ -28,8 +28,8 @@ int runPattern(const PatternOptions& options) {
   if (!isFrizzet(*plugin)) throw BadInput(options.pluginPath + " is not Frizzet: only Frizzet has a step pattern");
   preparePlugin(*plugin, kDescribeRate, kDescribeBlock);
   const ParameterLookup lookup(*plugin);
-  applyState(*plugin, options.state, lookup);
-  std::fputs(patternGrid(readPattern(*plugin), plugin->programName()).c_str(), stdout);
+  const std::string playing = applyState(*plugin, options.state, lookup);
+  std::fputs(patternGrid(readPattern(*plugin), playing).c_str(), stdout);
   return 0;
 }
 

@@ -81,10 +81,16 @@ void setFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, c
   plugin.setParameter(index, value);
 }
 
-void applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup) {
-  if (!options.preset.empty()) applyPresetFile(plugin, parsePresetFile(readWholeFile(options.preset), options.preset), options.preset);
+std::string applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup) {
+  std::string playing;
+  if (!options.preset.empty()) {
+    const PresetFile file = parsePresetFile(readWholeFile(options.preset), options.preset);
+    applyPresetFile(plugin, file, options.preset);
+    playing = file.isBank ? "" : file.program.name;
+  }
   if (!options.program.empty()) {
     plugin.setProgram(findProgram(plugin, options.program));
+    playing.clear();
   } else if (options.preset.empty() && plugin.numPrograms() > 0) {
     // A fresh Frizzet has every step Off; the first program is what there is to hear.
     plugin.setProgram(0);
@@ -92,10 +98,11 @@ void applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, cons
   if (!options.libraryBank.empty()) {
     if (!isFrizzet(plugin)) throw BadInput("--library-bank works only with Frizzet");
     waitForWorker(plugin);  // a factory program selected just now may load a library program first
-    loadLibraryProgram(plugin, options.libraryBank, options.libraryProgram);
+    playing = loadLibraryProgram(plugin, options.libraryBank, options.libraryProgram);
   }
   for (const std::string& text : options.sets) setFromText(plugin, lookup, parseAssignment(text, "--set"));
   waitForWorker(plugin);
+  return playing.empty() ? plugin.programName() : playing;
 }
 
 }  // namespace tool

@@ -31,7 +31,9 @@ void preparePlugin(vsthost::LoadedPlugin& plugin, double sampleRate, int32_t blo
 // library program, values. For Frizzet
 // it then waits for two more worker passes, so that the triggers set and the library loads the
 // selection asked for are done before any audio is processed. Throws BadInput or Failure.
-void applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup);
+// Returns the name of what the plug-in now plays: the library program's, the preset's, or the
+// current program's.
+std::string applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup);
 
 // The normalized value a text stands for: read by the plug-in itself (effString2Parameter, after
 // which the old value is put back) or, when it refuses the text, found through its value display.

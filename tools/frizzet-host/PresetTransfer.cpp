@@ -66,12 +66,12 @@ void applyPresetFile(vsthost::LoadedPlugin& plugin, const PresetFile& file, cons
   }
 }
 
-ProgramPreset captureProgram(vsthost::LoadedPlugin& plugin) {
+ProgramPreset captureProgram(vsthost::LoadedPlugin& plugin, const std::string& name) {
   ProgramPreset program;
   program.uniqueId = plugin.uniqueId();
   program.pluginVersion = plugin.version();
   program.parameterCount = plugin.numParams();
-  program.name = plugin.programName();
+  program.name = name;
   program.hasChunk = plugin.programsAreChunks();
   if (program.hasChunk) {
     program.chunk = plugin.getChunk(true);

@@ -16,8 +16,8 @@ namespace tool {
 // plug-in's programs, and the bank's current program (else the first) is selected.
 void applyPresetFile(vsthost::LoadedPlugin& plugin, const PresetFile& file, const std::string& path);
 
-// The plug-in's current program: its chunk when it keeps its state in chunks, else the
-// parameter values.
-ProgramPreset captureProgram(vsthost::LoadedPlugin& plugin);
+// The plug-in's current program under that name: its chunk when it keeps its state in chunks,
+// else the parameter values.
+ProgramPreset captureProgram(vsthost::LoadedPlugin& plugin, const std::string& name);
 
 }  // namespace tool

@@ -117,7 +117,7 @@ int runRender(const RenderOptions& options) {
   auto plugin = loadPlugin(options.pluginPath);
   preparePlugin(*plugin, inputs.input.sampleRate, options.blockSize);
   const ParameterLookup lookup(*plugin);
-  applyState(*plugin, options.state, lookup);
+  const std::string programName = applyState(*plugin, options.state, lookup);
   inputs.plan.changes = resolveAutomation(*plugin, lookup, options.automations);
   const bool frizzet = isFrizzet(*plugin);
   std::optional<PictureSteps> steps;
@@ -132,9 +132,8 @@ int runRender(const RenderOptions& options) {
   plugin->suspend();
   output = inInputLayout(output, inputs.input.channels.size());
 
-  const std::string programName = plugin->programName();
   if (!options.quiet) {
-    std::printf("Plug-in: %s, program %d: %s\n", plugin->effectName().c_str(), plugin->getProgram(),
+    std::printf("Plug-in: %s, program %d, playing \"%s\"\n", plugin->effectName().c_str(), plugin->getProgram(),
                 programName.c_str());
     std::printf("Rendered %.2f s (with %.2f s tail) at %.1f BPM %d/%d, %.0f Hz, blocks of %d%s\n",
                 static_cast<double>(output.frames()) / output.sampleRate, options.tail, options.tempo,
@@ -145,7 +144,7 @@ int runRender(const RenderOptions& options) {
   printLevels("Output", output);
 
   if (presetOut) {
-    const std::vector<uint8_t> bytes = programFileBytes(captureProgram(*plugin));
+    const std::vector<uint8_t> bytes = programFileBytes(captureProgram(*plugin, programName));
     if (write(presetOut->descriptor(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
       throw Failure("cannot write " + presetOut->path());
   }

@@ -57,16 +57,13 @@ std::optional<float> byText(DisplayProbe& probe, const std::string& wanted) {
   return std::nullopt;
 }
 
-std::optional<float> byNumber(DisplayProbe& probe, double target) {
-  const std::optional<double> low = leadingNumber(probe.display(0.0f));
-  const std::optional<double> high = leadingNumber(probe.display(1.0f));
-  if (!low || !high || target < std::fmin(*low, *high) || target > std::fmax(*low, *high)) return std::nullopt;
-  const bool rising = *high >= *low;
-  float lo = 0.0f, hi = 1.0f;
+// Bisection between two values whose displays enclose the target.
+float bisect(DisplayProbe& probe, float lo, float hi, double target) {
+  const bool rising = leadingNumber(probe.display(hi)).value_or(0.0) >= leadingNumber(probe.display(lo)).value_or(0.0);
   for (int i = 0; i < kBisections; ++i) {
     const float middle = 0.5f * (lo + hi);
     const std::optional<double> shown = leadingNumber(probe.display(middle));
-    if (!shown) return std::nullopt;
+    if (!shown) break;
     if ((*shown < target) == rising) {
       lo = middle;
     } else {
@@ -76,6 +73,19 @@ std::optional<float> byNumber(DisplayProbe& probe, double target) {
   const double atLow = leadingNumber(probe.display(lo)).value_or(INFINITY);
   const double atHigh = leadingNumber(probe.display(hi)).value_or(INFINITY);
   return std::fabs(atLow - target) < std::fabs(atHigh - target) ? lo : hi;
+}
+
+// The first pair of neighbouring scan points whose displays are numbers enclosing the target.
+// Ends that show no number ("-inf dB", "off") are passed over.
+std::optional<float> byNumber(DisplayProbe& probe, double target) {
+  std::optional<double> previous;
+  for (int k = 0; k <= kScanPoints; ++k) {
+    const std::optional<double> shown = leadingNumber(probe.display(static_cast<float>(k) / kScanPoints));
+    if (shown && previous && target >= std::fmin(*previous, *shown) && target <= std::fmax(*previous, *shown))
+      return bisect(probe, static_cast<float>(k - 1) / kScanPoints, static_cast<float>(k) / kScanPoints, target);
+    previous = shown;
+  }
+  return std::nullopt;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ class LoadedPlugin;
 namespace tool {
 
 // A value whose display text (alone, or with the label after a space) equals the text in any
-// case; else, when the text starts with a number and the displays at both ends are numbers that
-// enclose it, the value found by bisection whose display is nearest to it. The parameter's value
+// case; else, when the text starts with a number, the value whose display is nearest to it,
+// found by bisection between the first two neighbouring points of a scan whose displays enclose it. The parameter's value
 // is as before afterwards. Nothing when neither finds a value.
 std::optional<float> normalizedForDisplay(vsthost::LoadedPlugin& plugin, int32_t index, const std::string& text);
 
