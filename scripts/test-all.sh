@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12, builds the native (AddressSanitizer and
 # UndefinedBehaviorSanitizer), ThreadSanitizer, aarch64 and armhf configurations, runs every test
-# in each (the ARM ones under qemu-user) and fuzzes the state chunk reader and the bank file
-# reader for a minute each.
+# in each (the ARM ones under qemu-user), makes the Debian packages for amd64, arm64 and armhf and
+# checks them, and fuzzes the state chunk reader and the bank file reader for a minute each.
 #
 #   bash scripts/test-all.sh
 #
@@ -19,7 +19,14 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-          lsp-plugins-vst dpf-plugins-vst binutils locales)
+          lsp-plugins-vst dpf-plugins-vst binutils locales
+          libsndfile1-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libsmf-dev pkg-config
+          dpkg-dev file libc6:arm64 libstdc++6:arm64 libc6:armhf libstdc++6:armhf)
+# The ARM packages' dependencies are computed against the targets' own runtime packages, which
+# install beside the build machine's (multiarch).
+FOREIGN_ARCHITECTURES=(arm64 armhf)
+# The packages are made from these builds (native-release is built for them alone).
+PACKAGE_BUILDS=(native-release aarch64 armhf)
 # Each fuzz target with the folder of its seed inputs.
 FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus)
 
@@ -102,6 +109,47 @@ fuzz_all() {
   note_time "fuzz" "$since"
 }
 
+# Builds the plug-in and frizzet-host natively without sanitizers, packs the package of each
+# build, and checks them all; the checks count as tests.
+package_all() {
+  local dir="$BUILD_ROOT/native-release" out="$BUILD_ROOT/packages" since
+  since=$(date +%s)
+  echo "== packages: native-release build in $dir"
+  cmake --preset native-release -B "$dir" -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
+    >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; echo "== packages: configure failed"; exit 1; }
+  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet-host
+  rm -rf "$out"
+  mkdir -p "$out"
+  for build in "${PACKAGE_BUILDS[@]}"; do
+    echo "== packages: cpack in $BUILD_ROOT/$build"
+    (cd "$BUILD_ROOT/$build" && rm -rf packages && cpack >cpack.log 2>&1) \
+      || { cat "$BUILD_ROOT/$build/cpack.log"; echo "== packages: cpack failed in $build"; exit 1; }
+    cp "$BUILD_ROOT/$build"/packages/*.deb "$out/"
+  done
+  local log="$out/check.log" summary
+  bash "$SOURCE_DIR/tests/package/check-packages.sh" "$out"/*.deb 2>&1 | tee "$log" || true
+  summary=$(grep -E '^package-check: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)
+  if [ -z "$summary" ]; then
+    failed_total=$((failed_total + 1))
+    failed_presets+=("packages")
+  else
+    passed_total=$((passed_total + $(sed -E 's/.*: ([0-9]+) passed.*/\1/' <<<"$summary")))
+    local failed
+    failed=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$summary")
+    failed_total=$((failed_total + failed))
+    [ "$failed" -eq 0 ] || failed_presets+=("packages")
+  fi
+  note_time "packages" "$since"
+}
+
+add_foreign_architectures() {
+  local sudo="" arch
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  for arch in "${FOREIGN_ARCHITECTURES[@]}"; do
+    dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
+  done
+}
+
 # The tests of number reading run under a locale with a decimal comma; it is generated here.
 make_test_locale() {
   if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return; fi
@@ -111,6 +159,7 @@ make_test_locale() {
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "== could not generate de_DE.UTF-8"
 }
 
+add_foreign_architectures
 bash "$SOURCE_DIR/scripts/install-packages.sh" "${PACKAGES[@]}"
 make_test_locale
 note_time "package check" "$started"
@@ -118,6 +167,7 @@ mkdir -p "$BUILD_ROOT"
 for preset in "${PRESETS[@]}"; do
   build_and_test "$preset"
 done
+package_all
 fuzz_all
 
 echo
