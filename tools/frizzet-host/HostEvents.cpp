@@ -13,8 +13,6 @@ namespace tool {
 
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kDefaultKey = 60;
 constexpr uint8_t kDefaultVelocity = 100;
 constexpr int32_t kLargestSignature = 64;
@@ -61,9 +59,9 @@ TimedMidi parseNote(const std::string& text) {
   if (!readBeat(text.substr(0, first), note.beat) || (state != "on" && state != "off") ||
       (second != std::string::npos && !readWhole(text.substr(second + 1), 0, 127, key)))
     throw BadInput(usage);
-  note.status = state == "on" ? kNoteOn : kNoteOff;
-  note.data1 = static_cast<uint8_t>(key);
-  note.data2 = state == "on" ? kDefaultVelocity : 0;
+  note.message.status = state == "on" ? kNoteOn : kNoteOff;
+  note.message.data1 = static_cast<uint8_t>(key);
+  note.message.data2 = state == "on" ? kDefaultVelocity : 0;
   return note;
 }
 
@@ -92,8 +90,10 @@ std::vector<TimedMidi> readMidiFile(const std::string& path) {
     if (smf_event_is_metadata(event) || event->midi_buffer_length < 3) continue;
     const uint8_t kind = event->midi_buffer[0] & 0xF0;
     if (kind != kNoteOn && kind != kNoteOff) continue;
-    notes.push_back({static_cast<double>(event->time_pulses) / smf->ppqn, event->midi_buffer[0],
-                     event->midi_buffer[1], event->midi_buffer[2]});
+    TimedMidi note;
+    note.beat = static_cast<double>(event->time_pulses) / smf->ppqn;
+    note.message = {0, event->midi_buffer[0], event->midi_buffer[1], event->midi_buffer[2]};
+    notes.push_back(note);
   }
   return notes;
 }

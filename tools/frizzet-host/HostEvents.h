@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/vsthost/VstHost.h"
+
 namespace tool {
 
 struct TimeSignature {
@@ -14,12 +16,20 @@ struct TimeSignature {
   int32_t denominator = 4;
 };
 
+// A MIDI message at a beat; its delta frames are set when it is sent in a block.
 struct TimedMidi {
   double beat = 0.0;
-  uint8_t status = 0;
-  uint8_t data1 = 0;
-  uint8_t data2 = 0;
+  vsthost::MidiMessage message;
 };
+
+inline constexpr uint8_t kNoteOn = 0x90;
+inline constexpr uint8_t kNoteOff = 0x80;
+
+// A note-on with a velocity above 0 (a note-on with velocity 0 is a note-off).
+inline bool isNoteOn(const vsthost::MidiMessage& m) { return (m.status & 0xF0) == kNoteOn && m.data2 > 0; }
+inline bool isNoteOff(const vsthost::MidiMessage& m) {
+  return (m.status & 0xF0) == kNoteOff || ((m.status & 0xF0) == kNoteOn && m.data2 == 0);
+}
 
 // "ID=VALUE": a parameter and the text of its value.
 struct Assignment {

@@ -56,9 +56,7 @@ public:
     position += size;
   }
 
-  void expect(size_t size, const char* field) const { need(size, field); }
-
-private:
+  // Throws unless size more bytes are left.
   void need(size_t size, const char* field) const {
     if (bytes.size() - position < size)
       throw BadInput(path + " is truncated: the " + std::string(field) + " at byte " + std::to_string(position) +
@@ -66,6 +64,7 @@ private:
                      " are left");
   }
 
+private:
   const std::vector<uint8_t>& bytes;
   const std::string& path;
   size_t position;
@@ -98,7 +97,7 @@ ProgramPreset readProgram(FieldReader& reader, const std::string& path) {
   if (program.hasChunk) {
     program.chunk = reader.block(reader.count("chunk size", 1), "chunk");
   } else {
-    reader.expect(static_cast<size_t>(program.parameterCount) * 4, "parameter values");
+    reader.need(static_cast<size_t>(program.parameterCount) * 4, "parameter values");
     program.parameters.resize(static_cast<size_t>(program.parameterCount));
     for (float& value : program.parameters) value = reader.f32("parameter value");
   }

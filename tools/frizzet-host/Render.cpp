@@ -58,8 +58,9 @@ Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const Ren
     blockMidi.clear();
     for (; nextMidi < midi.size() && midi[nextMidi].beat < endBeat; ++nextMidi) {
       const double offset = std::max(0.0, (midi[nextMidi].beat - blockBeat) * framesPerBeat);
-      const auto delta = std::min(static_cast<size_t>(offset), frames - 1);
-      blockMidi.push_back({static_cast<int32_t>(delta), midi[nextMidi].status, midi[nextMidi].data1, midi[nextMidi].data2});
+      vsthost::MidiMessage message = midi[nextMidi].message;
+      message.deltaFrames = static_cast<int32_t>(std::min(static_cast<size_t>(offset), frames - 1));
+      blockMidi.push_back(message);
     }
     if (!blockMidi.empty()) plugin.sendMidi(blockMidi);
 

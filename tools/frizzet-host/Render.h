@@ -9,10 +9,6 @@
 #include "tools/frizzet-host/AudioFile.h"
 #include "tools/frizzet-host/HostEvents.h"
 
-namespace vsthost {
-class LoadedPlugin;
-}
-
 namespace tool {
 
 struct HostSetup {

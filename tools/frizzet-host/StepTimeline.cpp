@@ -7,14 +7,6 @@ namespace tool {
 
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kNoteOff = 0x80;
-
-bool isNoteOn(const TimedMidi& m) { return (m.status & 0xF0) == kNoteOn && m.data2 > 0; }
-bool isNoteOff(const TimedMidi& m) {
-  return (m.status & 0xF0) == kNoteOff || ((m.status & 0xF0) == kNoteOn && m.data2 == 0);
-}
-
 // The step at a position (in beats from the pattern's start), with swing and loop.
 int32_t stepAt(const FrizzetPattern& pattern, double position) {
   if (position < 0.0) return -1;
@@ -48,11 +40,11 @@ std::vector<int32_t> stepTimeline(const FrizzetPattern& pattern, const RenderPla
     // starts with the render.
     const double position = playing ? beat : elapsed;
     for (; nextMidi < midi.size() && midi[nextMidi].beat <= beat; ++nextMidi) {
-      if (isNoteOn(midi[nextMidi])) {
+      if (isNoteOn(midi[nextMidi].message)) {
         ++held;
         latched = true;
         triggerPosition = position;
-      } else if (isNoteOff(midi[nextMidi])) {
+      } else if (isNoteOff(midi[nextMidi].message)) {
         held = std::max(held - 1, 0);
       }
     }
