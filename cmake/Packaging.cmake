@@ -1,8 +1,8 @@
 # The Debian package: Frizzet.so in /usr/lib/vst, frizzet-host in /usr/bin where it is built, and
 # the copyright file. `cpack` in a build folder makes frizzet_VERSION_ARCH.deb for the build's
-# target. Dependencies are computed from the binaries by dpkg-shlibdeps, which finds the target's
-# own runtime packages (libc6:arm64, ...) in the multiarch folders: the cross toolchain's copies
-# of those libraries belong to the -cross packages, which must not be named.
+# target. Dependencies are computed from the binaries by dpkg-shlibdeps: natively from the
+# installed packages, in cross builds from unpacked copies of the target's own runtime packages
+# (PackageProject.cmake.in), never from the cross toolchain's -cross packages.
 
 install(TARGETS Frizzet LIBRARY DESTINATION lib/vst)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/frizzet)
@@ -37,6 +37,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 # dpkg-shlibdeps reads the target architecture from the environment of the cpack run.
+set(FRIZZET_PACKAGED_BINARIES ${CMAKE_BINARY_DIR}/Frizzet.so)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageProject.cmake.in ${CMAKE_BINARY_DIR}/PackageProject.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/PackageProject.cmake)
 include(CPack)

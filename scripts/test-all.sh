@@ -21,12 +21,10 @@ PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qe
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
           lsp-plugins-vst dpf-plugins-vst binutils locales
           libsndfile1-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libsmf-dev pkg-config
-          dpkg-dev file libc6:arm64 libstdc++6:arm64 libc6:armhf libstdc++6:armhf)
-# The ARM packages' dependencies are computed against the targets' own runtime packages, which
-# install beside the build machine's (multiarch).
-FOREIGN_ARCHITECTURES=(arm64 armhf)
-# The packages are made from these builds (native-release is built for them alone).
-PACKAGE_BUILDS=(native-release aarch64 armhf)
+          dpkg-dev file)
+# The packages are made from these builds (native-release is built for them alone), each with the
+# Debian architecture of its target.
+PACKAGE_BUILDS=(native-release:amd64 aarch64:arm64 armhf:armhf)
 # Each fuzz target with the folder of its seed inputs.
 FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus)
 
@@ -120,9 +118,18 @@ package_all() {
   cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet-host
   rm -rf "$out"
   mkdir -p "$out"
-  for build in "${PACKAGE_BUILDS[@]}"; do
+  local entry build arch runtime
+  for entry in "${PACKAGE_BUILDS[@]}"; do
+    build=${entry%%:*}
+    arch=${entry#*:}
+    # The cross builds' dependencies are read from the target's own runtime packages, unpacked.
+    runtime="$BUILD_ROOT/target-runtime/$arch"
+    if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+      bash "$SOURCE_DIR/scripts/unpack-target-runtime.sh" "$arch" "$runtime"
+      runtime=$(cd "$runtime" && pwd)
+    fi
     echo "== packages: cpack in $BUILD_ROOT/$build"
-    (cd "$BUILD_ROOT/$build" && rm -rf packages && cpack >cpack.log 2>&1) \
+    (cd "$BUILD_ROOT/$build" && rm -rf packages && FRIZZET_TARGET_RUNTIME=$runtime cpack >cpack.log 2>&1) \
       || { cat "$BUILD_ROOT/$build/cpack.log"; echo "== packages: cpack failed in $build"; exit 1; }
     cp "$BUILD_ROOT/$build"/packages/*.deb "$out/"
   done
@@ -142,14 +149,6 @@ package_all() {
   note_time "packages" "$since"
 }
 
-add_foreign_architectures() {
-  local sudo="" arch
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  for arch in "${FOREIGN_ARCHITECTURES[@]}"; do
-    dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
-  done
-}
-
 # The tests of number reading run under a locale with a decimal comma; it is generated here.
 make_test_locale() {
   if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return; fi
@@ -159,7 +158,6 @@ make_test_locale() {
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "== could not generate de_DE.UTF-8"
 }
 
-add_foreign_architectures
 bash "$SOURCE_DIR/scripts/install-packages.sh" "${PACKAGES[@]}"
 make_test_locale
 note_time "package check" "$started"
