@@ -11,7 +11,7 @@
 
 #include "host/MidiEvent.h"
 #include "host/ProcessContext.h"
-#include "host/Program.h"
+#include "params/Program.h"
 #include "host/Vst2.h"
 #include "params/ParameterTable.h"
 
