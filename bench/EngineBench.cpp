@@ -10,7 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/devices/Random.h"
-#include "host/FloatingPointMode.h"
+#include "plugin/FloatingPointMode.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
 

@@ -8,7 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "host/Plugin.h"
+#include "host/VstInstance.h"
+#include "plugin/Plugin.h"
 #include "params/DecimalNumber.h"
 #include "params/TextCut.h"
 
@@ -24,6 +25,7 @@ constexpr const char* kDefaultProgramName = "Default";
 
 struct Request {
   vst::AEffect* effect;
+  VstInstance& instance;
   Plugin& plugin;
   int32_t index;
   intptr_t value;
@@ -40,7 +42,7 @@ int32_t programCount(const Plugin& plugin) { return static_cast<int32_t>(plugin.
 bool wantsMidiInput(const Plugin& plugin) { return plugin.isSynth || plugin.receivesMidi; }
 
 intptr_t closeEffect(const Request& request) {
-  delete &request.plugin;
+  delete &request.instance;
   std::free(request.effect);
   return 0;
 }
@@ -117,7 +119,7 @@ intptr_t setChunk(const Request& request) {
 }
 
 intptr_t processEvents(const Request& request) {
-  request.plugin.queueEvents(static_cast<const vst::VstEvents*>(request.ptr));
+  request.instance.queueEvents(static_cast<const vst::VstEvents*>(request.ptr));
   return 1;
 }
 
@@ -313,11 +315,12 @@ intptr_t capabilityAnswer(const Plugin& plugin, const char* capability) {
 
 intptr_t dispatch(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                   float opt) {
-  if (effect == nullptr || effect->object == nullptr) return 0;
+  VstInstance* instance = instanceOf(effect);
+  if (instance == nullptr) return 0;
   if (opcode < 1 || opcode > kLastOpcode || kHandlers[static_cast<size_t>(opcode)] == nullptr) {
     return 0;
   }
-  const Request request{effect, *static_cast<Plugin*>(effect->object), index, value, ptr, opt};
+  const Request request{effect, *instance, instance->plugin, index, value, ptr, opt};
   // Failures at the boundary are answers: nothing may unwind into the host.
   try {
     return kHandlers[static_cast<size_t>(opcode)](request);

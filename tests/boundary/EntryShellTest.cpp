@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/FloatingPointMode.h"
+#include "plugin/FloatingPointMode.h"
 #include "host/Vst2.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/FloatingPointMode.h"
-#include "host/Plugin.h"
+#include "plugin/FloatingPointMode.h"
+#include "host/VstInstance.h"
+#include "plugin/Plugin.h"
 #include "params/ParameterBuilders.h"
 
 namespace testsupport {
@@ -82,17 +83,18 @@ public:
   std::vector<drel::MidiEvent> eventsToSend;
 };
 
-// An effect record around a plug-in, as the entry point would make it.
+// An effect record around a plug-in, as the entry point would make it (the plug-in is not owned).
 struct RecordOwner {
   explicit RecordOwner(drel::Plugin& plugin)
-      : effect(static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)))) {
-    effect->object = &plugin;
-    plugin.effect = effect;
+      : effect(static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)))), instance(plugin, nullptr) {
+    effect->object = &instance;
+    instance.effect = effect;
   }
   ~RecordOwner() { std::free(effect); }
   RecordOwner(const RecordOwner&) = delete;
   RecordOwner& operator=(const RecordOwner&) = delete;
   vst::AEffect* effect;
+  drel::VstInstance instance;
 };
 
 }  // namespace testsupport

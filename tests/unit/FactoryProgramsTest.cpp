@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Plugin.h"
+#include "plugin/Plugin.h"
 #include "params/DeviceParameters.h"
 #include "params/FactoryPrograms.h"
 #include "params/ParameterLayout.h"
@@ -87,7 +87,13 @@ public:
   void runBlock() {
     float left[32] = {}, right[32] = {};
     float* buffers[] = {left, right};
-    processBlock(buffers, buffers, 32);
+    drel::ProcessContext context;
+    context.inputs = buffers;
+    context.outputs = buffers;
+    context.numInputs = 2;
+    context.numOutputs = 2;
+    context.numSamples = 32;
+    Plugin::runBlock(context);
   }
 
   int resets = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "host/Frizzet.h"
+#include "plugin/Frizzet.h"
 
 namespace {
 

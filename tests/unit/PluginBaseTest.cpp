@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/Dispatcher.h"
-#include "host/FloatingPointMode.h"
-#include "host/Log.h"
+#include "plugin/FloatingPointMode.h"
+#include "plugin/Log.h"
 #include "tests/support/RecordingPlugin.h"
 #include "tests/support/VstEventList.h"
 
@@ -32,7 +32,7 @@ protected:
     std::vector<float> inL(static_cast<size_t>(frames), 0.5f), inR(inL), outL(inL), outR(inL);
     float* inputs[] = {inL.data(), inR.data()};
     float* outputs[] = {outL.data(), outR.data()};
-    plugin.processBlock(inputs, outputs, frames);
+    record.instance.processBlock(inputs, outputs, frames);
   }
 
   void queue(VstEventList& list) { EXPECT_EQ(dispatch(vst::effProcessEvents, 0, 0, list.list()), 1); }
@@ -229,7 +229,7 @@ TEST_F(PluginBaseTest, OutputsAreClearedUnlessProcessedInPlace) {
   std::vector<float> left(8, 0.5f), right(8, 0.25f), separate(8, 0.75f);
   float* inputs[] = {left.data(), right.data()};
   float* outputs[] = {left.data(), separate.data()};
-  plugin.processBlock(inputs, outputs, 8);
+  record.instance.processBlock(inputs, outputs, 8);
   ASSERT_EQ(plugin.outputsAtStart.size(), 2u);
   EXPECT_EQ(plugin.outputsAtStart[0], std::vector<float>(8, 0.5f));
   EXPECT_EQ(plugin.outputsAtStart[1], std::vector<float>(8, 0.0f));
@@ -238,16 +238,16 @@ TEST_F(PluginBaseTest, OutputsAreClearedUnlessProcessedInPlace) {
 TEST_F(PluginBaseTest, WithoutInputsEveryOutputIsClearedAndNullChannelsAreSkipped) {
   std::vector<float> left(8, 0.5f);
   float* outputs[] = {left.data(), nullptr};
-  plugin.processBlock(nullptr, outputs, 8);
+  record.instance.processBlock(nullptr, outputs, 8);
   EXPECT_EQ(plugin.outputsAtStart[0], std::vector<float>(8, 0.0f));
   EXPECT_TRUE(plugin.outputsAtStart[1].empty());
-  plugin.processBlock(nullptr, nullptr, 8);
+  record.instance.processBlock(nullptr, nullptr, 8);
   EXPECT_EQ(plugin.calls.back(), "process 8");
 }
 
 TEST_F(PluginBaseTest, BlocksWithoutSamplesAreSkipped) {
   for (int32_t frames : {0, -1, std::numeric_limits<int32_t>::min()}) {
-    plugin.processBlock(nullptr, nullptr, frames);
+    record.instance.processBlock(nullptr, nullptr, frames);
   }
   EXPECT_TRUE(plugin.calls.empty());
 }
@@ -310,7 +310,7 @@ TEST_F(PluginBaseTest, TimeInformationFillsTheContextByItsFlags) {
   TimeHost::time.timeSigDenominator = 8;
   TimeHost::answerNull = false;
   TimeHost::requests = 0;
-  plugin.host = TimeHost::callback;
+  record.instance.host = TimeHost::callback;
 
   struct Case {
     int32_t flags;
@@ -351,7 +351,7 @@ TEST_F(PluginBaseTest, TimeInformationFillsTheContextByItsFlags) {
 
 TEST_F(PluginBaseTest, WithoutATimeRecordTheDefaultsHold) {
   TimeHost::answerNull = true;
-  plugin.host = TimeHost::callback;
+  record.instance.host = TimeHost::callback;
   runBlock(8);
   const drel::ProcessContext& context = plugin.lastContext;
   EXPECT_FALSE(context.hasTimeInfo);
@@ -382,7 +382,7 @@ struct MidiSink {
 
 TEST_F(PluginBaseTest, OutgoingMidiIsSentOnlyWhenThePluginSendsMidi) {
   MidiSink::calls = 0;
-  plugin.host = MidiSink::callback;
+  record.instance.host = MidiSink::callback;
   plugin.eventsToSend = {{5, 0x90, 60, 100, 3}, {9, 0xC0, 7, 0, 2}};
   runBlock(16);
   EXPECT_EQ(MidiSink::calls, 0);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Frizzet.h"
+#include "plugin/Frizzet.h"
 #include "params/ParameterLayout.h"
 #include "tests/support/ChunkBytes.h"
 #include "tests/support/RecordingPlugin.h"

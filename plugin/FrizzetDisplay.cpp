@@ -2,7 +2,7 @@
 // and the current name only under its mutex.
 
 
-#include "host/Frizzet.h"
+#include "plugin/Frizzet.h"
 #include "params/ValueDisplay.h"
 
 bool Frizzet::getParameterDisplay(int32_t index, char* text, float plain) {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/Plugin.h"
+#include "plugin/Plugin.h"
 #include "library/LibraryWorker.h"
 #include "params/ParameterLayout.h"
 
