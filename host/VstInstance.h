@@ -13,7 +13,7 @@
 namespace drel {
 
 class VstInstance {
-public:
+ public:
   VstInstance(Plugin& hosted, vst::HostCallback callback) : plugin(hosted), host(callback) {}
   VstInstance(const VstInstance&) = delete;
   VstInstance& operator=(const VstInstance&) = delete;
@@ -30,7 +30,7 @@ public:
   // The plug-in, when this instance owns it (as the entry point's instances do).
   std::unique_ptr<Plugin> ownedPlugin;
 
-private:
+ private:
   void sendOutgoingMidi();
 
   // Filled from the plug-in's outgoing queue just before it is sent to the host.

@@ -1,10 +1,10 @@
 #include "plugin/Frizzet.h"
 
 #include "engine/Engine.h"
-#include "plugin/FourCharCode.h"
-#include "plugin/Log.h"
 #include "params/DeviceParameters.h"
 #include "params/FactoryPrograms.h"
+#include "plugin/FourCharCode.h"
+#include "plugin/Log.h"
 
 Frizzet::Frizzet() {
   name = "Frizzet";

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/FloatingPointMode.h"
 #include "params/TextCut.h"
+#include "plugin/FloatingPointMode.h"
 
 namespace drel {
 namespace {
@@ -78,8 +78,7 @@ void Plugin::setProgram(int32_t index) {
   const std::lock_guard<std::mutex> whole(stateWriteMutex);
   currentProgram.store(index, std::memory_order_relaxed);
   const Program& program = programs[static_cast<size_t>(index)];
-  const int32_t valueCount =
-      std::min(parameters.count(), static_cast<int32_t>(program.values.size()));
+  const int32_t valueCount = std::min(parameters.count(), static_cast<int32_t>(program.values.size()));
   for (int32_t i = 0; i < valueCount; ++i) {
     storeNormalized(i, parameters.descriptor(i).toNormalized(program.values[static_cast<size_t>(i)]));
   }

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "params/ParameterTable.h"
+#include "params/Program.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/ProcessContext.h"
-#include "params/Program.h"
-#include "params/ParameterTable.h"
 
 namespace drel {
 
@@ -31,7 +31,7 @@ struct ChunkView {
 };
 
 class Plugin {
-public:
+ public:
   Plugin() = default;
   virtual ~Plugin() = default;
   Plugin(const Plugin&) = delete;
@@ -101,7 +101,7 @@ public:
   MidiQueue midiIn;
   MidiQueue midiOut;
 
-private:
+ private:
   void prepareNow(int32_t maxBlockSize);
 };
 

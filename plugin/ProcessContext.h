@@ -12,7 +12,7 @@ struct ProcessContext {
   float** outputs = nullptr;  // the host's output array, as received
   int32_t numInputs = 0;
   int32_t numOutputs = 0;
-  int32_t numSamples = 0;  // at least 1
+  int32_t numSamples = 0;             // at least 1
   const MidiEvent* events = nullptr;  // sorted by deltaFrames
   int32_t numEvents = 0;
   double sampleRate = 44100.0;

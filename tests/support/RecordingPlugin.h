@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "plugin/FloatingPointMode.h"
 #include "host/VstInstance.h"
-#include "plugin/Plugin.h"
 #include "params/ParameterBuilders.h"
+#include "plugin/FloatingPointMode.h"
+#include "plugin/Plugin.h"
 
 namespace testsupport {
 
@@ -18,7 +18,7 @@ struct ParameterChange {
 };
 
 class RecordingPlugin : public drel::Plugin {
-public:
+ public:
   // Parameters: 0 Continuous 0..1, 1 Choice of four, 2 Toggle, 3 Integer 1..8.
   static constexpr int32_t kContinuous = 0;
   static constexpr int32_t kChoice = 1;
@@ -49,8 +49,7 @@ public:
   }
 
   bool prepare(double rate, int32_t maxBlockSize) override {
-    calls.push_back("prepare " + std::to_string(static_cast<int>(rate)) + " " +
-                    std::to_string(maxBlockSize));
+    calls.push_back("prepare " + std::to_string(static_cast<int>(rate)) + " " + std::to_string(maxBlockSize));
     return prepareSucceeds;
   }
   void reset() override { calls.push_back("reset"); }
