@@ -50,7 +50,7 @@ void routeStereoInputs(const drel::ProcessContext& context, float* left, float* 
 
 }  // namespace
 
-void Frizzet::process(const drel::ProcessContext& context) {
+void Frizzet::process(const drel::ProcessContext& context) noexcept {
   const int32_t parameterCount = std::min(parameters.count(), kParameterCount);
   for (int32_t i = 0; i < parameterCount; ++i) plainValues[static_cast<size_t>(i)] = parameters.plain(i);
 
