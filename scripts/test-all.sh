@@ -47,7 +47,7 @@ build_and_test() {
   local preset=$1 dir="$BUILD_ROOT/$1" since
   since=$(date +%s)
   echo "== $preset: configure and build in $dir"
-  cmake --preset "$preset" -B "$dir" >"$dir.configure.log" 2>&1 \
+  cmake --preset "$preset" -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; echo "== $preset: configure failed"; exit 1; }
   cmake --build "$dir" -j"$JOBS"
   note_time "$preset build" "$since"
@@ -85,7 +85,7 @@ fuzz_all() {
   local dir="$BUILD_ROOT/fuzz" since
   since=$(date +%s)
   echo "== fuzz: configure in $dir"
-  cmake --preset fuzz -B "$dir" >"$dir.configure.log" 2>&1 \
+  cmake --preset fuzz -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; echo "== fuzz: configure failed"; exit 1; }
   local names=()
   for entry in "${FUZZ_TARGETS[@]}"; do names+=("${entry%%:*}"); done
@@ -140,7 +140,7 @@ package_all() {
   local dir="$BUILD_ROOT/native-release" out="$BUILD_ROOT/packages" since
   since=$(date +%s)
   echo "== packages: native-release build in $dir"
-  cmake --preset native-release -B "$dir" -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
+  cmake --preset native-release -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
     >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; echo "== packages: configure failed"; exit 1; }
   cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet-host
   rm -rf "$out"
