@@ -3,6 +3,10 @@ find_package(Threads REQUIRED)
 
 add_library(frizzet_options INTERFACE)
 target_compile_options(frizzet_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
+# No fused multiply-adds: GCC fuses them on aarch64 by default, and whether a multiply and an add
+# are fused depends on how the code is arranged, so the same arithmetic written elsewhere would
+# round differently. Every build computes each operation on its own.
+target_compile_options(frizzet_options INTERFACE -ffp-contract=off)
 
 if(FRIZZET_SANITIZE)
   target_compile_options(frizzet_options INTERFACE -fsanitize=${FRIZZET_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

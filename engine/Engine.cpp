@@ -51,11 +51,16 @@ void Engine::prepare(double newSampleRate) {
     fz::Module& device = *devices[d];
     device.prepare(sampleRate);
     if (!device.needsHistory()) continue;
-    const int32_t length = historyLength(static_cast<double>(sampleRate) * historySeconds(d));
+    const int32_t length = historyLength(fz::bufferedRate(static_cast<double>(sampleRate)) * historySeconds(d));
+    // Both channels are allocated before the buffer changes, so a failed allocation leaves it
+    // as it was.
+    std::vector<float> left(static_cast<size_t>(length), 0.0f);
+    std::vector<float> right(static_cast<size_t>(length), 0.0f);
     fz::HistoryBuffer& buffer = history[d];
-    buffer.left.assign(static_cast<size_t>(length), 0.0f);
-    buffer.right.assign(static_cast<size_t>(length), 0.0f);
+    buffer.left.swap(left);
+    buffer.right.swap(right);
     buffer.writePos = 0;
+    buffer.validFrom = 0;
     buffer.mask = length - 1;
   }
   reset();
@@ -68,11 +73,8 @@ void Engine::reset() {
     device.level = 0.0f;
     device.filterLeft.s1 = device.filterLeft.s2 = 0.0f;
     device.filterRight.s1 = device.filterRight.s2 = 0.0f;
-    fz::HistoryBuffer& buffer = history[d];
-    if (buffer.mask >= 1) {
-      std::fill(buffer.left.begin(), buffer.left.end(), 0.0f);
-      std::fill(buffer.right.begin(), buffer.right.end(), 0.0f);
-    }
+    // Everything written so far reads as silence from now on.
+    history[d].validFrom = history[d].writePos;
   }
   running = false;
   freePosition = 0.0;
@@ -89,6 +91,10 @@ void Engine::noteOn() {
 }
 
 void Engine::noteOff() { heldNotes = std::max(heldNotes, 1) - 1; }
+
+double Engine::positionAfter(double position, int32_t frames, double tempo) const {
+  return position + static_cast<double>(frames) * effectiveTempo(tempo) / (static_cast<double>(sampleRate) * 60.0);
+}
 
 double Engine::freeRunningPosition() const {
   // Multiplying first keeps whole-step positions exact wherever the arithmetic allows.

@@ -33,6 +33,9 @@ public:
   void process(float* left, float* right, int32_t frames, const float* plain, bool playing,
                double tempo, double position);
 
+  // The host's musical position frames samples after position, at the tempo process uses.
+  double positionAfter(double position, int32_t frames, double tempo) const;
+
   // MIDI note bookkeeping fed by the plug-in's process entry.
   void noteOn();
   void noteOff();

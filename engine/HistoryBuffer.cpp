@@ -4,6 +4,20 @@
 
 namespace fz {
 
+namespace {
+
+// The sample held in the slot of position n: the slot holds the newest position written there
+// (n itself, or one ring length earlier when n has not been written yet), and a position written
+// before validFrom holds silence.
+StereoSample slotAt(const HistoryBuffer& history, int64_t n) {
+  const int64_t written = n < history.writePos ? n : n - (int64_t{history.mask} + 1);
+  if (written < history.validFrom) return {0.0f, 0.0f};
+  const size_t slot = static_cast<size_t>(n & history.mask);
+  return {history.left[slot], history.right[slot]};
+}
+
+}  // namespace
+
 StereoSample readHistory(const HistoryBuffer& history, double p) {
   if (history.mask < 1) return {0.0f, 0.0f};
   // A margin of a few slots keeps the interpolation clear of the slots written next.
@@ -14,10 +28,9 @@ StereoSample readHistory(const HistoryBuffer& history, double p) {
   const double whole = std::floor(p);
   const float f = static_cast<float>(p - whole);
   const int64_t i = static_cast<int64_t>(whole);
-  const size_t a = static_cast<size_t>(i & history.mask);
-  const size_t b = static_cast<size_t>((i + 1) & history.mask);
-  return {history.left[a] + (history.left[b] - history.left[a]) * f,
-          history.right[a] + (history.right[b] - history.right[a]) * f};
+  const StereoSample a = slotAt(history, i);
+  const StereoSample b = slotAt(history, i + 1);
+  return {a.left + (b.left - a.left) * f, a.right + (b.right - a.right) * f};
 }
 
 }  // namespace fz

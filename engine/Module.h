@@ -2,7 +2,11 @@
 // The contract between the engine and its effect devices, and the helpers the devices share.
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
+
+#include "params/DeviceParameters.h"
+#include "params/ParameterLayout.h"
 
 namespace fz {
 
@@ -15,11 +19,19 @@ struct DeviceContext {
   int32_t type = 0;                   // DeviceType of the device being called
 };
 
-// The recent chain signal at a device's slot. Sample n lives at index n & mask.
+// Buffers that hold seconds of audio are sized for at most this rate; above it they hold
+// proportionally less time, which every reader already treats as silence further back.
+constexpr double kLargestBufferedRate = 384000.0;
+
+inline double bufferedRate(double sampleRate) { return sampleRate < kLargestBufferedRate ? sampleRate : kLargestBufferedRate; }
+
+// The recent chain signal at a device's slot. Sample n lives at index n & mask. Samples written
+// before validFrom read as silence: a reset moves validFrom instead of clearing the buffer.
 struct HistoryBuffer {
   std::vector<float> left;
   std::vector<float> right;
   int64_t writePos = 0;
+  int64_t validFrom = 0;
   int32_t mask = 0;  // length - 1; 0 while unallocated
 };
 
@@ -61,6 +73,10 @@ public:
 
 // Length in samples of device parameter k with the device's Timing choice (at least 16).
 double stepTime(const DeviceContext& context, int32_t k);
+template <typename Slot, typename = std::enable_if_t<std::is_enum_v<Slot>>>
+double stepTime(const DeviceContext& context, Slot slot) {
+  return stepTime(context, slotNumber(slot));
+}
 
 // Smoothing coefficient of an attack or release parameter x (0.1 ms to 1 s).
 float envelopeCoefficient(float x, float sampleRate);
@@ -82,7 +98,11 @@ inline float softClip(float x) {
   return x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
 }
 
-// Parameter k of the device block in the context.
-inline float deviceParameter(const DeviceContext& context, int32_t k) { return context.parameters[7 + k]; }
+// Parameter k of the device block in the context, by number or by the device's slot name.
+inline float deviceParameter(const DeviceContext& context, int32_t k) { return context.parameters[block::firstSlot + k]; }
+template <typename Slot, typename = std::enable_if_t<std::is_enum_v<Slot>>>
+float deviceParameter(const DeviceContext& context, Slot slot) {
+  return deviceParameter(context, slotNumber(slot));
+}
 
 }  // namespace fz

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "host/Plugin.h"
+#include "params/DecimalNumber.h"
+#include "params/TextCut.h"
 
 namespace drel {
 namespace {
@@ -87,14 +89,13 @@ intptr_t getParameterDisplay(const Request& request) {
 intptr_t getParameterName(const Request& request) { return copyParameterField(request, &Parameter::name); }
 
 intptr_t setSampleRate(const Request& request) {
-  request.plugin.sampleRate = static_cast<double>(request.opt);
-  request.plugin.prepared.store(false, std::memory_order_relaxed);
+  request.plugin.setSampleRate(static_cast<double>(request.opt));
   return 0;
 }
 
+// The block size plays no part in preparing: what was prepared stays.
 intptr_t setBlockSize(const Request& request) {
   request.plugin.blockSize.store(static_cast<int32_t>(request.value), std::memory_order_relaxed);
-  request.plugin.prepared.store(false, std::memory_order_relaxed);
   return 0;
 }
 
@@ -137,12 +138,12 @@ intptr_t setChoiceFromText(Plugin& plugin, int32_t index, const char* text) {
 }
 
 // A number is taken only when it is finite once narrowed to float: "nan", "inf" and values
-// beyond the float range never reach a value cell.
+// beyond the float range never reach a value cell. It is read with a decimal point whatever
+// locale the host has set.
 intptr_t setNumberFromText(Plugin& plugin, int32_t index, const char* text) {
-  char* end = nullptr;
-  const double number = std::strtod(text, &end);
-  if (end == text) return 0;
-  if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return 0;
+  double number = 0.0;
+  if (readDecimal(text, number) == 0) return 0;
+  if (std::fabs(number) > std::numeric_limits<float>::max()) return 0;
   plugin.setPlain(index, static_cast<float>(number));
   return 1;
 }
@@ -306,10 +307,9 @@ constexpr std::array<Handler, kLastOpcode + 1> kHandlers = makeHandlerTable();
 
 void copyText(char* destination, const char* source, size_t limit) {
   size_t length = 0;
-  while (length < limit && source[length] != '\0') {
-    destination[length] = source[length];
-    ++length;
-  }
+  while (length < limit && source[length] != '\0') ++length;
+  if (source[length] != '\0') length = characterCut(std::string_view(source, length + 1), length);
+  for (size_t i = 0; i < length; ++i) destination[i] = printableCharacter(source[i]);
   destination[length] = '\0';
 }
 

@@ -14,10 +14,14 @@ drel::Plugin* pluginOf(vst::AEffect* effect) {
   return effect == nullptr ? nullptr : static_cast<drel::Plugin*>(effect->object);
 }
 
+// Nothing may unwind into the host from any entry.
 void setParameterEntry(vst::AEffect* effect, int32_t index, float value) {
   drel::Plugin* plugin = pluginOf(effect);
   if (plugin == nullptr || !plugin->parameters.contains(index)) return;
-  plugin->storeNormalized(index, value);
+  try {
+    plugin->storeNormalized(index, value);
+  } catch (...) {
+  }
 }
 
 float getParameterEntry(vst::AEffect* effect, int32_t index) {
@@ -29,7 +33,10 @@ float getParameterEntry(vst::AEffect* effect, int32_t index) {
 void processReplacingEntry(vst::AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
   drel::Plugin* plugin = pluginOf(effect);
   if (plugin == nullptr || sampleFrames < 1) return;
-  plugin->processBlock(inputs, outputs, sampleFrames);
+  try {
+    plugin->processBlock(inputs, outputs, sampleFrames);
+  } catch (...) {
+  }
 }
 
 void fillEffectRecord(vst::AEffect& effect, drel::Plugin& plugin) {

@@ -37,7 +37,16 @@ void Frizzet::startLibraryWorker() {
                 [](const std::string& line) { drel::logMessage("%s", line.c_str()); }});
 }
 
-void Frizzet::prepare(double newSampleRate, int32_t /*maxBlockSize*/) { engine->prepare(newSampleRate); }
+bool Frizzet::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
+  try {
+    engine->prepare(newSampleRate);
+    engineReady.store(true, std::memory_order_relaxed);
+  } catch (const std::exception&) {
+    // Out of memory: every buffer keeps its old size or none, so nothing reads beyond one.
+    engineReady.store(false, std::memory_order_relaxed);
+  }
+  return engineReady.load(std::memory_order_relaxed);
+}
 
 void Frizzet::reset() { engine->reset(); }
 

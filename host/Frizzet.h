@@ -22,7 +22,7 @@ public:
   Frizzet();
   ~Frizzet() override;
 
-  void prepare(double sampleRate, int32_t maxBlockSize) override;
+  bool prepare(double sampleRate, int32_t maxBlockSize) override;
   void reset() override;
   void process(const drel::ProcessContext& context) override;
   void writeState(std::vector<uint8_t>& out) override;
@@ -34,6 +34,9 @@ public:
   void setCurrentName(const std::string& newName);
 
   std::unique_ptr<Engine> engine;
+  // The engine's buffers are sized for the sample rate; while not (a failed allocation), blocks
+  // pass their input through.
+  std::atomic<bool> engineReady{false};
   std::array<float, kParameterCount> plainValues{};
   std::atomic<bool> skipReload{true};
   mutable std::mutex nameMutex;

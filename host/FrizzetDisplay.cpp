@@ -1,8 +1,6 @@
 // Frizzet's value texts: the display reads the library only once the worker has published it,
 // and the current name only under its mutex.
 
-#include <algorithm>
-#include <cstring>
 
 #include "host/Frizzet.h"
 #include "params/ValueDisplay.h"
@@ -17,8 +15,6 @@ bool Frizzet::getParameterDisplay(int32_t index, char* text, float plain) {
   if (!display) {
     return false;
   }
-  const size_t length = std::min(display->size(), drel::kTextBufferSize - 1);
-  std::memcpy(text, display->data(), length);
-  text[length] = '\0';
+  drel::writeDisplayText(text, *display);
   return true;
 }

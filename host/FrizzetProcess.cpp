@@ -14,6 +14,11 @@ const float* inputChannel(const drel::ProcessContext& context, int32_t channel) 
   return context.inputs[channel];
 }
 
+float* outputChannel(const drel::ProcessContext& context, int32_t channel) {
+  if (context.outputs == nullptr || channel >= context.numOutputs) return nullptr;
+  return context.outputs[channel];
+}
+
 void copyOrClear(float* out, const float* in, int32_t frames) {
   if (in == nullptr) {
     std::fill(out, out + frames, 0.0f);
@@ -28,6 +33,27 @@ bool isInputBuffer(const drel::ProcessContext& context, const float* buffer) {
     if (context.inputs[c] == buffer) return true;
   }
   return false;
+}
+
+// Puts the left input into left and the right input (or the left one, for a mono input) into
+// right, whichever input buffers the outputs are: each input is read before its buffer is
+// written, and crossed in-place buffers swap their contents.
+void routeStereoInputs(const drel::ProcessContext& context, float* left, float* right) {
+  const float* in0 = inputChannel(context, 0);
+  const float* in1 = inputChannel(context, 1);
+  if (in1 == nullptr) in1 = in0;
+  const int32_t frames = context.numSamples;
+  if (left == in1 && in1 != in0) {
+    if (right == in0) {
+      std::swap_ranges(left, left + frames, right);
+      return;
+    }
+    copyOrClear(right, in1, frames);
+    copyOrClear(left, in0, frames);
+    return;
+  }
+  copyOrClear(left, in0, frames);
+  copyOrClear(right, in1, frames);
 }
 
 }  // namespace
@@ -46,31 +72,34 @@ void Frizzet::process(const drel::ProcessContext& context) {
     }
   }
 
-  if (context.outputs == nullptr || context.numOutputs < 1 || context.outputs[0] == nullptr) return;
-  float* left = context.outputs[0];
-  float* right = context.numOutputs >= 2 ? context.outputs[1] : left;
-  if (right == nullptr) right = left;
-  int32_t frames = context.numSamples;
-
-  const float* in0 = inputChannel(context, 0);
-  if (left != right) {
-    const float* in1 = inputChannel(context, 1);
-    copyOrClear(left, in0, frames);
-    copyOrClear(right, in1 != nullptr ? in1 : in0, frames);
-  } else if (!isInputBuffer(context, left)) {
-    // A single output that is not processed in place: feed it the first input, so a mono-output
-    // host hears the effect rather than silence.
-    copyOrClear(left, in0, frames);
-  }
-
+  float* const out0 = outputChannel(context, 0);
+  float* const out1 = outputChannel(context, 1);
   const bool playing = context.playing && context.ppqValid;
   const double tempo = context.tempoValid ? context.tempo : 120.0;
+  const bool ready = engineReady.load(std::memory_order_relaxed);
 
-  if (left == right) {
-    // Both channels run through the engine; the right result is thrown away.
-    frames = std::min(frames, kSingleOutputFrames);
-    std::copy(left, left + frames, singleOutputScratch.data());
-    right = singleOutputScratch.data();
+  if (out0 != nullptr && out1 != nullptr && out0 != out1) {
+    routeStereoInputs(context, out0, out1);
+    if (ready) engine->process(out0, out1, context.numSamples, plainValues.data(), playing, tempo, context.ppqPos);
+    return;
   }
-  engine->process(left, right, frames, plainValues.data(), playing, tempo, context.ppqPos);
+
+  // A single output buffer (one output, the same buffer twice, or only the second one): it is
+  // fed its own channel's input, or the first input, unless the host processes in place.
+  float* const single = out0 != nullptr ? out0 : out1;
+  if (single == nullptr) return;
+  if (!isInputBuffer(context, single)) {
+    const float* own = inputChannel(context, out0 != nullptr ? 0 : 1);
+    copyOrClear(single, own != nullptr ? own : inputChannel(context, 0), context.numSamples);
+  }
+  if (!ready) return;
+  // Both channels run through the engine, in pieces the size of the scratch buffer; the right
+  // result is thrown away.
+  for (int32_t offset = 0; offset < context.numSamples; offset += kSingleOutputFrames) {
+    const int32_t frames = std::min(context.numSamples - offset, kSingleOutputFrames);
+    float* const piece = single + offset;
+    std::copy(piece, piece + frames, singleOutputScratch.data());
+    engine->process(piece, singleOutputScratch.data(), frames, plainValues.data(), playing, tempo,
+                    engine->positionAfter(context.ppqPos, offset, tempo));
+  }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/FloatingPointMode.h"
+#include "params/TextCut.h"
 
 namespace drel {
 namespace {
@@ -73,10 +74,9 @@ void Plugin::processBlock(float** inputs, float** outputs, int32_t numSamples) {
   if (numSamples < 1) return;
   ScopedFlushToZero flushToZero;
 
-  if (!prepared.load(std::memory_order_relaxed)) {
+  if (!prepared.load(std::memory_order_relaxed) && !preparationFailed.load(std::memory_order_relaxed)) {
     const int32_t stored = blockSize.load(std::memory_order_relaxed);
-    prepare(sampleRate, stored > 0 ? stored : numSamples);
-    prepared.store(true, std::memory_order_relaxed);
+    prepareNow(stored > 0 ? stored : numSamples);
   }
   if (resetPending.exchange(false, std::memory_order_acq_rel)) reset();
   if (numSamples > blockSize.load(std::memory_order_relaxed)) {
@@ -150,9 +150,12 @@ void Plugin::displayText(int32_t index, char* text) {
     text[kTextBufferSize - 1] = '\0';
     return;
   }
-  const std::string generic = parameters.descriptor(index).formatValue(plain);
-  const size_t length = std::min(generic.size(), kTextBufferSize - 1);
-  std::memcpy(text, generic.data(), length);
+  writeDisplayText(text, parameters.descriptor(index).formatValue(plain));
+}
+
+void writeDisplayText(char* text, std::string_view value) {
+  const size_t length = characterCut(value, kTextBufferSize - 1);
+  for (size_t i = 0; i < length; ++i) text[i] = printableCharacter(value[i]);
   text[length] = '\0';
 }
 
@@ -162,12 +165,22 @@ void Plugin::setPlain(int32_t index, float plainValue) {
 }
 
 void Plugin::resume() {
-  if (!prepared.load(std::memory_order_relaxed)) {
-    prepare(sampleRate, blockSize.load(std::memory_order_relaxed));
-    prepared.store(true, std::memory_order_relaxed);
-  }
+  if (!prepared.load(std::memory_order_relaxed)) prepareNow(blockSize.load(std::memory_order_relaxed));
   reset();
   midiIn.count = 0;
+}
+
+void Plugin::setSampleRate(double rate) {
+  if (!std::isfinite(rate) || !(rate > 0.0) || rate == sampleRate.load(std::memory_order_relaxed)) return;
+  sampleRate.store(rate, std::memory_order_relaxed);
+  preparationFailed.store(false, std::memory_order_relaxed);
+  prepared.store(false, std::memory_order_relaxed);
+}
+
+void Plugin::prepareNow(int32_t maxBlockSize) {
+  const bool ready = prepare(sampleRate.load(std::memory_order_relaxed), maxBlockSize);
+  preparationFailed.store(!ready, std::memory_order_relaxed);
+  prepared.store(ready, std::memory_order_relaxed);
 }
 
 void Plugin::queueEvents(const vst::VstEvents* events) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "host/MidiEvent.h"
@@ -17,8 +18,11 @@ namespace drel {
 
 static_assert(std::atomic<double>::is_always_lock_free, "the sample rate is shared without a lock");
 
-// Texts built for the host are made in buffers of this size (at most 63 characters).
+// Texts built for the host are made in buffers of this size (at most 63 bytes).
 constexpr size_t kTextBufferSize = 64;
+
+// Writes value into a text buffer of kTextBufferSize bytes, cut at a character boundary.
+void writeDisplayText(char* text, std::string_view value);
 
 struct ChunkView {
   const uint8_t* data = nullptr;
@@ -32,8 +36,9 @@ public:
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
 
-  // Operations a concrete plug-in implements.
-  virtual void prepare(double /*sampleRate*/, int32_t /*maxBlockSize*/) {}
+  // Operations a concrete plug-in implements. prepare sizes what depends on the sample rate and
+  // answers false when it could not (a failed allocation); it never throws.
+  virtual bool prepare(double /*sampleRate*/, int32_t /*maxBlockSize*/) { return true; }
   virtual void reset() {}
   virtual void process(const ProcessContext& context) = 0;
   virtual void parameterChanged(int32_t /*index*/, float /*plain*/) {}
@@ -46,6 +51,9 @@ public:
   void processBlock(float** inputs, float** outputs, int32_t numSamples);
 
   void setProgram(int32_t index);
+  // A new sample rate, prepared for before the next block; a rate that is not a finite number
+  // above 0 is ignored, and an unchanged one keeps what was prepared.
+  void setSampleRate(double rate);
   // The value text of a parameter (kTextBufferSize bytes); empty for an index outside the table.
   void displayText(int32_t index, char* text);
   void setPlain(int32_t index, float plainValue);
@@ -77,12 +85,15 @@ public:
   std::atomic<double> sampleRate{44100.0};
   std::atomic<int32_t> blockSize{128};
   std::atomic<bool> prepared{false};
+  // prepare failed: blocks are not prepared again until the rate changes or the host resumes.
+  std::atomic<bool> preparationFailed{false};
   std::atomic<bool> resetPending{false};
   std::vector<uint8_t> chunkBuffer;
   MidiQueue midiIn;
   MidiQueue midiOut;
 
 private:
+  void prepareNow(int32_t maxBlockSize);
   void sendOutgoingMidi();
 
   // Filled from midiOut just before it is sent to the host.

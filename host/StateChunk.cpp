@@ -49,10 +49,7 @@ bool readEntry(const uint8_t* bytes, size_t size, uint32_t version, size_t& posi
 // so the parameter after the previous match is looked at first.
 int32_t findParameter(const ParameterTable& table, std::string_view id, int32_t likelyIndex) {
   if (table.contains(likelyIndex) && table.descriptor(likelyIndex).id == id) return likelyIndex;
-  for (int32_t i = 0; i < table.count(); ++i) {
-    if (table.descriptor(i).id == id) return i;
-  }
-  return -1;
+  return table.indexOf(id);
 }
 
 // The cell value an entry restores. The normalized value restores the cell bit-exact, but only

@@ -48,6 +48,13 @@ locale_t cLocale() {
 
 }  // namespace
 
+ScopedCLocale::ScopedCLocale()
+    : previous(cLocale() != static_cast<locale_t>(nullptr) ? uselocale(cLocale()) : nullptr) {}
+
+ScopedCLocale::~ScopedCLocale() {
+  if (previous != nullptr) uselocale(static_cast<locale_t>(previous));
+}
+
 size_t readDecimal(std::string_view text, double& value) {
   size_t begin = 0;
   while (begin < text.size() && isSpace(text[begin])) ++begin;

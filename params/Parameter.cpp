@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "params/DecimalNumber.h"
+
 namespace {
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -63,6 +65,7 @@ float Parameter::fromNormalized(float p) const {
 }
 
 std::string Parameter::formatValue(float x) const {
+  const ScopedCLocale decimalPoint;
   char text[64] = {};
   switch (kind) {
     case ParameterKind::Integer:

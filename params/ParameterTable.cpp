@@ -7,7 +7,13 @@ int32_t ParameterTable::add(const Parameter& descriptor) {
   const int32_t index = count();
   descriptors.push_back(descriptor);
   cells.push_back(std::make_unique<std::atomic<float>>(descriptor.toNormalized(descriptor.defaultValue)));
+  indexById.emplace(descriptor.id, index);  // a repeated id keeps its first index
   return index;
+}
+
+int32_t ParameterTable::indexOf(std::string_view id) const {
+  const auto found = indexById.find(std::string(id));
+  return found == indexById.end() ? -1 : found->second;
 }
 
 float ParameterTable::normalized(int32_t index) const {

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "params/Parameter.h"
@@ -18,6 +21,8 @@ public:
   int32_t count() const { return static_cast<int32_t>(descriptors.size()); }
   bool contains(int32_t index) const { return index >= 0 && index < count(); }
   const Parameter& descriptor(int32_t index) const { return descriptors[static_cast<size_t>(index)]; }
+  // The index of the first parameter with exactly this id, or -1; constant time.
+  int32_t indexOf(std::string_view id) const;
 
   // The cell's normalized value; 0 for an index outside the table.
   float normalized(int32_t index) const;
@@ -32,4 +37,5 @@ public:
 private:
   std::vector<Parameter> descriptors;
   std::vector<std::unique_ptr<std::atomic<float>>> cells;
+  std::unordered_map<std::string, int32_t> indexById;
 };

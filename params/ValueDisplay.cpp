@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "library/SelectBank.h"
+#include "params/DecimalNumber.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
+#include "params/TempoSync.h"
+#include "params/TextCut.h"
 
 namespace {
 
@@ -49,54 +52,12 @@ std::string stepText(float v) {
   }
 }
 
-// A device slot holding a tempo-synced time: its timing slot picks the sync mode, and the
-// length in bars is 2^(-offset - slope * v).
-struct TempoSlot {
-  int32_t device;
-  int32_t slot;
-  int32_t timingSlot;
-  int32_t offset;
-  int32_t slope;
-};
-
-constexpr TempoSlot kTempoSlots[] = {
-    {TapeStop, 0, 2, 0, 6},   // Slow Down
-    {TapeStop, 1, 2, 0, 6},   // Speed Up
-    {Retrigger, 1, 0, 2, 6},  // Start Speed
-    {Retrigger, 2, 0, 2, 6},  // End Speed
-    {Retrigger, 3, 0, 0, 6},  // Transition
-    {Reverser, 0, 1, 2, 6},   // Time
-    {Gater, 1, 2, 0, 10},     // Step Time
-    {Delay, 0, 1, 1, 6},      // Time
-    {Shuffler, 1, 0, 1, 6},   // Min Time
-    {Shuffler, 2, 0, 1, 6},   // Max Time
-};
-
-const TempoSlot* findTempoSlot(int32_t device, int32_t slot) {
-  for (const TempoSlot& tempo : kTempoSlots) {
-    if (tempo.device == device && tempo.slot == slot) {
-      return &tempo;
-    }
-  }
-  return nullptr;
-}
-
+// A tempo-synced slot's length, in the timing its device's Timing slot picks.
 std::string tempoSlotText(const TempoSlot& tempo, float v, const ParameterTable& table) {
-  int timing = nearest(table.plain(deviceParameterIndex(tempo.device, tempo.timingSlot)));
+  int timing = nearest(table.plain(deviceParameterIndex(tempo.device, timingSlot(tempo.device))));
   timing = timing < TimingFree ? TimingFree : (timing > TimingDotted ? TimingDotted : timing);
-  const double exponent = -tempo.offset - tempo.slope * static_cast<double>(v);
-  double bars;
-  if (timing == TimingFree) {
-    bars = std::exp2(exponent);
-  } else {
-    bars = std::exp2(nearest(exponent));
-    if (timing == TimingTriplet) {
-      bars *= 2.0 / 3.0;
-    } else if (timing == TimingDotted) {
-      bars *= 1.5;
-    }
-  }
-  return syncedTimeText(timing, bars);
+  const double exponent = -tempo.offset - tempoSlope(tempo.device) * static_cast<double>(v);
+  return syncedTimeText(timing, syncedBars(exponent, timing));
 }
 
 std::string modulatorText(int32_t slot, float v) {
@@ -260,10 +221,11 @@ std::string shortenDisplayText(const std::string& text) {
   if (text.size() < kShortenFrom) {
     return text;
   }
-  return text.substr(0, kShortenedLength) + "~";
+  return text.substr(0, characterCut(text, kShortenedLength)) + "~";
 }
 
 std::optional<std::string> parameterDisplayText(int32_t index, float plain, const DisplaySources& sources) {
+  const ScopedCLocale decimalPoint;
   switch (index) {
     case param::volume: return doublePercentText(plain);
     case param::mix: return percentText(plain);

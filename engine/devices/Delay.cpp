@@ -6,12 +6,6 @@
 namespace fz {
 
 namespace {
-constexpr int32_t kTime = 0;
-constexpr int32_t kSlew = 2;
-constexpr int32_t kSpread = 3;
-constexpr int32_t kSend = 4;
-constexpr int32_t kFeedback = 5;
-constexpr int32_t kReturn = 6;
 
 constexpr double kLineSeconds = 8.5;
 constexpr int32_t kLineGuard = 8;  // the delay time stays this far inside the line
@@ -20,19 +14,26 @@ constexpr float kSilence = 0.00001f;
 
 // Smallest power of two that holds the integer part of the line's seconds (at least 1).
 int32_t lineLengthFor(float sampleRate) {
-  const double wanted = std::floor(double(sampleRate) * kLineSeconds);
+  const double wanted = std::floor(bufferedRate(double(sampleRate)) * kLineSeconds);
   int32_t length = 1;
   while (length < wanted && length < (1 << 30)) length *= 2;
   return length;
 }
 
+// The line's sample at position n while position next is being written: the slot holds the
+// newest position written there, and positions written before validFrom hold silence.
+float lineSample(const float* line, int32_t mask, int64_t n, int64_t next, int64_t validFrom) {
+  const int64_t written = n < next ? n : n - (int64_t(mask) + 1);
+  return written < validFrom ? 0.0f : line[n & mask];
+}
+
 // Linear interpolation at fractional position p.
-float readLine(const float* line, int32_t mask, double p) {
+float readLine(const float* line, int32_t mask, double p, int64_t next, int64_t validFrom) {
   const double j = std::floor(p);
   const float f = float(p - j);
   const auto index = int64_t(j);
-  const float a = line[index & mask];
-  const float b = line[(index + 1) & mask];
+  const float a = lineSample(line, mask, index, next, validFrom);
+  const float b = lineSample(line, mask, index + 1, next, validFrom);
   return a + (b - a) * f;
 }
 
@@ -46,16 +47,20 @@ float lineInput(float x) {
 
 void Delay::prepare(float sampleRate) {
   const int32_t length = lineLengthFor(sampleRate);
-  lineLeft.assign(size_t(length), 0.0f);
-  lineRight.assign(size_t(length), 0.0f);
+  // Both lines are allocated before anything changes, so a failed allocation leaves the device
+  // as it was.
+  std::vector<float> left(size_t(length), 0.0f);
+  std::vector<float> right(size_t(length), 0.0f);
+  lineLeft.swap(left);
+  lineRight.swap(right);
   lineMask = length - 1;
+  validFrom = writeIndex;
   quietSamples = length;
   peak = 0.0f;
 }
 
 void Delay::reset() {
-  std::fill(lineLeft.begin(), lineLeft.end(), 0.0f);
-  std::fill(lineRight.begin(), lineRight.end(), 0.0f);
+  validFrom = writeIndex;
   peak = 0.0f;
   quietSamples = int64_t(lineMask) + 1;
 }
@@ -70,16 +75,16 @@ void Delay::processDelay(float* left, float* right, int32_t count, const DeviceC
     return;
   }
   const double maxDelay = double(lineMask - kLineGuard);
-  const double target = std::min(stepTime(context, kTime), maxDelay);
+  const double target = std::min(stepTime(context, DelaySlot::Time), maxDelay);
   // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
-  const double glide = std::pow(10000.0, double(deviceParameter(context, kSlew))) * 0.00001;
+  const double glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
   // Away from the middle, Spread makes one side's time up to 1.5 times longer.
-  const float s = 2.0f * (deviceParameter(context, kSpread) - 0.5f);
+  const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
   const double factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
   const double factorRight = 1.0 + 0.5 * double(std::max(s, 0.0f));
-  const float sendGain = inputLevel * deviceParameter(context, kSend);
-  const float feedback = kMaximumFeedback * deviceParameter(context, kFeedback);
-  const float returnGain = deviceParameter(context, kReturn);
+  const float sendGain = inputLevel * deviceParameter(context, DelaySlot::Send);
+  const float feedback = kMaximumFeedback * deviceParameter(context, DelaySlot::Feedback);
+  const float returnGain = deviceParameter(context, DelaySlot::Return);
   const int32_t mask = lineMask;
   const int64_t lineLength = int64_t(mask) + 1;
   float* const lineL = lineLeft.data();
@@ -92,8 +97,8 @@ void Delay::processDelay(float* left, float* right, int32_t count, const DeviceC
   for (int32_t i = 0; i < count; ++i) {
     time += (target - time) * glide;
     const double position = double(index);
-    const float yL = readLine(lineL, mask, position - std::min(factorLeft * time, maxDelay));
-    const float yR = readLine(lineR, mask, position - std::min(factorRight * time, maxDelay));
+    const float yL = readLine(lineL, mask, position - std::min(factorLeft * time, maxDelay), index, validFrom);
+    const float yR = readLine(lineR, mask, position - std::min(factorRight * time, maxDelay), index, validFrom);
     const float wL = lineInput(left[i] * sendGain + feedback * yL);
     const float wR = lineInput(right[i] * sendGain + feedback * yR);
     lineL[index & mask] = wL;

@@ -10,7 +10,8 @@ class Delay final : public Module {
 public:
   // Sizes the lines to 8.5 seconds rounded up to a power of two: the only allocation of any device.
   void prepare(float sampleRate) override;
-  // Empties the lines; the delay time and the write position run on.
+  // Empties the lines (what was written reads as silence); the delay time and the write
+  // position run on.
   void reset() override;
   // The engine calls processDelay instead.
   void process(float*, float*, int32_t, const DeviceContext&, const HistoryBuffer&) override {}
@@ -24,6 +25,7 @@ public:
   std::vector<float> lineRight;
   int32_t lineMask = 0;     // line length - 1 (a power of two)
   int64_t writeIndex = 0;   // samples written so far; sample n lives at index n & lineMask
+  int64_t validFrom = 0;    // samples written before this one read as silence
   double smoothedTime = 1000.0;  // current delay time in samples, gliding towards the target
   float peak = 0.0f;        // largest |delayed left| + |delayed right| of the last call
   // Consecutive samples in which nothing above the silence threshold was written or read. Empty

@@ -21,10 +21,10 @@ void Gater::trigger(const DeviceContext& /*context*/) {
 
 void Gater::process(float* left, float* right, int32_t count, const DeviceContext& context,
                     const HistoryBuffer& /*history*/) {
-  const double stepLength = stepTime(context, 1);
-  const int32_t stepCount = gateStepCount(deviceParameter(context, 3));
+  const double stepLength = stepTime(context, GaterSlot::StepTime);
+  const int32_t stepCount = gateStepCount(deviceParameter(context, GaterSlot::Steps));
   // The glide time is a fraction of the gate step, at least 0.5 ms.
-  const float smoothing = deviceParameter(context, 0);
+  const float smoothing = deviceParameter(context, GaterSlot::Smoothing);
   const float tau = std::max(smoothing * static_cast<float>(stepLength) / context.sampleRate, 0.0005f);
   const float glide = 1.0f - std::exp(-1.0f / (context.sampleRate * tau));
 

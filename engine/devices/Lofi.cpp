@@ -8,12 +8,6 @@
 namespace fz {
 
 namespace {
-constexpr int32_t kRate = 0;
-constexpr int32_t kBits = 1;
-constexpr int32_t kMode = 2;
-constexpr int32_t kFmDepth = 3;
-constexpr int32_t kFmAttack = 4;
-constexpr int32_t kFmRelease = 5;
 
 constexpr float kMinimumRate = 20.0f;
 
@@ -31,13 +25,13 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
                    const HistoryBuffer&) {
   const float sampleRate = context.sampleRate;
   // 100 Hz at Rate 0 up to half the sample rate at Rate 1.
-  const float baseRate = 100.0f * std::pow(sampleRate / 200.0f, deviceParameter(context, kRate));
-  const float levels = std::exp2(std::round(deviceParameter(context, kBits) * 12.0f) + 1.0f);
+  const float baseRate = 100.0f * std::pow(sampleRate / 200.0f, deviceParameter(context, LofiSlot::Rate));
+  const float levels = std::exp2(std::round(deviceParameter(context, LofiSlot::Bits) * 12.0f) + 1.0f);
   const float halfLevels = 0.5f * levels;
-  const bool unsignedMode = choiceIndex(deviceParameter(context, kMode), 0, 1) == 1;
-  const float fmOctaves = 12.0f * (deviceParameter(context, kFmDepth) - 0.5f);
-  const float attack = envelopeCoefficient(deviceParameter(context, kFmAttack), sampleRate);
-  const float release = envelopeCoefficient(deviceParameter(context, kFmRelease), sampleRate);
+  const bool unsignedMode = choiceIndex(deviceParameter(context, LofiSlot::LofiMode), 0, 1) == 1;
+  const float fmOctaves = 12.0f * (deviceParameter(context, LofiSlot::FmDepth) - 0.5f);
+  const float attack = envelopeCoefficient(deviceParameter(context, LofiSlot::FmAttack), sampleRate);
+  const float release = envelopeCoefficient(deviceParameter(context, LofiSlot::FmRelease), sampleRate);
 
   double p = phase;
   float heldL = holdLeft;

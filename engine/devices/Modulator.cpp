@@ -6,30 +6,20 @@
 
 namespace fz {
 
-namespace {
-constexpr int32_t kFreq = 0;
-constexpr int32_t kDepth = 1;
-constexpr int32_t kOscVolume = 2;
-constexpr int32_t kFmDepth = 3;
-constexpr int32_t kFmAttack = 4;
-constexpr int32_t kFmRelease = 5;
-constexpr int32_t kSpread = 6;
-}  // namespace
-
 void Modulator::trigger(const DeviceContext&) { phase = 0.0; }
 
 void Modulator::process(float* left, float* right, int32_t count, const DeviceContext& context,
                         const HistoryBuffer&) {
-  const float depth = deviceParameter(context, kDepth);
-  const float oscGain = deviceParameter(context, kOscVolume) * 0.5f;
+  const float depth = deviceParameter(context, ModulatorSlot::Depth);
+  const float oscGain = deviceParameter(context, ModulatorSlot::OscVolume) * 0.5f;
   const float dryGain = 1.0f - depth;
-  const float spreadOffset = deviceParameter(context, kSpread) - 0.5f;
+  const float spreadOffset = deviceParameter(context, ModulatorSlot::Spread) - 0.5f;
   // 0.1 Hz at Freq 0 to 10 kHz at Freq 1, as cycles per sample.
   const double baseIncrement =
-      0.1 * std::pow(100000.0, double(deviceParameter(context, kFreq))) / double(context.sampleRate);
-  const float attack = envelopeCoefficient(deviceParameter(context, kFmAttack), context.sampleRate);
-  const float release = envelopeCoefficient(deviceParameter(context, kFmRelease), context.sampleRate);
-  const float fmOctaves = 16.0f * (deviceParameter(context, kFmDepth) - 0.5f);
+      0.1 * std::pow(100000.0, double(deviceParameter(context, ModulatorSlot::Freq))) / double(context.sampleRate);
+  const float attack = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmAttack), context.sampleRate);
+  const float release = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmRelease), context.sampleRate);
+  const float fmOctaves = 16.0f * (deviceParameter(context, ModulatorSlot::FmDepth) - 0.5f);
   constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
 
   double p = phase;

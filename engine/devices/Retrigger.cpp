@@ -6,18 +6,14 @@
 namespace fz {
 namespace {
 
-constexpr int32_t kStartSpeedSlot = 1;
-constexpr int32_t kEndSpeedSlot = 2;
-constexpr int32_t kTransitionSlot = 3;
-constexpr int32_t kDecaySlot = 4;
 constexpr double kShortestRepeat = 32.0;
 constexpr double kLongestEdge = 64.0;
 
 // Repeat length for a repeat that begins t samples after the trigger.
 double lengthAt(const DeviceContext& context, double t) {
-  const double a = std::log(std::max(stepTime(context, kStartSpeedSlot), kShortestRepeat));
-  const double b = std::log(std::max(stepTime(context, kEndSpeedSlot), kShortestRepeat));
-  const double w = std::min(t / stepTime(context, kTransitionSlot), 1.0);
+  const double a = std::log(std::max(stepTime(context, RetriggerSlot::StartSpeed), kShortestRepeat));
+  const double b = std::log(std::max(stepTime(context, RetriggerSlot::EndSpeed), kShortestRepeat));
+  const double w = std::min(t / stepTime(context, RetriggerSlot::Transition), 1.0);
   return std::exp(a + (b - a) * w);
 }
 
@@ -31,7 +27,7 @@ void Retrigger::trigger(const DeviceContext& context) {
 
 void Retrigger::process(float* left, float* right, int32_t count, const DeviceContext& context,
                         const HistoryBuffer& history) {
-  const float decayBase = 1.0f - 0.7f * deviceParameter(context, kDecaySlot);
+  const float decayBase = 1.0f - 0.7f * deviceParameter(context, RetriggerSlot::Decay);
   float repeatGain = std::pow(decayBase, static_cast<float>(repeatCount));
   const double start = static_cast<double>(historyStart);
 

@@ -5,9 +5,6 @@
 namespace fz {
 namespace {
 
-constexpr int32_t kTimeSlot = 0;
-constexpr int32_t kPointASlot = 2;
-constexpr int32_t kPointBSlot = 3;
 constexpr double kShortestBounce = 64.0;
 
 }  // namespace
@@ -19,9 +16,9 @@ void Reverser::trigger(const DeviceContext&) {
 
 void Reverser::process(float* left, float* right, int32_t count, const DeviceContext& context,
                        const HistoryBuffer& history) {
-  const double time = stepTime(context, kTimeSlot);
-  const double pointA = deviceParameter(context, kPointASlot);
-  const double pointB = deviceParameter(context, kPointBSlot);
+  const double time = stepTime(context, ReverserSlot::Time);
+  const double pointA = deviceParameter(context, ReverserSlot::PointA);
+  const double pointB = deviceParameter(context, ReverserSlot::PointB);
   const double lo = time * std::min(pointA, pointB);
   double hi = time * std::max(pointA, pointB);
   if (hi - lo < kShortestBounce) hi = lo + kShortestBounce;

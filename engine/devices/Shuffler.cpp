@@ -25,31 +25,31 @@ void Shuffler::trigger(const DeviceContext& /*context*/) {
 
 void Shuffler::newSlice(const DeviceContext& context, double realPos, double size) {
   uint32_t& generator = *context.generator;
-  const double minTime = std::max(stepTime(context, 1), kMinimumSliceLength);
-  const double maxTime = std::max(stepTime(context, 2), kMinimumSliceLength);
+  const double minTime = std::max(stepTime(context, ShufflerSlot::MinTime), kMinimumSliceLength);
+  const double maxTime = std::max(stepTime(context, ShufflerSlot::MaxTime), kMinimumSliceLength);
   const double shorter = std::min(minTime, maxTime);
   const double longer = std::max(minTime, maxTime);
 
   double length = shorter + (longer - shorter) * unitRandom(generator);
-  if (choiceIndex(deviceParameter(context, 0), TimingFree, TimingDotted) != TimingFree) {
+  if (choiceIndex(deviceParameter(context, ShufflerSlot::Timing), TimingFree, TimingDotted) != TimingFree) {
     // Synced timing: a whole multiple of the shorter time.
     length = std::max(shorter * std::round(length / shorter), shorter);
   }
   sliceLength = length;
   reversed = false;
 
-  const bool repeat = unitRandom(generator) < deviceParameter(context, 5) && previousStart > 0.0;
+  const bool repeat = unitRandom(generator) < deviceParameter(context, ShufflerSlot::Repeat) && previousStart > 0.0;
   double start = realPos;
   if (repeat) {
     start = previousStart;
-  } else if (unitRandom(generator) < deviceParameter(context, 4)) {
+  } else if (unitRandom(generator) < deviceParameter(context, ShufflerSlot::Shuffle)) {
     // A slice that ended at least its own length ago, up to two bars times Range further back.
-    const double range = deviceParameter(context, 3);
+    const double range = deviceParameter(context, ShufflerSlot::Range);
     const double span = std::max(
         std::min(2.0 * range * context.samplesPerBar + length, size - length - kMinimumSliceLength), 0.0);
     start = realPos - length - unitRandom(generator) * span;
   }
-  if (unitRandom(generator) < deviceParameter(context, 6)) reversed = true;
+  if (unitRandom(generator) < deviceParameter(context, ShufflerSlot::Reverse)) reversed = true;
 
   sliceStart = start;
   previousStart = start;

@@ -34,16 +34,16 @@ void Stretcher::trigger(const DeviceContext& /*context*/) {
 
 void Stretcher::process(float* left, float* right, int32_t count, const DeviceContext& context,
                         const HistoryBuffer& history) {
-  const double rate = 0.05 + 0.95 * static_cast<double>(deviceParameter(context, 0));
+  const double rate = 0.05 + 0.95 * static_cast<double>(deviceParameter(context, StretcherSlot::Speed));
   const double grainBase =
-      0.004 * std::exp2(7.0 * static_cast<double>(deviceParameter(context, 1))) * context.sampleRate;
-  const float smoothing = deviceParameter(context, 2);
+      0.004 * std::exp2(7.0 * static_cast<double>(deviceParameter(context, StretcherSlot::Grain))) * context.sampleRate;
+  const float smoothing = deviceParameter(context, StretcherSlot::Smoothing);
   const bool windowed = smoothing >= 0.02f;
   const double edge = 0.5 * static_cast<double>(smoothing);
-  const double gmOctaves = 6.0 * (static_cast<double>(deviceParameter(context, 3)) - 0.5);
-  const float attack = envelopeCoefficient(deviceParameter(context, 4), context.sampleRate);
-  const float release = envelopeCoefficient(deviceParameter(context, 5), context.sampleRate);
-  const double jitter = deviceParameter(context, 6);
+  const double gmOctaves = 6.0 * (static_cast<double>(deviceParameter(context, StretcherSlot::GmDepth)) - 0.5);
+  const float attack = envelopeCoefficient(deviceParameter(context, StretcherSlot::GmAttack), context.sampleRate);
+  const float release = envelopeCoefficient(deviceParameter(context, StretcherSlot::GmRelease), context.sampleRate);
+  const double jitter = deviceParameter(context, StretcherSlot::Jitter);
   uint32_t& generator = *context.generator;
   const double firstPos = static_cast<double>(historyStart + elapsed);
   const auto start = static_cast<double>(historyStart);

@@ -1,5 +1,4 @@
 #include "engine/devices/TapeStop.h"
-
 #include <algorithm>
 
 #include "engine/ChoiceIndex.h"
@@ -7,10 +6,8 @@
 namespace fz {
 namespace {
 
-constexpr int32_t kPlayModeSlot = 3;
-
 int32_t playMode(const DeviceContext& context) {
-  return choiceIndex(deviceParameter(context, kPlayModeSlot), TapeStop::StopStart, TapeStop::Start);
+  return choiceIndex(deviceParameter(context, TapeStopSlot::PlayMode), TapeStop::StopStart, TapeStop::Start);
 }
 
 bool startsAtStandstill(int32_t mode) { return mode == TapeStop::StartStop || mode == TapeStop::Start; }
@@ -27,8 +24,8 @@ void TapeStop::trigger(const DeviceContext& context) {
 void TapeStop::process(float* left, float* right, int32_t count, const DeviceContext& context,
                        const HistoryBuffer& history) {
   const int32_t mode = playMode(context);
-  const float decrement = static_cast<float>(1.0 / stepTime(context, 0));
-  const float increment = static_cast<float>(1.0 / stepTime(context, 1));
+  const float decrement = static_cast<float>(1.0 / stepTime(context, TapeStopSlot::SlowDown));
+  const float increment = static_cast<float>(1.0 / stepTime(context, TapeStopSlot::SpeedUp));
   // "Stop" and "Start" end in their final state; the other two modes turn around.
   const bool oneWay = mode == Stop || mode == Start;
   const int32_t afterStop = oneWay ? Stopped : SpeedingUp;

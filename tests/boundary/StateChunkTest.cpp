@@ -31,6 +31,7 @@ constexpr int32_t kPan = 2;
 constexpr int32_t kTrigger = 4;  // Choice of four: Host, Gate, Latch, Free
 constexpr int32_t kBeats = 5;    // Integer 1..8
 constexpr int32_t kSeed = 8;     // Integer 0..999999
+constexpr int32_t kLoaded = 16;  // status: its text is the current name
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -299,6 +300,27 @@ TEST_F(StateChunk, OwnBlockRestoresTheNameCutTo200BytesWhenWritten) {
     appendOwnBlock(bytes, chunkbytes::frizzetBlock(c.restored));
     ASSERT_TRUE(plugin->setChunk(bytes));
     EXPECT_EQ(chunkbytes::parse(plugin->getChunk()).ownBlock, chunkbytes::frizzetBlock(c.written));
+  }
+}
+
+// A restored name reaches the host whole characters at a time and without control characters,
+// while the chunk keeps it as it was.
+TEST_F(StateChunk, RestoredNamesAreShownCutAtCharactersAndWithoutControlCharacters) {
+  std::string umlauts;
+  for (int i = 0; i < 16; ++i) umlauts += "\xc3\xa4";  // "ä", two bytes each
+  const struct {
+    std::string restored;
+    std::string shown;
+  } cases[] = {{umlauts, umlauts.substr(0, 30)},
+               {"Tab\tand\nline\x7f", "Tab and line "},
+               {std::string("Nul\0in", 6), "Nul in"},
+               {std::string(29, 'x') + "\xe2\x82\xac", std::string(29, 'x')}};  // a three-byte character
+  for (const auto& c : cases) {
+    Bytes bytes = header(2, 0);
+    appendOwnBlock(bytes, chunkbytes::frizzetBlock(c.restored));
+    ASSERT_TRUE(plugin->setChunk(bytes));
+    EXPECT_EQ(plugin->parameterDisplay(kLoaded), c.shown);
+    EXPECT_EQ(chunkbytes::parse(plugin->getChunk()).ownBlock, chunkbytes::frizzetBlock(c.restored));
   }
 }
 

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tools/vsthost/VstHost.h"
 
@@ -30,6 +32,8 @@ namespace {
 thread_local bool watching = false;
 std::atomic<int64_t> allocations{0};
 std::atomic<int64_t> releases{0};
+// Allocations of this many bytes or more fail, as they would on a machine out of memory.
+std::atomic<size_t> refusedFrom{SIZE_MAX};
 
 void noteAllocation() {
   if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
@@ -40,7 +44,7 @@ void noteRelease(void* pointer) {
 
 void* allocateOrThrow(size_t size) {
   noteAllocation();
-  void* p = __libc_malloc(size == 0 ? 1 : size);
+  void* p = size >= refusedFrom.load() ? nullptr : __libc_malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
@@ -209,6 +213,29 @@ TEST_F(Realtime, ABlockOnANewAudioThreadDoesNotAllocate) {
   }
   EXPECT_EQ(allocations.load(), 0);
   EXPECT_EQ(releases.load(), 0);
+}
+
+// A host that asks for a rate the machine has no memory for: preparing fails without an
+// exception reaching the host, blocks pass their input through untouched (and are not prepared
+// again on the audio thread), and the next change of rate prepares again.
+TEST_F(Realtime, AFailedPrepareLeavesTheInputPassingThrough) {
+  processBlock(512, false, false);
+  plugin->setParameter(param::volume, 0.1f);
+  plugin->dispatch(vst::effMainsChanged, 0, 0);
+  refusedFrom = 8u << 20;  // a history buffer at 192 kHz is larger than this
+  plugin->setSampleRate(192000.0);
+  plugin->dispatch(vst::effMainsChanged, 0, 1);
+  allocations = 0;
+  processBlock(512, false, true);
+  processBlock(512, false, true);
+  refusedFrom = SIZE_MAX;
+  EXPECT_EQ(allocations.load(), 0) << "no new attempt inside processReplacing";
+  const std::vector<float> input(inLeft.begin(), inLeft.begin() + 512);
+  EXPECT_EQ(std::vector<float>(outLeft.begin(), outLeft.begin() + 512), input) << "passed through";
+
+  plugin->setSampleRate(96000.0);
+  processBlock(512, false, false);
+  EXPECT_NE(std::vector<float>(outLeft.begin(), outLeft.begin() + 512), input) << "prepared again";
 }
 
 TEST_F(Realtime, TheReplacementSeesThePluginsAllocations) {

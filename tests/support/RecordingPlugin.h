@@ -47,11 +47,13 @@ public:
     parameters.add(integer);
   }
 
-  void prepare(double rate, int32_t maxBlockSize) override {
+  bool prepare(double rate, int32_t maxBlockSize) override {
     calls.push_back("prepare " + std::to_string(static_cast<int>(rate)) + " " +
                     std::to_string(maxBlockSize));
+    return prepareSucceeds;
   }
   void reset() override { calls.push_back("reset"); }
+  bool prepareSucceeds = true;
   void parameterChanged(int32_t index, float plain) override { changes.push_back({index, plain}); }
 
   void process(const drel::ProcessContext& context) override {

@@ -7,12 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "params/DeviceParameters.h"
 #include "engine/devices/Delay.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-constexpr int kTime = 0, kTiming = 1, kSlew = 2, kSpread = 3, kSend = 4, kFeedback = 5, kReturn = 6;
+constexpr int kTime = slotNumber(DelaySlot::Time), kTiming = slotNumber(DelaySlot::Timing), kSlew = slotNumber(DelaySlot::Slew), kSpread = slotNumber(DelaySlot::Spread), kSend = slotNumber(DelaySlot::Send), kFeedback = slotNumber(DelaySlot::Feedback), kReturn = slotNumber(DelaySlot::Return);
 constexpr float kFree = 0.0f, kEven = 1.0f;
 constexpr double kSamplesPerBar = 96000.0;  // 120 BPM at 48 kHz
 

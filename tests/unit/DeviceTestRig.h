@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Module.h"
@@ -52,7 +53,11 @@ public:
     return *this;
   }
 
-  void setDeviceParameter(int32_t k, float value) { parameters[7 + static_cast<size_t>(k)] = value; }
+  void setDeviceParameter(int32_t k, float value) { parameters[static_cast<size_t>(block::firstSlot + k)] = value; }
+  template <typename Slot, typename = std::enable_if_t<std::is_enum_v<Slot>>>
+  void setDeviceParameter(Slot slot, float value) {
+    setDeviceParameter(slotNumber(slot), value);
+  }
 
   // Writes the signal before the trigger into the history without calling the device.
   void prefill(const Signal& input, int64_t frames) {

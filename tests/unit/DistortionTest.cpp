@@ -7,12 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "params/DeviceParameters.h"
 #include "engine/devices/Distortion.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-constexpr int kMode = 0, kDrive = 1, kTone = 2, kWet = 3, kDry = 4;
+constexpr int kMode = slotNumber(DistortionSlot::DistMode), kDrive = slotNumber(DistortionSlot::Drive), kTone = slotNumber(DistortionSlot::Tone), kWet = slotNumber(DistortionSlot::Wet), kDry = slotNumber(DistortionSlot::Dry);
 constexpr float kRazor = 0.0f, kShape = 1.0f, kFold = 2.0f, kShift = 3.0f;
 
 // A Distortion driven directly: no drive, neutral tone, fully wet.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -107,6 +108,79 @@ TEST(EngineRobustness, HostileInputSamplesAreDroppedAtTheOutput) {
   }
   engine->process(left.data(), right.data(), 4096, plain.data(), false, 120.0, 0.0);
   for (size_t i = 0; i < left.size(); ++i) ASSERT_TRUE(std::fabs(left[i]) < 50.0f && std::fabs(right[i]) < 50.0f) << i;
+}
+
+// Whatever rate a host announces, the buffers that hold seconds of audio stay within what
+// 384 kHz needs.
+TEST(EngineRobustness, BuffersAreBoundedWhateverTheRate) {
+  auto reference = std::make_unique<Engine>();
+  reference->prepare(384000.0);
+  for (const double rate : {1234567.8, 1e7, 1.0, 1234.5678}) {
+    SCOPED_TRACE(rate);
+    auto engine = std::make_unique<Engine>();
+    engine->prepare(rate);
+    for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
+      EXPECT_LE(engine->history[size_t(d)].left.size(), reference->history[size_t(d)].left.size()) << d;
+    }
+    EXPECT_LE(engine->delay.lineLeft.size(), reference->delay.lineLeft.size());
+    std::vector<float> left(512, 0.25f), right(512, -0.25f);
+    ParameterTable table;
+    buildParameterTable(table);
+    uint32_t state = 5;
+    std::array<float, kParameterCount> plain{};
+    randomPlainValues(table, state, plain);
+    engine->process(left.data(), right.data(), 512, plain.data(), false, 120.0, 0.0);
+    for (size_t i = 0; i < left.size(); ++i) ASSERT_TRUE(std::fabs(left[i]) < 50.0f && std::fabs(right[i]) < 50.0f);
+  }
+}
+
+// A reset marks what the history buffers and the Delay lines hold as past instead of clearing
+// them, and everything sounds exactly as if they had been cleared.
+TEST(EngineRobustness, ResetSoundsAsIfTheBuffersWereCleared) {
+  ParameterTable table;
+  buildParameterTable(table);
+  uint32_t state = 77;
+  std::array<float, kParameterCount> plain{};
+  randomPlainValues(table, state, plain);
+  auto run = [&](bool clearByHand) {
+    auto engine = std::make_unique<Engine>();
+    engine->prepare(48000.0);
+    std::vector<float> left(256), right(256), out;
+    uint32_t noise = 3;
+    auto block = [&] {
+      for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = 2.0f * unitRandom(noise) - 1.0f;
+        right[i] = 2.0f * unitRandom(noise) - 1.0f;
+      }
+      engine->process(left.data(), right.data(), 256, plain.data(), false, 120.0, 0.0);
+      out.insert(out.end(), left.begin(), left.end());
+      out.insert(out.end(), right.begin(), right.end());
+    };
+    for (int b = 0; b < 400; ++b) block();
+    engine->reset();
+    if (clearByHand) {
+      for (fz::HistoryBuffer& history : engine->history) {
+        std::fill(history.left.begin(), history.left.end(), 0.0f);
+        std::fill(history.right.begin(), history.right.end(), 0.0f);
+      }
+      std::fill(engine->delay.lineLeft.begin(), engine->delay.lineLeft.end(), 0.0f);
+      std::fill(engine->delay.lineRight.begin(), engine->delay.lineRight.end(), 0.0f);
+    } else {
+      bool kept = false;
+      for (const fz::HistoryBuffer& history : engine->history) {
+        for (float v : history.left) kept = kept || v != 0.0f;
+      }
+      EXPECT_TRUE(kept) << "the reset does not touch the buffers' contents";
+    }
+    for (int b = 0; b < 600; ++b) block();
+    return out;
+  };
+  const std::vector<float> marked = run(false);
+  const std::vector<float> cleared = run(true);
+  ASSERT_EQ(marked.size(), cleared.size());
+  for (size_t i = 0; i < marked.size(); ++i) {
+    ASSERT_EQ(std::bit_cast<uint32_t>(marked[i]), std::bit_cast<uint32_t>(cleared[i])) << "sample " << i;
+  }
 }
 
 }  // namespace

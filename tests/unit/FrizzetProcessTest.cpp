@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -85,13 +86,60 @@ TEST_F(FrizzetProcessTest, SingleOutputHearsTheFirstInput) {
   }
 }
 
-TEST_F(FrizzetProcessTest, SingleOutputProcessesAtMost8192Frames) {
-  std::vector<float> in(9000, 1.0f), out(9000, 0.0f);
+// Outputs that are the host's input buffers, in every pairing: each channel still gets its own
+// input, processed (Volume 0.25 halves it).
+TEST_F(FrizzetProcessTest, OutputsThatAreInputBuffersGetTheRightInput) {
+  struct Case {
+    const char* name;
+    int out0;  // which buffer outputs[0] is: 0 = input 0, 1 = input 1, 2 = a buffer of its own
+    int out1;
+  };
+  const Case cases[] = {{"in place", 0, 1},          {"crossed", 1, 0},
+                        {"left on input 1", 1, 2},    {"right on input 0", 2, 0},
+                        {"left in place only", 0, 2}, {"right in place only", 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> in0(64, 1.0f), in1(64, -0.5f), own0(64, 9.0f), own1(64, 9.0f);
+    float* inputs[] = {in0.data(), in1.data()};
+    float* buffers0[] = {in0.data(), in1.data(), own0.data()};
+    float* buffers1[] = {in0.data(), in1.data(), own1.data()};
+    float* outputs[] = {buffers0[c.out0], buffers1[c.out1]};
+    plugin->process(contextFor(inputs, 2, outputs, 2, 64));
+    EXPECT_FLOAT_EQ(outputs[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(outputs[0][63], 0.5f);
+    EXPECT_FLOAT_EQ(outputs[1][0], -0.25f);
+    EXPECT_FLOAT_EQ(outputs[1][63], -0.25f);
+  }
+}
+
+// A single output gets every frame of a long block processed, in time: its channel comes out
+// exactly as the left channel of the same block processed in stereo.
+TEST_F(FrizzetProcessTest, SingleOutputProcessesLongBlocksWhole) {
+  constexpr int32_t kFrames = 20000;
+  auto playing = [](Frizzet& frizzet) {
+    frizzet.prepare(48000.0, 512);
+    frizzet.parameters.setPlain(param::trigger, TriggerFree);
+    for (int32_t s = 0; s < kPatternLength; s += 2) frizzet.parameters.setPlain(stepIndex(Retrigger, s), StepStart);
+  };
+  std::vector<float> in(kFrames);
+  for (int32_t i = 0; i < kFrames; ++i) in[size_t(i)] = 0.5f * std::sin(0.01f * float(i));
+
+  Frizzet stereo;
+  playing(stereo);
+  std::vector<float> left(kFrames), right(kFrames);
   float* inputs[] = {in.data(), in.data()};
-  float* outputs[] = {out.data()};
-  plugin->process(contextFor(inputs, 2, outputs, 1, 9000));
-  EXPECT_FLOAT_EQ(out[8191], 0.5f);
-  EXPECT_FLOAT_EQ(out[8192], 1.0f);  // copied, not processed
+  float* stereoOutputs[] = {left.data(), right.data()};
+  stereo.process(contextFor(inputs, 2, stereoOutputs, 2, kFrames));
+
+  for (const bool secondOnly : {false, true}) {
+    SCOPED_TRACE(secondOnly ? "only the second output" : "a single output");
+    Frizzet single;
+    playing(single);
+    std::vector<float> out(kFrames, 9.0f);
+    float* outputs[] = {secondOnly ? nullptr : out.data(), secondOnly ? out.data() : nullptr};
+    single.process(contextFor(inputs, 2, outputs, 2, kFrames));
+    ASSERT_EQ(out, left);
+  }
 }
 
 TEST_F(FrizzetProcessTest, MidiNotesAreCounted) {

@@ -52,10 +52,10 @@ TEST(GaterTest, StepsThroughThePatternFromTheTrigger) {
   for (const PatternCase& c : kPatternCases) {
     SCOPED_TRACE(c.name);
     DeviceRig rig(DeviceType::Gater, 2, kSampleRate, kSamplesPerBar);
-    rig.setDeviceParameter(0, 0.0f);  // hard gate: 0.5 ms glide
-    rig.setDeviceParameter(1, c.stepTime);
-    rig.setDeviceParameter(2, c.timing);
-    rig.setDeviceParameter(3, c.steps);
+    rig.setDeviceParameter(GaterSlot::Smoothing, 0.0f);  // hard gate: 0.5 ms glide
+    rig.setDeviceParameter(GaterSlot::StepTime, c.stepTime);
+    rig.setDeviceParameter(GaterSlot::Timing, c.timing);
+    rig.setDeviceParameter(GaterSlot::Steps, c.steps);
     Gater gater;
     gater.gateLevel = 0.0f;
     gater.gateSteps = levels.data();
@@ -96,10 +96,10 @@ TEST(GaterTest, SmoothingGlidesOverAFractionOfTheStep) {
   for (const GlideCase& c : kGlideCases) {
     SCOPED_TRACE(c.smoothing);
     DeviceRig rig(DeviceType::Gater, 2, kSampleRate, kSamplesPerBar);
-    rig.setDeviceParameter(0, c.smoothing);
-    rig.setDeviceParameter(1, 0.6f);
-    rig.setDeviceParameter(2, TimingEven);
-    rig.setDeviceParameter(3, 0.0f);
+    rig.setDeviceParameter(GaterSlot::Smoothing, c.smoothing);
+    rig.setDeviceParameter(GaterSlot::StepTime, 0.6f);
+    rig.setDeviceParameter(GaterSlot::Timing, TimingEven);
+    rig.setDeviceParameter(GaterSlot::Steps, 0.0f);
     Gater gater;
     gater.gateSteps = levels.data();
     const auto out = rig.render(gater, unitSignal, 24000);

@@ -273,7 +273,13 @@ TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
 TEST(LibraryWorkerThread, StopDuringALongScanWaitsForIt) {
   testsupport::TempFolder folder;
   const std::string bank = bankText({markedProgram("One", "0.5")});
-  for (int i = 0; i < 1500; ++i) folder.write("f" + std::to_string(i % 10) + "/B" + std::to_string(i) + ".skbnk", bank);
+  for (int i = 0; i < 1500; ++i) {
+    std::string name = "f";
+    name += std::to_string(i % 10);
+    name += "/B";
+    name += std::to_string(i);  // built in steps: GCC 12 warns falsely about one long concatenation
+    folder.write(name + ".skbnk", bank);
+  }
   PluginSide plugin;
   testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   LibraryWorker worker;

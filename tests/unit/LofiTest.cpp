@@ -7,12 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "params/DeviceParameters.h"
 #include "engine/devices/Lofi.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-constexpr int kRate = 0, kBits = 1, kMode = 2, kFmDepth = 3, kFmAttack = 4, kFmRelease = 5;
+constexpr int kRate = slotNumber(LofiSlot::Rate), kBits = slotNumber(LofiSlot::Bits), kMode = slotNumber(LofiSlot::LofiMode), kFmDepth = slotNumber(LofiSlot::FmDepth), kFmAttack = slotNumber(LofiSlot::FmAttack), kFmRelease = slotNumber(LofiSlot::FmRelease);
 constexpr float kSigned = 0.0f, kUnsigned = 1.0f;
 
 // A Lofi driven directly, at full rate and resolution without FM.

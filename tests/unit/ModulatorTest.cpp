@@ -8,12 +8,13 @@
 #include <numbers>
 #include <vector>
 
+#include "params/DeviceParameters.h"
 #include "engine/devices/Modulator.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-constexpr int kFreq = 0, kDepth = 1, kOscVolume = 2, kFmDepth = 3, kFmAttack = 4, kFmRelease = 5, kSpread = 6;
+constexpr int kFreq = slotNumber(ModulatorSlot::Freq), kDepth = slotNumber(ModulatorSlot::Depth), kOscVolume = slotNumber(ModulatorSlot::OscVolume), kFmDepth = slotNumber(ModulatorSlot::FmDepth), kFmAttack = slotNumber(ModulatorSlot::FmAttack), kFmRelease = slotNumber(ModulatorSlot::FmRelease), kSpread = slotNumber(ModulatorSlot::Spread);
 
 // A Modulator driven directly, with its parameter block at neutral settings: no FM, ring
 // modulation, no oscillator mixed in, both channels in phase.

@@ -78,6 +78,38 @@ TEST_F(PluginBaseTest, SampleRateChangePreparesAgainBeforeTheNextBlock) {
   EXPECT_EQ(plugin.lastContext.sampleRate, 96000.0);
 }
 
+// What a host announces while running keeps what was prepared: the block size plays no part in
+// preparing, and an unchanged rate needs nothing new. Rates that are not finite numbers above 0
+// are ignored.
+TEST_F(PluginBaseTest, OnlyAChangedValidRateIsPreparedAgain) {
+  runBlock(32);
+  dispatch(vst::effSetBlockSize, 0, 64);
+  dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  for (const float rate : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f,
+                           -48000.0f}) {
+    dispatch(vst::effSetSampleRate, 0, 0, nullptr, rate);
+  }
+  runBlock(32);
+  EXPECT_EQ(plugin.calls, (Calls{"prepare 44100 128", "process 32", "process 32"}));
+  EXPECT_EQ(plugin.sampleRate.load(), 44100.0);
+}
+
+// A prepare that fails is tried again only at the next change of rate or at a resume, never at
+// every block; the blocks still reach the plug-in, which passes its input through meanwhile.
+TEST_F(PluginBaseTest, AFailedPrepareIsRetriedAtARateChangeOrResume) {
+  plugin.prepareSucceeds = false;
+  runBlock(32);
+  runBlock(32);
+  dispatch(vst::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  runBlock(32);
+  plugin.prepareSucceeds = true;
+  dispatch(vst::effMainsChanged, 0, 1);
+  runBlock(32);
+  EXPECT_EQ(plugin.calls, (Calls{"prepare 44100 128", "process 32", "process 32", "prepare 48000 128",
+                                 "process 32", "prepare 48000 128", "reset", "process 32"}));
+  EXPECT_TRUE(plugin.prepared.load());
+}
+
 TEST_F(PluginBaseTest, TwoProgramSelectionsCauseOneResetBeforeTheNextBlock) {
   plugin.programs = {{"One", {0.25f}}, {"Two", {0.75f, 2.0f}}};
   runBlock(16);

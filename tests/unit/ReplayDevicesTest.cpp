@@ -30,10 +30,10 @@ fz::StereoSample constantSignal(int64_t) { return {1.0f, 1.0f}; }
 
 DeviceRig tapeRig(float slowDown, float speedUp, fz::TapeStop::PlayMode mode) {
   DeviceRig rig(DeviceType::TapeStop, kHistoryLength);
-  rig.setDeviceParameter(0, slowDown);
-  rig.setDeviceParameter(1, speedUp);
-  rig.setDeviceParameter(2, TimingEven);
-  rig.setDeviceParameter(3, float(mode));
+  rig.setDeviceParameter(TapeStopSlot::SlowDown, slowDown);
+  rig.setDeviceParameter(TapeStopSlot::SpeedUp, speedUp);
+  rig.setDeviceParameter(TapeStopSlot::Timing, TimingEven);
+  rig.setDeviceParameter(TapeStopSlot::PlayMode, float(mode));
   rig.prefill(rampSignal, kPast);
   return rig;
 }
@@ -101,11 +101,11 @@ TEST(TapeStop, TurningModesAlternateForAsLongAsTheStepHolds) {
 DeviceRig retriggerRig(float startSpeed, float endSpeed, float transition, float decay,
                        double samplesPerBar = 96000.0) {
   DeviceRig rig(DeviceType::Retrigger, kHistoryLength, 48000.0f, samplesPerBar);
-  rig.setDeviceParameter(0, TimingEven);
-  rig.setDeviceParameter(1, startSpeed);
-  rig.setDeviceParameter(2, endSpeed);
-  rig.setDeviceParameter(3, transition);
-  rig.setDeviceParameter(4, decay);
+  rig.setDeviceParameter(RetriggerSlot::Timing, TimingEven);
+  rig.setDeviceParameter(RetriggerSlot::StartSpeed, startSpeed);
+  rig.setDeviceParameter(RetriggerSlot::EndSpeed, endSpeed);
+  rig.setDeviceParameter(RetriggerSlot::Transition, transition);
+  rig.setDeviceParameter(RetriggerSlot::Decay, decay);
   rig.prefill(rampSignal, kPast);
   return rig;
 }
@@ -181,10 +181,10 @@ TEST(Retrigger, RepeatsAreAtLeast32Samples) {
 
 DeviceRig reverserRig(float time, float pointA, float pointB) {
   DeviceRig rig(DeviceType::Reverser, kHistoryLength);
-  rig.setDeviceParameter(0, time);
-  rig.setDeviceParameter(1, TimingEven);
-  rig.setDeviceParameter(2, pointA);
-  rig.setDeviceParameter(3, pointB);
+  rig.setDeviceParameter(ReverserSlot::Time, time);
+  rig.setDeviceParameter(ReverserSlot::Timing, TimingEven);
+  rig.setDeviceParameter(ReverserSlot::PointA, pointA);
+  rig.setDeviceParameter(ReverserSlot::PointB, pointB);
   rig.prefill(rampSignal, kPast);
   return rig;
 }
