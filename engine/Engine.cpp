@@ -13,14 +13,6 @@ constexpr double kFadeInSeconds = 0.002;
 constexpr double kFadeOutSeconds = 0.004;
 constexpr float kOutputLimit = 50.0f;
 
-// Smallest power of two that holds the integer part of samples (at least 1).
-int32_t historyLength(double samples) {
-  const double whole = std::floor(samples);
-  int32_t length = 1;
-  while (length < whole && length < (1 << 30)) length <<= 1;
-  return length;
-}
-
 double historySeconds(int32_t type) {
   return (type == DeviceType::Reverser || type == DeviceType::Shuffler) ? 11.5 : 6.0;
 }
@@ -29,13 +21,19 @@ double historySeconds(int32_t type) {
 // infinite tempo counts as missing too.
 double effectiveTempo(double tempo) { return tempo > 1.0 && std::isfinite(tempo) ? tempo : 120.0; }
 
-void writeHistory(fz::HistoryBuffer& history, const float* left, const float* right, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    const size_t index = static_cast<size_t>((history.writePos + i) & history.mask);
-    history.left[index] = left[i];
-    history.right[index] = right[i];
-  }
-  history.writePos += count;
+// A device's fade level ramps in 2 ms up or 4 ms down.
+Engine::Fade advanceFade(fz::Module& device, bool plays, int32_t count, float sampleRate) {
+  const float target = plays ? 1.0f : 0.0f;
+  // In double, so a 2 ms fade at 48 kHz is exactly three sub-blocks.
+  const auto delta = static_cast<float>(count / ((plays ? kFadeInSeconds : kFadeOutSeconds) * static_cast<double>(sampleRate)));
+  const float from = device.level;
+  const float to = target > from ? std::min(from + delta, target) : std::max(from - delta, target);
+  device.level = to;
+  return {from, to, to <= kSilentLevel && from <= kSilentLevel};
+}
+
+Engine::OutputSettings outputSettings(const float* block) {
+  return {choiceIndex(block[block::filter], 0, 4), block[block::mix], block[block::pan], 2.0f * block[block::volume]};
 }
 
 }  // namespace
@@ -51,7 +49,7 @@ void Engine::prepare(double newSampleRate) {
     fz::Module& device = *devices[d];
     device.prepare(sampleRate);
     if (!device.needsHistory()) continue;
-    const int32_t length = historyLength(fz::bufferedRate(static_cast<double>(sampleRate)) * historySeconds(d));
+    const int32_t length = fz::ringLength(fz::bufferedRate(static_cast<double>(sampleRate)) * historySeconds(d));
     // Both channels are allocated before the buffer changes, so a failed allocation leaves it
     // as it was.
     std::vector<float> left(static_cast<size_t>(length), 0.0f);
@@ -154,66 +152,65 @@ void Engine::runChain(float* left, float* right, int32_t count, const float* pla
   for (const int32_t t : order) {
     if (done[static_cast<size_t>(t)]) continue;  // a device plays at its first slot only
     done[static_cast<size_t>(t)] = true;
-    fz::Module& device = *devices[static_cast<size_t>(t)];
-    fz::HistoryBuffer& buffer = history[static_cast<size_t>(t)];
-    const float* block = plain + deviceBlockIndex(t, 0);
-    context.parameters = block;
-    context.type = t;
+    runChainDevice(t, left, right, count, plain, context);
+  }
+}
 
-    if (device.needsHistory() && buffer.mask >= 1) writeHistory(buffer, left, right, count);
+void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count, const float* plain,
+                            fz::DeviceContext& context) {
+  fz::Module& device = *devices[static_cast<size_t>(t)];
+  fz::HistoryBuffer& buffer = history[static_cast<size_t>(t)];
+  const float* block = plain + deviceBlockIndex(t, 0);
+  context.parameters = block;
+  context.type = t;
 
-    const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
-    if (plays && triggered[static_cast<size_t>(t)]) {
-      device.historyStart = buffer.mask >= 1 ? buffer.writePos - count : 0;
-      device.elapsed = 0;
-      device.trigger(context);
-    }
+  if (device.needsHistory() && buffer.mask >= 1) fz::writeHistory(buffer, left, right, count);
+  const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
+  if (plays && triggered[static_cast<size_t>(t)]) fz::startDevice(device, buffer, count, context);
+  const Fade fade = advanceFade(device, plays, count, sampleRate);
+  const OutputSettings output = outputSettings(block);
 
-    const float target = plays ? 1.0f : 0.0f;
-    // In double, so a 2 ms fade at 48 kHz is exactly three sub-blocks.
-    const auto delta = static_cast<float>(
-        count / ((plays ? kFadeInSeconds : kFadeOutSeconds) * static_cast<double>(sampleRate)));
-    const float oldLevel = device.level;
-    const float newLevel = target > oldLevel ? std::min(oldLevel + delta, target) : std::max(oldLevel - delta, target);
-    device.level = newLevel;
-    const bool silent = newLevel <= kSilentLevel && oldLevel <= kSilentLevel;
+  if (t == DeviceType::Delay) {
+    runDelaySend(left, right, count, context, fade, output);
+  } else if (fade.silent) {
+    device.elapsed += count;  // not heard, but its time since the start runs on
+  } else {
+    runInsert(device, buffer, left, right, count, context, fade, output);
+  }
+}
 
-    const int32_t filterType = choiceIndex(block[block::filter], 0, 4);
-    const float mix = block[block::mix];
-    const float pan = block[block::pan];
-    const float gain = 2.0f * block[block::volume];
+// An insert: the device's output replaces the signal by its fade level and mix, the crossfade
+// following the level ramp sample by sample.
+void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, float* left, float* right, int32_t count,
+                       const fz::DeviceContext& context, const Fade& fade, const OutputSettings& output) {
+  float workLeft[kSubBlock];
+  float workRight[kSubBlock];
+  std::copy(left, left + count, workLeft);
+  std::copy(right, right + count, workRight);
+  fz::runDevice(device, workLeft, workRight, count, context, buffer);
+  fz::applyOutputStage(device, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
+  for (int32_t i = 0; i < count; ++i) {
+    const float g =
+        (fade.from + (fade.to - fade.from) * static_cast<float>(i + 1) / static_cast<float>(count)) * output.mix;
+    left[i] = left[i] * (1.0f - g) + workLeft[i] * g;
+    right[i] = right[i] * (1.0f - g) + workRight[i] * g;
+  }
+}
 
-    float workLeft[kSubBlock];
-    float workRight[kSubBlock];
-    if (t == DeviceType::Delay) {
-      // A send: its echoes keep sounding after its input has faded out.
-      if (silent && delay.tailFinished()) continue;
-      std::copy(left, left + count, workLeft);
-      std::copy(right, right + count, workRight);
-      delay.processDelay(workLeft, workRight, count, context, newLevel);
-      fz::applyOutputStage(device, workLeft, workRight, count, filterType, context, pan, gain);
-      for (int32_t i = 0; i < count; ++i) {
-        left[i] += workLeft[i] * mix;
-        right[i] += workRight[i] * mix;
-      }
-      continue;
-    }
-
-    if (silent) {
-      device.elapsed += count;
-      continue;
-    }
-    std::copy(left, left + count, workLeft);
-    std::copy(right, right + count, workRight);
-    device.process(workLeft, workRight, count, context, buffer);
-    device.elapsed += count;
-    fz::applyOutputStage(device, workLeft, workRight, count, filterType, context, pan, gain);
-    // The crossfade follows the level ramp sample by sample; left and right still hold the dry signal.
-    for (int32_t i = 0; i < count; ++i) {
-      const float g = (oldLevel + (newLevel - oldLevel) * static_cast<float>(i + 1) / static_cast<float>(count)) * mix;
-      left[i] = left[i] * (1.0f - g) + workLeft[i] * g;
-      right[i] = right[i] * (1.0f - g) + workRight[i] * g;
-    }
+// The Delay is a send: its input is scaled by its fade level, and its echoes are added to the
+// signal and keep sounding after the input has faded out, until they have died away.
+void Engine::runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
+                          const OutputSettings& output) {
+  if (fade.silent && delay.tailFinished()) return;
+  float workLeft[kSubBlock];
+  float workRight[kSubBlock];
+  std::copy(left, left + count, workLeft);
+  std::copy(right, right + count, workRight);
+  delay.processDelay(workLeft, workRight, count, context, fade.to);
+  fz::applyOutputStage(delay, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
+  for (int32_t i = 0; i < count; ++i) {
+    left[i] += workLeft[i] * output.mix;
+    right[i] += workRight[i] * output.mix;
   }
 }
 
@@ -221,9 +218,9 @@ void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, c
                               int32_t count, const float* plain) const {
   const float mix = plain[param::mix];
   const float volume = 2.0f * plain[param::volume];
-  const float p = 2.0f * (plain[param::pan] - 0.5f);
-  const float gainLeft = p > 0.0f ? 1.0f - p : 1.0f;
-  const float gainRight = p < 0.0f ? 1.0f + p : 1.0f;
+  const fz::PanGains balance = fz::panGains(plain[param::pan]);
+  const float gainLeft = balance.left;
+  const float gainRight = balance.right;
   const bool clip = plain[param::softClip] >= 0.5f;
   const auto finish = [clip](float y) {
     if (clip) y = fz::softClip(y);

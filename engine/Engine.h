@@ -84,6 +84,27 @@ public:
   // The devices in the user's order over one sub-block, in place.
   void runChain(float* left, float* right, int32_t count, const float* plain,
                 const std::array<int32_t, kEffectDeviceCount>& order, fz::DeviceContext& context);
+  // One device of the chain: its history, its start, its fade, then its insert or send path.
+  void runChainDevice(int32_t t, float* left, float* right, int32_t count, const float* plain,
+                      fz::DeviceContext& context);
+  // The fade level of a device over one sub-block, from `from` to `to`; a device that stays below
+  // the silent level is not heard at all.
+  struct Fade {
+    float from;
+    float to;
+    bool silent;
+  };
+  // What follows every device: its output filter, pan and volume, and its share of the mix.
+  struct OutputSettings {
+    int32_t filterType;
+    float mix;
+    float pan;
+    float gain;
+  };
+  void runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, float* left, float* right, int32_t count,
+                 const fz::DeviceContext& context, const Fade& fade, const OutputSettings& output);
+  void runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
+                    const OutputSettings& output);
   // Master mix, volume, pan and soft clip over one sub-block, in place.
   void applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight,
                         int32_t count, const float* plain) const;

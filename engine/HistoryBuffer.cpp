@@ -33,4 +33,32 @@ StereoSample readHistory(const HistoryBuffer& history, double p) {
   return {a.left + (b.left - a.left) * f, a.right + (b.right - a.right) * f};
 }
 
+void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const size_t index = static_cast<size_t>((history.writePos + i) & history.mask);
+    history.left[index] = left[i];
+    history.right[index] = right[i];
+  }
+  history.writePos += count;
+}
+
+int32_t ringLength(double samples) {
+  const double whole = std::floor(samples);
+  int32_t length = 1;
+  while (length < whole && length < (1 << 30)) length <<= 1;
+  return length;
+}
+
+void startDevice(Module& device, const HistoryBuffer& history, int32_t count, const DeviceContext& context) {
+  device.historyStart = history.mask >= 1 ? history.writePos - count : 0;
+  device.elapsed = 0;
+  device.trigger(context);
+}
+
+void runDevice(Module& device, float* left, float* right, int32_t count, const DeviceContext& context,
+               const HistoryBuffer& history) {
+  device.process(left, right, count, context, history);
+  device.elapsed += count;
+}
+
 }  // namespace fz

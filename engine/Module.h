@@ -44,6 +44,13 @@ struct StereoSample {
 // sample, the newest sample at or beyond the newest.
 StereoSample readHistory(const HistoryBuffer& history, double p);
 
+// Appends count samples of both channels to the history.
+void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count);
+
+// The smallest power of two that holds the integer part of samples (at least 1, at most 2^30):
+// the length of a ring buffer for that many samples.
+int32_t ringLength(double samples);
+
 // State and coefficients of one channel of the output filter (a trapezoidal state-variable filter).
 struct FilterChannel {
   float s1 = 0.0f;
@@ -71,6 +78,14 @@ public:
   FilterChannel filterRight;
 };
 
+// How the engine drives a device, sub-block by sub-block (the device tests drive it the same way):
+// the sub-block has entered the device's history before the device is called. When the device
+// starts anew at a sub-block, what it plays is measured from that sub-block's first sample.
+void startDevice(Module& device, const HistoryBuffer& history, int32_t count, const DeviceContext& context);
+// One sub-block through a playing device, in place; elapsed counts the samples since its start.
+void runDevice(Module& device, float* left, float* right, int32_t count, const DeviceContext& context,
+               const HistoryBuffer& history);
+
 // Length in samples of device parameter k with the device's Timing choice (at least 16).
 double stepTime(const DeviceContext& context, int32_t k);
 template <typename Slot, typename = std::enable_if_t<std::is_enum_v<Slot>>>
@@ -85,6 +100,17 @@ float envelopeCoefficient(float x, float sampleRate);
 inline float followEnvelope(float env, float a, float attack, float release) {
   const float coefficient = a > env ? attack : release;
   return env + (1.0f - coefficient) * (a - env);
+}
+
+// The balance law of every pan control: 0.5 is the middle, where both channels keep their level;
+// towards one side the other channel fades linearly to silence.
+struct PanGains {
+  float left;
+  float right;
+};
+inline PanGains panGains(float pan) {
+  const float p = 2.0f * (pan - 0.5f);
+  return {p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f};
 }
 
 // The device's output filter, pan and volume, applied by the engine after the device.

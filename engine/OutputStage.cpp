@@ -53,10 +53,10 @@ void applyOutputStage(Module& device, float* left, float* right, int32_t count, 
   if (filterType > FilterBandStop) filterType = FilterBandStop;
   if (filterType >= FilterLowPass) {
     const double sampleRate = context.sampleRate;
-    const double freq = 20.0 * std::pow(1000.0, static_cast<double>(context.parameters[5]));
+    const double freq = 20.0 * std::pow(1000.0, static_cast<double>(context.parameters[block::cutoff]));
     const double fc = freq < 10.0 ? 10.0 : std::fmin(freq, 0.45 * sampleRate);
     const double g = std::tan(std::numbers::pi * fc / sampleRate);
-    const double q = std::fmax(0.5 * std::pow(40.0, static_cast<double>(context.parameters[6])), 0.05);
+    const double q = std::fmax(0.5 * std::pow(40.0, static_cast<double>(context.parameters[block::q])), 0.05);
     const double k = 1.0 / q;
     const double a1 = 1.0 / (1.0 + g * (g + k));
     const double a2 = g * a1;
@@ -66,9 +66,9 @@ void applyOutputStage(Module& device, float* left, float* right, int32_t count, 
     runFilter(device.filterLeft, left, count, filterType);
     runFilter(device.filterRight, right, count, filterType);
   }
-  const float p = 2.0f * (pan - 0.5f);
-  const float gainLeft = gain * (p > 0.0f ? 1.0f - p : 1.0f);
-  const float gainRight = gain * (p < 0.0f ? 1.0f + p : 1.0f);
+  const PanGains balance = panGains(pan);
+  const float gainLeft = gain * balance.left;
+  const float gainRight = gain * balance.right;
   for (int32_t i = 0; i < count; ++i) {
     left[i] *= gainLeft;
     right[i] *= gainRight;

@@ -71,6 +71,9 @@ void Engine::runStepClock(const float* plain, bool playing, double pos) {
   const int32_t step = (run && pos >= 0.0)
                            ? stepAt(pos, divisions, total, plain[param::swing], plain[param::loop] >= 0.5f)
                            : -1;
+  // The step being played is published whatever happens next, also when it stays where a restart
+  // put the clock (-1: nothing plays).
+  currentStep.store(step, std::memory_order_relaxed);
   if (step == previousStep) return;
 
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
@@ -96,7 +99,6 @@ void Engine::runStepClock(const float* plain, bool playing, double pos) {
   }
 
   previousStep = step;
-  currentStep.store(step, std::memory_order_relaxed);
 }
 
 void Engine::pickRandomDevice(const float* plain) {

@@ -230,21 +230,10 @@ intptr_t getParameterProperties(const Request& request) {
   std::memset(&properties, 0, sizeof properties);
   copyText(properties.label, parameter.name.c_str(), kParameterPropertiesLabelLimit);
   copyText(properties.shortLabel, parameter.name.c_str(), kParameterPropertiesShortLabelLimit);
-  switch (parameter.kind) {
-    case ParameterKind::Integer:
-    case ParameterKind::Choice:
-      properties.flags |= vst::kVstParameterUsesIntegerMinMax | vst::kVstParameterUsesIntStep;
-      properties.minInteger = static_cast<int32_t>(parameter.min);
-      properties.maxInteger = static_cast<int32_t>(parameter.max);
-      properties.stepInteger = 1;
-      properties.largeStepInteger = 1;
-      break;
-    case ParameterKind::Toggle:
-      properties.flags |= vst::kVstParameterIsSwitch;
-      break;
-    case ParameterKind::Continuous:
-      break;
-  }
+  // Integer and Choice parameters report no integer range: hosts that read one (Ardour and Carla
+  // do) take it as the range of the value they pass to setParameter, which is always 0..1, and
+  // could then set only the top of the range. Their texts name each whole value.
+  if (parameter.kind == ParameterKind::Toggle) properties.flags |= vst::kVstParameterIsSwitch;
   return 1;
 }
 
@@ -306,10 +295,9 @@ constexpr std::array<Handler, kLastOpcode + 1> kHandlers = makeHandlerTable();
 }  // namespace
 
 void copyText(char* destination, const char* source, size_t limit) {
-  size_t length = 0;
-  while (length < limit && source[length] != '\0') ++length;
-  if (source[length] != '\0') length = characterCut(std::string_view(source, length + 1), length);
-  for (size_t i = 0; i < length; ++i) destination[i] = printableCharacter(source[i]);
+  const std::string text = printableText(source);
+  const size_t length = characterCut(text, limit);
+  std::memcpy(destination, text.data(), length);
   destination[length] = '\0';
 }
 

@@ -33,7 +33,7 @@ Frizzet::~Frizzet() { worker.stop(); }
 
 void Frizzet::startLibraryWorker() {
   worker.start({ParameterValues(parameters, [this](int32_t index, float plain) { parameterChanged(index, plain); }),
-                engine->currentStep, nameMutex, currentName, skipReload,
+                engine->currentStep, nameMutex, currentName, skipReload, stateWriteMutex,
                 [](const std::string& line) { drel::logMessage("%s", line.c_str()); }});
 }
 

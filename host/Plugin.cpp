@@ -132,6 +132,7 @@ void Plugin::sendOutgoingMidi() {
 void Plugin::setProgram(int32_t index) {
   const int32_t programCount = static_cast<int32_t>(programs.size());
   if (index < 0 || index >= programCount) return;
+  const std::lock_guard<std::mutex> whole(stateWriteMutex);
   currentProgram.store(index, std::memory_order_relaxed);
   const Program& program = programs[static_cast<size_t>(index)];
   const int32_t valueCount =
@@ -154,8 +155,9 @@ void Plugin::displayText(int32_t index, char* text) {
 }
 
 void writeDisplayText(char* text, std::string_view value) {
-  const size_t length = characterCut(value, kTextBufferSize - 1);
-  for (size_t i = 0; i < length; ++i) text[i] = printableCharacter(value[i]);
+  const std::string printable = printableText(value);
+  const size_t length = characterCut(printable, kTextBufferSize - 1);
+  std::memcpy(text, printable.data(), length);
   text[length] = '\0';
 }
 

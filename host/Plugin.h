@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,11 @@ public:
   std::atomic<bool> preparationFailed{false};
   std::atomic<bool> resetPending{false};
   std::vector<uint8_t> chunkBuffer;
+  // Held by program selection and chunk restore while they write their values, and by any other
+  // writer of a whole state beside the host (Frizzet's library worker while it loads a program or
+  // randomizes), so two such writes never interleave: the later one wins whole. Never taken on
+  // the audio path.
+  std::mutex stateWriteMutex;
   MidiQueue midiIn;
   MidiQueue midiOut;
 

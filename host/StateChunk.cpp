@@ -108,6 +108,7 @@ bool Plugin::setChunk(const void* data, size_t size) {
   }
   const size_t entriesEnd = position;
 
+  const std::lock_guard<std::mutex> whole(stateWriteMutex);
   position = kHeaderSize;
   int32_t likelyIndex = 0;
   for (uint32_t k = 0; k < count; ++k) {

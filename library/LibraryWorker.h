@@ -23,6 +23,7 @@ struct WorkerLinks {
   std::mutex& nameMutex;                   // guards currentName
   std::string& currentName;                // the name of the current program
   std::atomic<bool>& skipReload;           // set: take the current selection as applied
+  std::mutex& stateWriteMutex;             // held while a load or a randomizer writes its values
   std::function<void(const std::string&)> report;  // writes the scan's summary line
 };
 

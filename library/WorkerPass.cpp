@@ -26,6 +26,16 @@ WorkerPass::WorkerPass(WorkerLinks& workerLinks, const PresetLibrary& scanned, u
     : links(workerLinks), library(scanned), workerRandom(randomSeed) {}
 
 void WorkerPass::run() {
+  {
+    // From reading the selection to the last value written, so that a program selection or a
+    // chunk restore made meanwhile comes after the load (and wins) instead of under it.
+    const std::lock_guard<std::mutex> whole(links.stateWriteMutex);
+    applySelectionAndTriggers();
+  }
+  mirrorStep();
+}
+
+void WorkerPass::applySelectionAndTriggers() {
   const Bank* bank = selectBank(library, links.values.plain(param::bank));
   const auto program = static_cast<int32_t>(std::lround(links.values.plain(param::program)));
 
@@ -36,9 +46,7 @@ void WorkerPass::run() {
     referenceProgram = appliedProgram;
   }
   if (bank != nullptr && (bank != referenceBank || program != referenceProgram)) load(*bank, program);
-
   serveTriggers();
-  mirrorStep();
 
   appliedBank = bank;
   appliedProgram = program;

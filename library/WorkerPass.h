@@ -19,6 +19,7 @@ public:
   void run();
 
 private:
+  void applySelectionAndTriggers();
   // Reads the bank file again and applies program number (limited to the bank's programs);
   // nothing is applied when any step fails.
   void load(const Bank& bank, int32_t program);

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// The eleven device kinds. Their names live in the enum's own scope (DeviceType::Delay), so they
+// never stand for a number where the same word names a device class (fz::Delay); as whole
+// numbers they index the rows and blocks of the parameter layout.
+namespace device_kind {
 enum DeviceType : int32_t {
   Randomizer = 0,
   Modulator = 1,
@@ -16,6 +20,8 @@ enum DeviceType : int32_t {
   Delay = 9,
   Shuffler = 10,
 };
+}  // namespace device_kind
+using device_kind::DeviceType;
 
 constexpr int32_t kDeviceTypeCount = 11;  // including the Randomizer
 constexpr int32_t kEffectDeviceCount = 10;

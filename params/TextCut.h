@@ -1,8 +1,9 @@
 #pragma once
-// Texts handed to a host are cut to fixed lengths; a cut never falls inside a UTF-8 character,
-// and control characters (a restored name may hold any byte) become spaces.
+// Texts handed to a host: valid UTF-8 without control characters, cut to fixed lengths at
+// character boundaries. A restored name or a file's text may hold any bytes.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The longest length up to limit at which text can be cut without splitting a character.
@@ -18,3 +19,7 @@ inline char printableCharacter(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte < 0x20u || byte == 0x7Fu ? ' ' : c;
 }
+
+// The text with control characters as spaces and every byte that is not part of a well-formed
+// UTF-8 character as '?'.
+std::string printableText(std::string_view text);

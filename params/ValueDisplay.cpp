@@ -109,22 +109,22 @@ std::optional<std::string> deviceSlotText(int32_t device, int32_t slot, float v,
   if (deviceChoiceCount(device, slot) > 0) {
     return std::nullopt;
   }
-  if (device == Modulator) {
+  if (device == DeviceType::Modulator) {
     return modulatorText(slot, v);
   }
   if (const TempoSlot* tempo = findTempoSlot(device, slot)) {
     return tempoSlotText(*tempo, v, table);
   }
   switch (device) {
-    case Gater:
+    case DeviceType::Gater:
       if (slot == 3) {
         return formatText("%d steps", nearest(v * 7.0f) * 2 + 2);
       }
       return percentText(v);
-    case Stretcher: return stretcherText(slot, v);
-    case Lofi: return lofiText(slot, v);
-    case Distortion: return distortionText(slot, v);
-    case Delay: return slot == 3 ? signedPercentText(v) : percentText(v);
+    case DeviceType::Stretcher: return stretcherText(slot, v);
+    case DeviceType::Lofi: return lofiText(slot, v);
+    case DeviceType::Distortion: return distortionText(slot, v);
+    case DeviceType::Delay: return slot == 3 ? signedPercentText(v) : percentText(v);
     default: return percentText(v);
   }
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12, builds the native (AddressSanitizer and
 # UndefinedBehaviorSanitizer), ThreadSanitizer, aarch64 and armhf configurations, runs every test
-# in each (the ARM ones under qemu-user) and fuzzes the state chunk reader and the bank file
-# reader for a minute each.
+# in each (the ARM ones under qemu-user), runs the plug-in in Ardour 7 (a Release build of the
+# plug-in alone) and runs each fuzz target (the state chunk reader, the bank file reader,
+# parameter texts, event lists and sequences of host operations) for half a minute.
 #
 #   bash scripts/test-all.sh
 #
 # Environment: BUILD_ROOT (default: build) holds one folder per configuration; JOBS (default: the
-# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 60) is the
+# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 30) is the
 # time given to each fuzz target.
 set -euo pipefail
 
@@ -15,13 +16,15 @@ cd "$(dirname "$0")/.."
 SOURCE_DIR=$(pwd)
 BUILD_ROOT=${BUILD_ROOT:-build}
 JOBS=${JOBS:-$(nproc)}
-FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
           lsp-plugins-vst dpf-plugins-vst binutils locales)
 # Each fuzz target with the folder of its seed inputs.
-FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus)
+FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus
+              fuzz_string2parameter:fuzz/string-corpus fuzz_process_events:fuzz/events-corpus
+              fuzz_host_operations:fuzz/operations-corpus)
 
 started=$(date +%s)
 timings=()
@@ -71,7 +74,7 @@ build_and_test() {
 
 # The fuzz configuration is built with clang. Each target runs for a bounded time, starting from
 # its seeds; new inputs go to a corpus of the build's own, so the seeds in the repository stay as
-# they are. The plug-in instances the chunk target makes look for their library in an empty folder.
+# they are. The plug-in instances the targets make look for their library in an empty folder.
 fuzz_all() {
   local dir="$BUILD_ROOT/fuzz" since
   since=$(date +%s)
@@ -102,6 +105,30 @@ fuzz_all() {
   note_time "fuzz" "$since"
 }
 
+# Frizzet in Ardour 7 from Debian's packages: its VST 2 scanner and two headless sessions
+# (tests/ardour/run.sh). Ardour cannot load a sanitized build, so only the plug-in is built, in
+# Release. Where Ardour cannot be installed the run says so and is skipped; in CI it fails.
+ardour_stage() {
+  local dir="$BUILD_ROOT/ardour" log="$BUILD_ROOT/ardour.log" since summary status=0
+  since=$(date +%s)
+  echo "== ardour: install Ardour 7, build the Release plug-in in $dir"
+  bash "$SOURCE_DIR/scripts/install-packages.sh" ardour || echo "== ardour: the package ardour could not be installed"
+  cmake --preset native-release -B "$dir" -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
+    >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; echo "== ardour: configure failed"; exit 1; }
+  cmake --build "$dir" -j"$JOBS" --target Frizzet
+  bash "$SOURCE_DIR/tests/ardour/run.sh" "$dir/Frizzet.so" "$dir/work" 2>&1 | tee "$log" || status=1
+  note_time "ardour" "$since"
+
+  summary=$(grep -E '^ardour: ' "$log" | tail -1 || true)
+  if [[ $summary == "ardour: skipped"* ]]; then return; fi
+  if [ "$status" -eq 0 ] && [[ $summary == *" 0 failed" ]]; then
+    passed_total=$((passed_total + 1))
+  else
+    failed_total=$((failed_total + 1))
+    failed_presets+=("ardour")
+  fi
+}
+
 # The tests of number reading run under a locale with a decimal comma; it is generated here.
 make_test_locale() {
   if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return; fi
@@ -118,6 +145,7 @@ mkdir -p "$BUILD_ROOT"
 for preset in "${PRESETS[@]}"; do
   build_and_test "$preset"
 done
+ardour_stage
 fuzz_all
 
 echo

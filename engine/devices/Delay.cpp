@@ -12,13 +12,7 @@ constexpr int32_t kLineGuard = 8;  // the delay time stays this far inside the l
 constexpr float kMaximumFeedback = 0.98f;
 constexpr float kSilence = 0.00001f;
 
-// Smallest power of two that holds the integer part of the line's seconds (at least 1).
-int32_t lineLengthFor(float sampleRate) {
-  const double wanted = std::floor(bufferedRate(double(sampleRate)) * kLineSeconds);
-  int32_t length = 1;
-  while (length < wanted && length < (1 << 30)) length *= 2;
-  return length;
-}
+int32_t lineLengthFor(float sampleRate) { return ringLength(std::floor(bufferedRate(double(sampleRate)) * kLineSeconds)); }
 
 // The line's sample at position n while position next is being written: the slot holds the
 // newest position written there, and positions written before validFrom hold silence.

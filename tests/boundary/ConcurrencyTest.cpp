@@ -39,7 +39,7 @@ TEST(Concurrency, AudioAndControlThreadsShareThePlugin) {
         inRight[size_t(i)] = -inLeft[size_t(i)];
       }
       // Automation and MIDI arrive on the audio thread too.
-      effect->setParameter(effect, deviceBlockIndex(Delay, block::mix), float(b % 10) / 10.0f);
+      effect->setParameter(effect, deviceBlockIndex(DeviceType::Delay, block::mix), float(b % 10) / 10.0f);
       plugin->sendMidi({{0, uint8_t(b % 2 ? 0x80 : 0x90), 60, 100}});
       float* inputs[] = {inLeft.data(), inRight.data()};
       float* outputs[] = {outLeft.data(), outRight.data()};

@@ -282,11 +282,11 @@ TEST_F(HostShellTest, ParameterProperties) {
   const Case cases[] = {
       {kVolume, "Volume", "Volume", 0, 0, 0, 0},
       {kSoftClip, "Soft Clip", "Soft Cl", 1, 0, 0, 0},
-      {kTrigger, "Trigger", "Trigger", 10, 0, 3, 1},
-      {kBeats, "Beats", "Beats", 10, 1, 8, 1},
-      {kSeed, "Seed", "Seed", 10, 0, 999999, 1},
+      {kTrigger, "Trigger", "Trigger", 0, 0, 0, 0},
+      {kBeats, "Beats", "Beats", 0, 0, 0, 0},
+      {kSeed, "Seed", "Seed", 0, 0, 0, 0},
       {kModulatorWeight, "Modulator Weight", "Modulat", 0, 0, 0, 0},
-      {910, "SHUF 64", "SHUF 64", 10, 0, 2, 1},
+      {910, "SHUF 64", "SHUF 64", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     vst::VstParameterProperties properties;

@@ -107,12 +107,12 @@ TEST_F(LibraryWorker, SummaryLineAndLibraryTexts) {
 
 TEST_F(LibraryWorker, ChangingBankOrProgramLoadsAProgram) {
   plugin->setParameter(param::swing, 0.5f);
-  plugin->setParameter(muteIndex(Delay), 1.0f);
+  plugin->setParameter(muteIndex(DeviceType::Delay), 1.0f);
   ASSERT_TRUE(select(bankValue(0, 2), 2));
   EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Loose");
   EXPECT_NEAR(plugin->getParameter(param::volume), 0.22f, 1e-6f);
   EXPECT_EQ(plugin->getParameter(param::swing), 0.0f) << "Swing returns to its default";
-  EXPECT_EQ(plugin->getParameter(muteIndex(Delay)), 1.0f) << "the Mutes keep their values";
+  EXPECT_EQ(plugin->getParameter(muteIndex(DeviceType::Delay)), 1.0f) << "the Mutes keep their values";
 
   ASSERT_TRUE(select(bankValue(0, 2), 5));
   EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Drums / Kit") << "the third program has no name";
@@ -144,6 +144,38 @@ TEST_F(LibraryWorker, ARestoredChunkLoadsNothing) {
   EXPECT_EQ(plugin->parameterDisplay(param::loaded), "Warm");
 }
 
+// How a host reopens a session: it selects the saved program, which sets Bank and Program, and
+// restores the chunk right after. A library load that the selection starts must never land over
+// the restored values, however the worker's pass falls between the two.
+TEST(LibraryRestore, ASessionRestoreWinsOverTheLoadItsProgramSelectionStarts) {
+  testsupport::TempFolder folder;
+  // Slow loads (every search for a program element stumbles over near matches), so a pass that
+  // reads the selection before the restore finishes its load after it.
+  std::string padding;
+  while (padding.size() < (1u << 20)) padding += "<Progra";
+  folder.write("lib/A.skbnk", bankText({markedProgram("Alpha One", "0.3")}) + padding);
+  folder.write("lib/B.skbnk", bankText({markedProgram("Bravo One", "0.6")}) + padding);
+  testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  std::string error;
+  auto plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
+  ASSERT_NE(plugin, nullptr) << error;
+  ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));
+  plugin->setParameter(param::bank, 1.0f);
+  ASSERT_TRUE(eventually([&] { return plugin->parameterDisplay(param::loaded) == "Bravo One"; }));
+  plugin->setParameter(param::pan, 0.2f);
+  const std::vector<uint8_t> session = plugin->getChunk();
+
+  int overwritten = 0;
+  for (int round = 0; round < 6; ++round) {
+    plugin->setProgram(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));  // a pass begins a load meanwhile
+    ASSERT_TRUE(plugin->setChunk(session));
+    ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));
+    if (plugin->getParameter(param::pan) != 0.2f || plugin->parameterDisplay(param::loaded) != "Bravo One") ++overwritten;
+  }
+  EXPECT_EQ(overwritten, 0) << "restores overwritten by a library load";
+}
+
 TEST_F(LibraryWorker, EveryTriggerFiresOnceAndReturnsToZero) {
   std::vector<int32_t> triggers = {param::randScene, param::randPattern, param::mutate, param::clear};
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) triggers.push_back(diceIndex(t));
@@ -156,10 +188,10 @@ TEST_F(LibraryWorker, EveryTriggerFiresOnceAndReturnsToZero) {
   plugin->setParameter(param::clear, 1.0f);
   ASSERT_TRUE(eventually([&] { return plugin->getParameter(param::clear) == 0.0f; }));
   for (int32_t i = stepIndex(0, 0); i < kParameterCount; ++i) ASSERT_EQ(plugin->getParameter(i), 0.0f) << i;
-  plugin->setParameter(diceIndex(Gater), 1.0f);
-  ASSERT_TRUE(eventually([&] { return plugin->getParameter(diceIndex(Gater)) == 0.0f; }));
+  plugin->setParameter(diceIndex(DeviceType::Gater), 1.0f);
+  ASSERT_TRUE(eventually([&] { return plugin->getParameter(diceIndex(DeviceType::Gater)) == 0.0f; }));
   int32_t notes = 0;
-  for (int32_t s = 0; s < kPatternLength; ++s) notes += plugin->getParameter(stepIndex(Gater, s)) != 0.0f;
+  for (int32_t s = 0; s < kPatternLength; ++s) notes += plugin->getParameter(stepIndex(DeviceType::Gater, s)) != 0.0f;
   EXPECT_GT(notes, 0);
 }
 

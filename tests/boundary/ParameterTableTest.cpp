@@ -225,22 +225,12 @@ TEST_F(ParameterTable, NamesPropertiesAndAutomatableFlags) {
     EXPECT_EQ(std::string(properties.shortLabel, strnlen(properties.shortLabel, sizeof properties.shortLabel)),
               e.name.substr(0, 7))
         << i;
-    switch (e.kind) {
-      case Kind::Integer:
-      case Kind::Choice:
-        EXPECT_EQ(properties.flags, vst::kVstParameterUsesIntegerMinMax | vst::kVstParameterUsesIntStep) << i;
-        EXPECT_EQ(properties.minInteger, static_cast<int32_t>(e.min)) << i;
-        EXPECT_EQ(properties.maxInteger, static_cast<int32_t>(e.max)) << i;
-        EXPECT_EQ(properties.stepInteger, 1) << i;
-        EXPECT_EQ(properties.largeStepInteger, 1) << i;
-        break;
-      case Kind::Toggle: EXPECT_EQ(properties.flags, vst::kVstParameterIsSwitch) << i; break;
-      case Kind::Continuous:
-        EXPECT_EQ(properties.flags, 0) << i;
-        EXPECT_EQ(properties.minInteger, 0) << i;
-        EXPECT_EQ(properties.maxInteger, 0) << i;
-        break;
-    }
+    // Only toggles are flagged: an integer range would be taken by hosts as the range of
+    // setParameter's value.
+    EXPECT_EQ(properties.flags, e.kind == Kind::Toggle ? vst::kVstParameterIsSwitch : 0) << i;
+    EXPECT_EQ(properties.minInteger, 0) << i;
+    EXPECT_EQ(properties.maxInteger, 0) << i;
+    EXPECT_EQ(properties.stepInteger, 0) << i;
   }
 }
 

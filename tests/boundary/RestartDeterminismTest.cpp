@@ -51,17 +51,17 @@ TEST(RestartDeterminism, SameSceneTwiceFromARestartIsBitIdentical) {
   // draw a device on each Start: three consumers of the same generator. The Randomizer draws
   // only among devices whose state a trigger sets afresh (the Lofi, Modulator, Distortion and
   // Delay carry their state on across a reset, so their sound depends on what came before).
-  for (const int32_t d : {Modulator, Lofi, Distortion, Delay}) plugin->setParameter(deviceBlockIndex(d, block::weight), 0.0f);
-  plugin->setParameter(deviceParameterIndex(Stretcher, 6), 1.0f);  // Jitter
-  plugin->setParameter(deviceParameterIndex(Stretcher, 0), 0.3f);  // Speed
-  plugin->setParameter(deviceParameterIndex(Shuffler, 4), 0.6f);   // Shuffle
-  plugin->setParameter(deviceParameterIndex(Shuffler, 5), 0.3f);   // Repeat
-  plugin->setParameter(deviceParameterIndex(Shuffler, 6), 0.4f);   // Reverse
-  plugin->setParameter(deviceParameterIndex(Shuffler, 0), 0.0f);   // Timing Free
+  for (const int32_t d : {DeviceType::Modulator, DeviceType::Lofi, DeviceType::Distortion, DeviceType::Delay}) plugin->setParameter(deviceBlockIndex(d, block::weight), 0.0f);
+  plugin->setParameter(deviceParameterIndex(DeviceType::Stretcher, 6), 1.0f);  // Jitter
+  plugin->setParameter(deviceParameterIndex(DeviceType::Stretcher, 0), 0.3f);  // Speed
+  plugin->setParameter(deviceParameterIndex(DeviceType::Shuffler, 4), 0.6f);   // Shuffle
+  plugin->setParameter(deviceParameterIndex(DeviceType::Shuffler, 5), 0.3f);   // Repeat
+  plugin->setParameter(deviceParameterIndex(DeviceType::Shuffler, 6), 0.4f);   // Reverse
+  plugin->setParameter(deviceParameterIndex(DeviceType::Shuffler, 0), 0.0f);   // Timing Free
   for (int32_t s = 0; s < 16; ++s) {
-    plugin->setParameter(stepIndex(Stretcher, s), stepValue(s < 8 ? StepHold : StepOff));
-    plugin->setParameter(stepIndex(Shuffler, s), stepValue(s >= 8 ? StepHold : StepOff));
-    plugin->setParameter(stepIndex(Randomizer, s), stepValue(s % 4 == 0 ? StepStart : StepHold));
+    plugin->setParameter(stepIndex(DeviceType::Stretcher, s), stepValue(s < 8 ? StepHold : StepOff));
+    plugin->setParameter(stepIndex(DeviceType::Shuffler, s), stepValue(s >= 8 ? StepHold : StepOff));
+    plugin->setParameter(stepIndex(DeviceType::Randomizer, s), stepValue(s % 4 == 0 ? StepStart : StepHold));
   }
 
   const std::vector<float> first = renderScene(*plugin);

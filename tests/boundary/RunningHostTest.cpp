@@ -31,8 +31,8 @@ std::unique_ptr<vsthost::LoadedPlugin> loadPlaying() {
   // The Delay plays on every step in Free mode, with long feedback: echoes and a running
   // sequencer are what a needless reset would wipe out.
   plugin->setParameter(param::trigger, 1.0f);
-  for (int32_t s = 0; s < kPatternLength; ++s) plugin->setParameter(stepIndex(Delay, s), 0.5f);
-  plugin->setParameter(deviceParameterIndex(Delay, 5), 0.9f);
+  for (int32_t s = 0; s < kPatternLength; ++s) plugin->setParameter(stepIndex(DeviceType::Delay, s), 0.5f);
+  plugin->setParameter(deviceParameterIndex(DeviceType::Delay, 5), 0.9f);
   return plugin;
 }
 
@@ -104,10 +104,10 @@ TEST(RunningHost, NumbersIgnoreTheProcessLocale) {
   auto plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
   ASSERT_NE(plugin, nullptr) << error;
   ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin)) << "the library texts are final";
-  plugin->setParameter(deviceParameterIndex(Modulator, 0), 0.25f);  // a frequency with decimals
+  plugin->setParameter(deviceParameterIndex(DeviceType::Modulator, 0), 0.25f);  // a frequency with decimals
   std::vector<std::string> inC;
   for (int32_t i = 0; i < kParameterCount; ++i) inC.push_back(plugin->parameterDisplay(i));
-  EXPECT_EQ(inC[size_t(deviceParameterIndex(Modulator, 0))], "1.78 Hz");
+  EXPECT_EQ(inC[size_t(deviceParameterIndex(DeviceType::Modulator, 0))], "1.78 Hz");
 
   const std::string previous = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {

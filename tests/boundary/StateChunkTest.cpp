@@ -303,8 +303,8 @@ TEST_F(StateChunk, OwnBlockRestoresTheNameCutTo200BytesWhenWritten) {
   }
 }
 
-// A restored name reaches the host whole characters at a time and without control characters,
-// while the chunk keeps it as it was.
+// A restored name reaches the host as valid UTF-8, whole characters at a time and without control
+// characters, while the chunk keeps it as it was.
 TEST_F(StateChunk, RestoredNamesAreShownCutAtCharactersAndWithoutControlCharacters) {
   std::string umlauts;
   for (int i = 0; i < 16; ++i) umlauts += "\xc3\xa4";  // "ä", two bytes each
@@ -314,7 +314,9 @@ TEST_F(StateChunk, RestoredNamesAreShownCutAtCharactersAndWithoutControlCharacte
   } cases[] = {{umlauts, umlauts.substr(0, 30)},
                {"Tab\tand\nline\x7f", "Tab and line "},
                {std::string("Nul\0in", 6), "Nul in"},
-               {std::string(29, 'x') + "\xe2\x82\xac", std::string(29, 'x')}};  // a three-byte character
+               {std::string(29, 'x') + "\xe2\x82\xac", std::string(29, 'x')},  // a three-byte character
+               {"ab\xc3", "ab?"},                                             // a character cut short
+               {"\xff\xfe\xc0\xaf\xed\xa0\x80", "???????"}};                  // no UTF-8 at all
   for (const auto& c : cases) {
     Bytes bytes = header(2, 0);
     appendOwnBlock(bytes, chunkbytes::frizzetBlock(c.restored));

@@ -1,7 +1,7 @@
 #pragma once
-// Drives one device the way the engine does: each sub-block is written into the device's history
-// before the device is called, a trigger sets historyStart and elapsed, and elapsed advances by
-// the sub-block length after every call.
+// Drives one device with the engine's own steps (writeHistory, startDevice, runDevice): each
+// sub-block is written into the device's history before the device is called, the device starts
+// at the first sub-block, and elapsed advances by the sub-block length after every call.
 
 #include <algorithm>
 #include <array>
@@ -76,18 +76,13 @@ public:
     for (int64_t o = 0; o < frames; o += blockSize) {
       const auto count = static_cast<int32_t>(std::min<int64_t>(blockSize, frames - o));
       for (int32_t i = 0; i < count; ++i) {
-        const StereoSample x = input(history.writePos);
+        const StereoSample x = input(history.writePos + i);
         left[static_cast<size_t>(i)] = x.left;
         right[static_cast<size_t>(i)] = x.right;
-        write(x);
       }
-      if (o == 0) {
-        device.historyStart = history.writePos - count;
-        device.elapsed = 0;
-        device.trigger(context);
-      }
-      device.process(left.data(), right.data(), count, context, history);
-      device.elapsed += count;
+      writeHistory(history, left.data(), right.data(), count);
+      if (o == 0) startDevice(device, history, count, context);
+      runDevice(device, left.data(), right.data(), count, context, history);
       out.left.insert(out.left.end(), left.begin(), left.begin() + count);
       out.right.insert(out.right.end(), right.begin(), right.begin() + count);
       if (afterBlock) afterBlock();
@@ -106,12 +101,7 @@ private:
     context.generator = &generator;
   }
 
-  void write(StereoSample x) {
-    const auto index = static_cast<size_t>(history.writePos & history.mask);
-    history.left[index] = x.left;
-    history.right[index] = x.right;
-    ++history.writePos;
-  }
+  void write(StereoSample x) { writeHistory(history, &x.left, &x.right, 1); }
 };
 
 // Largest magnitude of the rendered samples, infinity when one of them is not a finite number.

@@ -48,17 +48,17 @@ TEST(SetPattern, EventsAfterSilenceBeginWithHoldAndAfterAnotherEventWithStart) {
   };
   for (const Case& c : cases) {
     std::vector<float> values(kParameterCount, static_cast<float>(StepHold));
-    setPattern(values, Retrigger, c.pattern);
-    EXPECT_EQ(rowOf(values, Retrigger), stepRow(c.steps)) << '"' << c.pattern << '"';
-    EXPECT_EQ(values[stepIndex(Retrigger, 0) - 1], static_cast<float>(StepHold)) << "row before untouched";
-    EXPECT_EQ(values[stepIndex(Retrigger, kPatternLength)], static_cast<float>(StepHold)) << "row after untouched";
+    setPattern(values, DeviceType::Retrigger, c.pattern);
+    EXPECT_EQ(rowOf(values, DeviceType::Retrigger), stepRow(c.steps)) << '"' << c.pattern << '"';
+    EXPECT_EQ(values[stepIndex(DeviceType::Retrigger, 0) - 1], static_cast<float>(StepHold)) << "row before untouched";
+    EXPECT_EQ(values[stepIndex(DeviceType::Retrigger, kPatternLength)], static_cast<float>(StepHold)) << "row after untouched";
   }
 }
 
 TEST(SetPattern, ListShorterThanTheTableIsNotWrittenPast) {
-  std::vector<float> values(static_cast<size_t>(stepIndex(Shuffler, 10)), 0.0f);
-  setPattern(values, Shuffler, "*+++++++++++++++++++++++++++");
-  EXPECT_EQ(values.size(), static_cast<size_t>(stepIndex(Shuffler, 10)));
+  std::vector<float> values(static_cast<size_t>(stepIndex(DeviceType::Shuffler, 10)), 0.0f);
+  setPattern(values, DeviceType::Shuffler, "*+++++++++++++++++++++++++++");
+  EXPECT_EQ(values.size(), static_cast<size_t>(stepIndex(DeviceType::Shuffler, 10)));
   EXPECT_EQ(values.back(), static_cast<float>(StepHold));
 }
 
@@ -101,7 +101,7 @@ TEST(FactoryProgramSelection, ClearsTriggersSelectionAndStatusAndResetsOnceBefor
 
   const int32_t changed[] = {param::bank, param::program, param::randScene, param::randPattern, param::mutate,
                              param::clear, param::loaded, param::step, param::active, diceIndex(0),
-                             diceIndex(Gater), diceIndex(Shuffler), param::seed};
+                             diceIndex(DeviceType::Gater), diceIndex(DeviceType::Shuffler), param::seed};
   for (int32_t index : changed) {
     host.parameters.setNormalized(index, 1.0f);
   }
@@ -115,7 +115,7 @@ TEST(FactoryProgramSelection, ClearsTriggersSelectionAndStatusAndResetsOnceBefor
   EXPECT_EQ(host.parameters.plain(param::program), 1.0f);
   EXPECT_EQ(host.parameters.normalized(param::bank), 0.0f);
   EXPECT_EQ(host.parameters.normalized(param::randScene), 0.0f);
-  EXPECT_EQ(host.parameters.normalized(diceIndex(Gater)), 0.0f);
+  EXPECT_EQ(host.parameters.normalized(diceIndex(DeviceType::Gater)), 0.0f);
   EXPECT_EQ(host.parameters.normalized(param::loaded), 0.0f);
 
   EXPECT_EQ(host.resets, 0) << "the reset waits for the audio thread";

@@ -119,7 +119,7 @@ TEST_F(FrizzetProcessTest, SingleOutputProcessesLongBlocksWhole) {
   auto playing = [](Frizzet& frizzet) {
     frizzet.prepare(48000.0, 512);
     frizzet.parameters.setPlain(param::trigger, TriggerFree);
-    for (int32_t s = 0; s < kPatternLength; s += 2) frizzet.parameters.setPlain(stepIndex(Retrigger, s), StepStart);
+    for (int32_t s = 0; s < kPatternLength; s += 2) frizzet.parameters.setPlain(stepIndex(DeviceType::Retrigger, s), StepStart);
   };
   std::vector<float> in(kFrames);
   for (int32_t i = 0; i < kFrames; ++i) in[size_t(i)] = 0.5f * std::sin(0.01f * float(i));

@@ -58,8 +58,9 @@ protected:
   std::mutex nameMutex;
   std::string currentName = "Frizzet";
   std::atomic<bool> skipReload{true};
+  std::mutex stateWriteMutex;
   WorkerLinks links{ParameterValues(table, [this](int32_t index, float) { ++writes[index]; }), engineStep, nameMutex,
-                    currentName, skipReload, {}};
+                    currentName, skipReload, stateWriteMutex, {}};
   WorkerPass pass{links, library, 12345};
 };
 
@@ -108,27 +109,27 @@ TEST_F(WorkerPasses, ProgramNumbersSelectWithinTheBank) {
 TEST_F(WorkerPasses, ALoadWritesEverythingButSelectionTriggersStatusMutesAndDice) {
   settle();
   set(param::swing, 0.4f);
-  set(muteIndex(Lofi), 1);
-  set(diceIndex(Lofi), 0.3f);  // below the trigger level: kept, not served
-  set(deviceBlockIndex(Gater, block::mix), 0.1f);
-  set(stepIndex(Delay, 7), StepStart);
+  set(muteIndex(DeviceType::Lofi), 1);
+  set(diceIndex(DeviceType::Lofi), 0.3f);  // below the trigger level: kept, not served
+  set(deviceBlockIndex(DeviceType::Gater, block::mix), 0.1f);
+  set(stepIndex(DeviceType::Delay, 7), StepStart);
   set(param::program, 3);
   pass.run();
   EXPECT_EQ(plain(param::swing), 0.0f) << "no program carries Swing: back to its default";
-  EXPECT_EQ(plain(muteIndex(Lofi)), 1.0f);
-  EXPECT_EQ(table.normalized(diceIndex(Lofi)), 0.0f) << "a toggle stores 0.3 as Off";
-  EXPECT_EQ(plain(deviceBlockIndex(Gater, block::mix)), 1.0f) << "the default, since the file does not set it";
-  EXPECT_EQ(plain(stepIndex(Delay, 7)), 0.0f);
-  EXPECT_EQ(plain(stepIndex(Modulator, 0)), StepHold);
-  EXPECT_EQ(plain(stepIndex(Modulator, 1)), StepHold);
-  EXPECT_FLOAT_EQ(plain(deviceBlockIndex(Modulator, block::weight)), 0.3f);
+  EXPECT_EQ(plain(muteIndex(DeviceType::Lofi)), 1.0f);
+  EXPECT_EQ(table.normalized(diceIndex(DeviceType::Lofi)), 0.0f) << "a toggle stores 0.3 as Off";
+  EXPECT_EQ(plain(deviceBlockIndex(DeviceType::Gater, block::mix)), 1.0f) << "the default, since the file does not set it";
+  EXPECT_EQ(plain(stepIndex(DeviceType::Delay, 7)), 0.0f);
+  EXPECT_EQ(plain(stepIndex(DeviceType::Modulator, 0)), StepHold);
+  EXPECT_EQ(plain(stepIndex(DeviceType::Modulator, 1)), StepHold);
+  EXPECT_FLOAT_EQ(plain(deviceBlockIndex(DeviceType::Modulator, block::weight)), 0.3f);
   EXPECT_EQ(plain(param::program), 3.0f);
   for (int32_t k : {param::bank, param::program, param::randScene, param::step, param::active, muteIndex(0),
                     diceIndex(kDeviceTypeCount - 1)}) {
     EXPECT_EQ(writes.count(k), 0u) << k;
   }
   EXPECT_EQ(writes[param::swing], 1);
-  EXPECT_EQ(writes[stepIndex(Shuffler, 63)], 1);
+  EXPECT_EQ(writes[stepIndex(DeviceType::Shuffler, 63)], 1);
   EXPECT_EQ(writes[param::loaded], 1);
 }
 
@@ -181,14 +182,14 @@ TEST_F(WorkerPasses, TriggersFireOnceInOrderAndReturnToZero) {
   EXPECT_EQ(writes[param::mutate], 1);
 
   set(param::clear, 1);
-  set(diceIndex(Gater), 1);
+  set(diceIndex(DeviceType::Gater), 1);
   pass.run();
   EXPECT_EQ(plain(param::clear), 0.0f);
-  EXPECT_EQ(plain(diceIndex(Gater)), 0.0f);
+  EXPECT_EQ(plain(diceIndex(DeviceType::Gater)), 0.0f);
   bool gaterHasNotes = false;
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
     for (int32_t s = 0; s < kPatternLength; ++s) {
-      if (t == Gater) {
+      if (t == DeviceType::Gater) {
         gaterHasNotes = gaterHasNotes || plain(stepIndex(t, s)) != 0.0f;
       } else {
         ASSERT_EQ(plain(stepIndex(t, s)), 0.0f) << "cleared before the Dice ran";
@@ -237,13 +238,14 @@ TEST_F(WorkerPasses, StepAndActiveMirrorTheEngine) {
 struct PluginSide {
   PluginSide() { buildParameterTable(table); }
   WorkerLinks links(std::function<void(const std::string&)> report = {}) {
-    return {ParameterValues(table), engineStep, nameMutex, currentName, skipReload, std::move(report)};
+    return {ParameterValues(table), engineStep, nameMutex, currentName, skipReload, stateWriteMutex, std::move(report)};
   }
   ParameterTable table;
   std::atomic<int32_t> engineStep{-1};
   std::mutex nameMutex;
   std::string currentName;
   std::atomic<bool> skipReload{true};
+  std::mutex stateWriteMutex;
 };
 
 TEST(LibraryWorkerThread, ReportsTheScanAndStops) {

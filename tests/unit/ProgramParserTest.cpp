@@ -70,7 +70,7 @@ TEST_F(ProgramParser, MissingElementsTakeTheirDefaultTexts) {
   // Without a sequencer element the grid and the rows keep what the buffer held.
   EXPECT_EQ(values[param::beats], 4.0f);
   EXPECT_EQ(values[param::loop], 1.0f);
-  EXPECT_EQ(values[deviceBlockIndex(Modulator, block::weight)], 0.5f);
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::Modulator, block::weight)], 0.5f);
   EXPECT_EQ(values[gateStepIndex(1)], table.descriptor(gateStepIndex(1)).defaultValue);
 }
 
@@ -139,34 +139,34 @@ TEST_F(ProgramParser, DeviceBlocksFromTwentyNumbersPerDevice) {
   list += "7 7 7 7 7 7 ";
   list += "0.2 0.3 0.4 0.5";
   const ProgramValues values = parse(scene(0, element("ParameterValues", list)));
-  EXPECT_FLOAT_EQ(values[deviceBlockIndex(Modulator, block::weight)], 0.1f);
-  EXPECT_EQ(values[deviceBlockIndex(Modulator, block::mix)], 1.0f) << "limited to 0..1";
-  EXPECT_EQ(values[deviceBlockIndex(Modulator, block::pan)], 0.0f);
-  EXPECT_EQ(values[deviceBlockIndex(Modulator, block::filter)], 1.0f) << "0.374 * 4 rounds to LP";
-  EXPECT_FLOAT_EQ(values[deviceParameterIndex(Modulator, 6)], 1.0f);
-  EXPECT_FLOAT_EQ(values[deviceBlockIndex(TapeStop, block::weight)], 0.2f);
-  EXPECT_FLOAT_EQ(values[deviceBlockIndex(TapeStop, block::volume)], 0.5f);
-  EXPECT_EQ(values[deviceBlockIndex(TapeStop, block::filter)], 0.0f) << "beyond the list: default";
-  EXPECT_EQ(values[deviceBlockIndex(Retrigger, block::weight)], 0.5f);
+  EXPECT_FLOAT_EQ(values[deviceBlockIndex(DeviceType::Modulator, block::weight)], 0.1f);
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::Modulator, block::mix)], 1.0f) << "limited to 0..1";
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::Modulator, block::pan)], 0.0f);
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::Modulator, block::filter)], 1.0f) << "0.374 * 4 rounds to LP";
+  EXPECT_FLOAT_EQ(values[deviceParameterIndex(DeviceType::Modulator, 6)], 1.0f);
+  EXPECT_FLOAT_EQ(values[deviceBlockIndex(DeviceType::TapeStop, block::weight)], 0.2f);
+  EXPECT_FLOAT_EQ(values[deviceBlockIndex(DeviceType::TapeStop, block::volume)], 0.5f);
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::TapeStop, block::filter)], 0.0f) << "beyond the list: default";
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::Retrigger, block::weight)], 0.5f);
 
   // Choice slots become choice indices: Tape Stop's Timing (4 choices) and Play Mode.
   std::string choices = "0 0 0 0 0 0 0 0 0 0 ";                         // leading
   for (int i = 0; i < 20; ++i) choices += "0 ";                        // Modulator
   choices += "0 0 0 0 0 0 0 " "0.1 0.2 0.5 0.84";                       // Tape Stop: block, slots 0..3
   const ProgramValues tape = parse(scene(0, element("ParameterValues", choices)));
-  EXPECT_FLOAT_EQ(tape[deviceParameterIndex(TapeStop, 0)], 0.1f) << "continuous";
-  EXPECT_EQ(tape[deviceParameterIndex(TapeStop, 2)], 2.0f) << "0.5 * 3 = 1.5 rounds away from zero";
-  EXPECT_EQ(tape[deviceParameterIndex(TapeStop, 3)], 3.0f) << "0.84 * 3 = 2.52";
+  EXPECT_FLOAT_EQ(tape[deviceParameterIndex(DeviceType::TapeStop, 0)], 0.1f) << "continuous";
+  EXPECT_EQ(tape[deviceParameterIndex(DeviceType::TapeStop, 2)], 2.0f) << "0.5 * 3 = 1.5 rounds away from zero";
+  EXPECT_EQ(tape[deviceParameterIndex(DeviceType::TapeStop, 3)], 3.0f) << "0.84 * 3 = 2.52";
 }
 
 TEST_F(ProgramParser, ThirtyNumbersFillOnlyTheFirstDevice) {
   std::string list;
   for (int i = 0; i < 30; ++i) list += "0.25 ";
   const ProgramValues values = parse(scene(0, element("ParameterValues", list)));
-  EXPECT_EQ(values[deviceBlockIndex(Modulator, block::q)], 0.25f);
-  EXPECT_EQ(values[deviceParameterIndex(Modulator, 6)], 0.25f);
-  EXPECT_EQ(values[deviceBlockIndex(TapeStop, block::weight)], 0.5f);
-  EXPECT_EQ(values[deviceBlockIndex(Shuffler, block::mix)], 1.0f);
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::Modulator, block::q)], 0.25f);
+  EXPECT_EQ(values[deviceParameterIndex(DeviceType::Modulator, 6)], 0.25f);
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::TapeStop, block::weight)], 0.5f);
+  EXPECT_EQ(values[deviceBlockIndex(DeviceType::Shuffler, block::mix)], 1.0f);
 }
 
 TEST_F(ProgramParser, StepStrings) {

@@ -91,12 +91,12 @@ TEST_F(Randomizers, RandomPatternWithoutWeightsUsesTheRandomizerRowAndShortGrids
 TEST_F(Randomizers, DevicePatternNotesAreShortAndFollowedByRest) {
   setGrid(8, 8);
   for (uint32_t seed = 1; seed < 30; ++seed) {
-    setRow(Gater, {});
-    setRow(Delay, std::vector<int32_t>(64, StepHold));
+    setRow(DeviceType::Gater, {});
+    setRow(DeviceType::Delay, std::vector<int32_t>(64, StepHold));
     uint32_t random = seed * 2654435761u;
-    devicePattern(values, random, Gater);
-    EXPECT_EQ(row(Delay), std::vector<int32_t>(64, StepHold)) << "other rows stay";
-    const std::vector<int32_t> notes = row(Gater);
+    devicePattern(values, random, DeviceType::Gater);
+    EXPECT_EQ(row(DeviceType::Delay), std::vector<int32_t>(64, StepHold)) << "other rows stay";
+    const std::vector<int32_t> notes = row(DeviceType::Gater);
     int32_t length = 0;
     for (int32_t s = 0; s < kPatternLength; ++s) {
       if (notes[size_t(s)] == StepOff) {
@@ -111,9 +111,9 @@ TEST_F(Randomizers, DevicePatternNotesAreShortAndFollowedByRest) {
 }
 
 TEST_F(Randomizers, NormalizeTurnsStartsAfterSilenceIntoHolds) {
-  setRow(Retrigger, {StepStart, StepStart, StepOff, StepStart, StepHold, StepStart});
-  normalizePatternRow(values, Retrigger);
-  EXPECT_EQ(row(Retrigger), (std::vector<int32_t>{2, 1, 0, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  setRow(DeviceType::Retrigger, {StepStart, StepStart, StepOff, StepStart, StepHold, StepStart});
+  normalizePatternRow(values, DeviceType::Retrigger);
+  EXPECT_EQ(row(DeviceType::Retrigger), (std::vector<int32_t>{2, 1, 0, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
@@ -121,30 +121,30 @@ TEST_F(Randomizers, NormalizeTurnsStartsAfterSilenceIntoHolds) {
 TEST_F(Randomizers, MutatePatternOnlyMovesStartSteps) {
   setGrid(4, 4);
   // Notes after silence (stored as Hold) never move; Starts that follow a note may.
-  setRow(Lofi, {StepHold, StepHold, StepOff, StepHold, StepOff});
-  setRow(Stretcher, {StepHold, StepStart, StepOff, StepOff, StepHold, StepStart, StepOff});
+  setRow(DeviceType::Lofi, {StepHold, StepHold, StepOff, StepHold, StepOff});
+  setRow(DeviceType::Stretcher, {StepHold, StepStart, StepOff, StepOff, StepHold, StepStart, StepOff});
   bool moved = false;
   for (uint32_t seed = 1; seed < 60 && !moved; ++seed) {
     uint32_t random = seed;
     mutatePattern(values, random);
-    EXPECT_EQ(row(Lofi)[0], StepHold);
-    EXPECT_EQ(row(Lofi)[3], StepHold);
-    moved = row(Stretcher) != std::vector<int32_t>{2, 1, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    EXPECT_EQ(row(DeviceType::Lofi)[0], StepHold);
+    EXPECT_EQ(row(DeviceType::Lofi)[3], StepHold);
+    moved = row(DeviceType::Stretcher) != std::vector<int32_t>{2, 1, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   }
   EXPECT_TRUE(moved) << "a Start with an Off step after it moves later for some seed";
   // A move later leaves the old step Off and the new one Start.
-  const std::vector<int32_t> stretcher = row(Stretcher);
+  const std::vector<int32_t> stretcher = row(DeviceType::Stretcher);
   EXPECT_TRUE((stretcher[1] == StepOff && stretcher[2] == StepStart) ||
               (stretcher[5] == StepOff && stretcher[6] == StepStart));
 }
 
 TEST_F(Randomizers, MutateSettingsStaysNearAndKeepsFilterPanAndVolume) {
-  const int32_t weight = deviceBlockIndex(Delay, block::weight);
+  const int32_t weight = deviceBlockIndex(DeviceType::Delay, block::weight);
   bool (*filterPanVolume)(int32_t) = [](int32_t c) { return c == block::filter || c == block::pan || c == block::volume; };
-  table.setPlain(deviceBlockIndex(Delay, block::filter), 3);
-  table.setPlain(deviceBlockIndex(Delay, block::pan), 0.2f);
+  table.setPlain(deviceBlockIndex(DeviceType::Delay, block::filter), 3);
+  table.setPlain(deviceBlockIndex(DeviceType::Delay, block::pan), 0.2f);
   const std::vector<float> kept = cells(filterPanVolume);
   for (uint32_t seed = 1; seed < 50; ++seed) {
     table.setPlain(weight, 0.95f);
@@ -175,7 +175,7 @@ TEST_F(Randomizers, RandomSceneKeepsPanAndVolumeAndSetsANewSeed) {
     }
   }
   // Unused slots keep their values.
-  EXPECT_EQ(table.normalized(deviceParameterIndex(TapeStop, 4)), 0.0f);
+  EXPECT_EQ(table.normalized(deviceParameterIndex(DeviceType::TapeStop, 4)), 0.0f);
 }
 
 TEST_F(Randomizers, SameSeedSameResultAndEveryWriteIsReported) {

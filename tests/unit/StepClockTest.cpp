@@ -162,6 +162,22 @@ TEST_F(StepClockTest, TriggerModes) {
   }
 }
 
+// The published step is always the clock's: after a reset or a restart that leaves nothing
+// playing, it reads -1 rather than the last step played.
+TEST_F(StepClockTest, PublishedStepIsNeverStale) {
+  EXPECT_EQ(stepAt(1.3), 5);
+  engine->reset();
+  plain[param::trigger] = TriggerHost;
+  EXPECT_EQ(stepAt(1.3, false), -1) << "a reset, then a stopped host";
+
+  plain[param::trigger] = TriggerFree;
+  EXPECT_EQ(stepAt(1.3), 5);
+  engine->noteOn();
+  engine->noteOff();
+  plain[param::trigger] = TriggerGate;
+  EXPECT_EQ(stepAt(1.4), -1) << "a restart by a note that is no longer held";
+}
+
 TEST_F(StepClockTest, NoteOffWithoutHeldNotesKeepsTheCountAtZero) {
   engine->noteOff();
   EXPECT_EQ(engine->heldNotes, 0);

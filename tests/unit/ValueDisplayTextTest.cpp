@@ -85,10 +85,10 @@ TEST_F(ValueDisplayText, LoadedShowsTheCurrentNameShortened) {
 TEST_F(ValueDisplayText, IndicesWithGenericTextsAreNotHandled) {
   const int32_t generic[] = {param::softClip, param::trigger, param::beats, param::divisions, param::loop,
                              param::seed, param::randScene, param::clear, param::active, orderSlotIndex(1),
-                             orderSlotIndex(10), deviceBlockIndex(Modulator, block::filter),
-                             deviceParameterIndex(TapeStop, 2), deviceParameterIndex(TapeStop, 3),
-                             deviceParameterIndex(Lofi, 2), deviceParameterIndex(Distortion, 0),
-                             deviceParameterIndex(Shuffler, 0), muteIndex(0), muteIndex(10), diceIndex(0),
+                             orderSlotIndex(10), deviceBlockIndex(DeviceType::Modulator, block::filter),
+                             deviceParameterIndex(DeviceType::TapeStop, 2), deviceParameterIndex(DeviceType::TapeStop, 3),
+                             deviceParameterIndex(DeviceType::Lofi, 2), deviceParameterIndex(DeviceType::Distortion, 0),
+                             deviceParameterIndex(DeviceType::Shuffler, 0), muteIndex(0), muteIndex(10), diceIndex(0),
                              diceIndex(10), -1, kParameterCount};
   for (int32_t index : generic) {
     EXPECT_EQ(text(index, 0.0f, nullptr), std::nullopt) << "index " << index;

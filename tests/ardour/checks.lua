@@ -1,0 +1,109 @@
+-- Helpers of the Ardour session scripts: checks that print "ok - WHAT" or "not ok - WHAT: DETAIL"
+-- (run.sh counts those lines), polling, and Frizzet's parameters as Ardour's Lua interface reaches
+-- them.
+
+io.stdout:setvbuf("line")
+
+local M = {}
+
+-- Parameter indices.
+M.VOLUME, M.PAN, M.TRIGGER, M.SEED, M.BANK, M.LOADED, M.STEP, M.ACTIVE = 0, 2, 4, 8, 9, 16, 17, 18
+
+-- Values are the plug-in's normalized values: Ardour hands them to setParameter as they are, and
+-- reads back what getParameter answers. Trigger is a choice of four, "Host", "Gate", "Latch", "Free".
+M.HOST, M.GATE = 0, 1 / 3
+M.SEED_RANGE = 999999
+M.LOADED_STEP = 0.0137
+
+M.SAMPLE_RATE = 48000
+M.SAMPLES_PER_BEAT = 24000  -- a new session's 120 BPM at 48 kHz
+
+M.SESSION_NAME = "frizzet"
+
+function M.check(what, condition, detail)
+  if condition then
+    print("ok - " .. what)
+  else
+    print("not ok - " .. what .. (detail and (": " .. tostring(detail)) or ""))
+  end
+  return condition
+end
+
+-- Stops the script: what follows depends on this.
+function M.require(what, condition, detail)
+  if not M.check(what, condition, detail) then error("cannot go on without: " .. what, 0) end
+end
+
+function M.near(value, expected, tolerance)
+  return value ~= nil and math.abs(value - expected) <= (tolerance or 1e-6)
+end
+
+-- Polls condition every 20 ms until it holds or about `seconds` have passed.
+function M.eventually(condition, seconds)
+  local waited = 0
+  while not condition() do
+    if waited >= (seconds or 10) * 1000000 then return false end
+    ARDOUR.LuaAPI.usleep(20000)
+    waited = waited + 20000
+  end
+  return true
+end
+
+function M.get(insert, index)
+  return (ARDOUR.LuaAPI.get_plugin_insert_param(insert, index, nil))
+end
+
+function M.set(insert, index, value)
+  return ARDOUR.LuaAPI.set_plugin_insert_param(insert, index, value)
+end
+
+-- The track's output peak in dBFS over a short while (-inf for digital silence).
+function M.peak(track)
+  local meter = track:peak_meter()
+  meter:reset_max()
+  ARDOUR.LuaAPI.usleep(100000)
+  return meter:meter_level(0, ARDOUR.MeterType.MeterPeak)
+end
+
+function M.beats(session)
+  return session:transport_sample() / M.SAMPLES_PER_BEAT
+end
+
+function M.roll(session)
+  session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  return M.eventually(function() return session:transport_rolling() end)
+end
+
+function M.stop(session)
+  session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  return M.eventually(function() return not session:transport_rolling() end)
+end
+
+function M.locate(session, beats)
+  session:request_locate(math.floor(beats * M.SAMPLES_PER_BEAT), false,
+                         ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+  return M.eventually(function() return session:transport_sample() == math.floor(beats * M.SAMPLES_PER_BEAT) end)
+end
+
+-- The Frizzet insert on a track, or nil.
+function M.frizzet_on(route)
+  local i = 0
+  while true do
+    local processor = route:nth_plugin(i)
+    if processor:isnil() then return nil end
+    if processor:name() == "Frizzet" then return processor:to_insert() end
+    i = i + 1
+  end
+end
+
+function M.start_engine()
+  M.require("the \"None (Dummy)\" backend starts",
+            AudioEngine:set_backend("None (Dummy)", "", "") ~= nil and AudioEngine:start(false) == 0)
+end
+
+-- The last line of a script that ran to its end.
+function M.finish()
+  print("session script finished")
+end
+
+return M

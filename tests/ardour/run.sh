@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Frizzet in Ardour 7, a real host: its VST 2 scanner indexes the plug-in, then two headless
+# Ardour sessions (ardour7-lua with the "None (Dummy)" backend) use it and save, close and
+# reopen the session. Every check prints "ok - ..." or "not ok - ...", and the last line is
+# "ardour: N passed, M failed" (or "ardour: skipped: REASON" where Ardour is not installed; in CI,
+# where the variable CI is set, a missing Ardour is a failure instead).
+#
+#   bash tests/ardour/run.sh PATH/TO/Frizzet.so [WORK_FOLDER]
+#
+# The plug-in must be built without sanitizers (Ardour cannot load such a build). Ardour's caches
+# and settings go to a HOME of its own inside WORK_FOLDER (by default a new temporary folder),
+# which also holds the copied plug-in, a small preset library and the session.
+set -uo pipefail
+
+SCRIPT_DIR=$(cd "$(dirname "$0")" && pwd)
+ARDOUR_LIB=/usr/lib/ardour7
+SCANNER=$ARDOUR_LIB/ardour-vst-scanner
+LUA_SESSION=ardour7-lua
+# Each Ardour run gets this long before it counts as hung.
+RUN_TIMEOUT=300
+
+passed=0
+failed=0
+ok() { echo "ok - $*"; passed=$((passed + 1)); }
+not_ok() { echo "not ok - $*"; failed=$((failed + 1)); }
+finish() {
+  echo "ardour: $passed passed, $failed failed"
+  exit $((failed == 0 ? 0 : 1))
+}
+
+if [ $# -lt 1 ] || [ ! -f "$1" ]; then
+  echo "usage: bash tests/ardour/run.sh PATH/TO/Frizzet.so [WORK_FOLDER]" >&2
+  exit 2
+fi
+PLUGIN_SOURCE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+
+if [ ! -x "$SCANNER" ] || ! command -v "$LUA_SESSION" >/dev/null; then
+  if [ -n "${CI:-}" ]; then
+    not_ok "Ardour 7 is installed ($SCANNER and $LUA_SESSION; Debian package ardour)"
+    finish
+  fi
+  echo "ardour: skipped: Ardour 7 is not installed ($SCANNER, $LUA_SESSION; Debian package ardour)"
+  exit 0
+fi
+
+WORK=${2:-$(mktemp -d /tmp/frizzet-ardour.XXXXXX)}
+mkdir -p "$WORK" && WORK=$(cd "$WORK" && pwd)  # Ardour needs absolute paths
+rm -rf "$WORK/home" "$WORK/vst" "$WORK/library" "$WORK/session"
+mkdir -p "$WORK/home" "$WORK/vst" "$WORK/library/Sets"
+echo "== ardour: working in $WORK"
+
+# Ardour keeps its plug-in cache and settings below HOME (or the XDG folders when they are set).
+export HOME=$WORK/home XDG_CACHE_HOME=$WORK/home/.cache XDG_CONFIG_HOME=$WORK/home/.config
+export LXVST_PATH=$WORK/vst FZ_SK_PATH=$WORK/library
+
+# Ardour uses a cached scan only when the cache file is newer than the plug-in, in whole seconds:
+# the copy gets an older time so that the scan made right after it counts.
+PLUGIN=$WORK/vst/Frizzet.so
+cp "$PLUGIN_SOURCE" "$PLUGIN"
+touch -d '2 minutes ago' "$PLUGIN"
+
+# --- The scanner -----------------------------------------------------------------------------
+scan_log=$WORK/scan.log
+if LD_LIBRARY_PATH=$ARDOUR_LIB timeout "$RUN_TIMEOUT" "$SCANNER" -f "$PLUGIN" >"$scan_log" 2>&1; then
+  ok "the VST 2 scanner indexes $PLUGIN"
+else
+  not_ok "the VST 2 scanner indexes $PLUGIN (log: $scan_log)"
+fi
+# The scanner prints the unique ID "MgFz" with its bytes in memory order.
+if grep -q "Found Plugin: 'zFgM' Frizzet" "$scan_log"; then
+  ok "the scanner finds Frizzet with its unique ID"
+else
+  not_ok "the scanner finds Frizzet with its unique ID: $(tr '\n' ' ' <"$scan_log")"
+fi
+cache=$(grep -l 'name="Frizzet"' "$XDG_CACHE_HOME"/ardour7/vst/*.v2i 2>/dev/null | head -1)
+if [ -n "$cache" ] && grep -q 'id="1298613882"' "$cache" && grep -q 'n_inputs="2" n_outputs="2"' "$cache" \
+   && grep -q 'is_instrument="0"' "$cache" && grep -Eq 'n_midi_inputs="[1-9]' "$cache"; then
+  ok "the scan cache records the ID, two inputs and outputs, MIDI input and an effect"
+else
+  not_ok "the scan cache records the ID, two inputs and outputs, MIDI input and an effect:" \
+    "$(tr -s '\n' ' ' <"${cache:-/dev/null}")"
+fi
+
+# --- A small preset library: two banks, sorted "Alpha", "Sets / Bravo" --------------------------
+# Each program marks itself through its Volume (MasterVolume) and the Modulator's Weight (the
+# eleventh of the scene's parameter values); a four-beat grid and a Modulator Start on step 0.
+bank_file() {  # bank_file NAME VOLUME: a bank of one program
+  local scene="<ParameterValues>0 0 0 0 0 0 0 0 0 0 $2</ParameterValues>"
+  scene+="<Sequencer><NumBeats>4</NumBeats><Sequence1>*+-</Sequence1></Sequencer>"
+  printf '<Bank><Program0><Name>%s</Name><MasterVolume>%s</MasterVolume><Scene0>%s</Scene0></Program0></Bank>' \
+    "$1" "$2" "$scene"
+}
+bank_file "Alpha One" 0.3 >"$WORK/library/Alpha.skbnk"
+bank_file "Bravo One" 0.35 >"$WORK/library/Sets/Bravo.skbnk"
+
+# --- The sessions ----------------------------------------------------------------------------
+# Runs one Lua script in Ardour, passes its check lines on and counts them.
+run_session() {  # run_session SCRIPT
+  local script=$1 log=$WORK/${1%.lua}.log status
+  timeout "$RUN_TIMEOUT" "$LUA_SESSION" "$SCRIPT_DIR/$script" "$WORK/session" >"$log" 2>&1
+  status=$?
+  while IFS= read -r line; do
+    case $line in
+      "ok - "*) echo "$line"; passed=$((passed + 1)) ;;
+      "not ok - "*) echo "$line"; failed=$((failed + 1)) ;;
+    esac
+  done <"$log"
+  if [ "$status" -ne 0 ] || ! grep -q "^session script finished$" "$log"; then
+    not_ok "$script ran to its end in Ardour (status $status; log: $log)"
+    grep -Ev '^(not )?ok - ' "$log" | tail -n 30
+  fi
+  # Every instance reports the library it found on standard error.
+  if grep -q "\[plugin\] Frizzet: Skitter library $WORK/library (2 banks, 2 programs)" "$log"; then
+    ok "$script: Frizzet finds the preset library through FZ_SK_PATH"
+  else
+    not_ok "$script: Frizzet finds the preset library through FZ_SK_PATH (log: $log)"
+  fi
+}
+
+run_session create-session.lua
+run_session reopen-session.lua
+finish

@@ -1,0 +1,29 @@
+#pragma once
+// Counts the allocations and releases made by one thread while it watches, for the checks that
+// the audio path allocates nothing. Plain builds replace the allocation functions; sanitizer
+// builds, whose runtimes own those functions, count through the runtime's allocation hooks.
+
+#include <cstdint>
+
+namespace allocationcount {
+
+// Starts or stops counting on the calling thread.
+void watch(bool on);
+int64_t allocations();
+int64_t releases();
+void clear();
+
+// Called by the allocation functions or the hooks for every call on any thread.
+void noteAllocation();
+void noteRelease(const volatile void* pointer);
+
+// Watches the calling thread for the life of the object.
+class Watching {
+public:
+  Watching() { watch(true); }
+  ~Watching() { watch(false); }
+  Watching(const Watching&) = delete;
+  Watching& operator=(const Watching&) = delete;
+};
+
+}  // namespace allocationcount
