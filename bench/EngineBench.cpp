@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/Random.h"
+#include "engine/devices/Random.h"
 #include "host/FloatingPointMode.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 #include "engine/devices/Delay.h"
 #include "engine/devices/Distortion.h"
 #include "engine/devices/Gater.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ChoiceIndex.h"
-#include "engine/Random.h"
+#include "engine/devices/ChoiceIndex.h"
+#include "engine/devices/Random.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 

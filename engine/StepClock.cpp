@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "engine/ChoiceIndex.h"
+#include "engine/devices/ChoiceIndex.h"
 #include "engine/Engine.h"
-#include "engine/Random.h"
+#include "engine/devices/Random.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ Frizzet::Frizzet() {
   if (parameters.count() != kParameterCount) {
     drel::logMessage("Frizzet: parameter count mismatch %d vs %d", parameters.count(), kParameterCount);
   }
-  buildFactoryPrograms(*this);
+  programs = buildFactoryPrograms(parameters);
   startLibraryWorker();
 }
 

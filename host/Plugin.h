@@ -11,7 +11,7 @@
 
 #include "host/MidiEvent.h"
 #include "host/ProcessContext.h"
-#include "host/Program.h"
+#include "params/Program.h"
 #include "host/Vst2.h"
 #include "params/ParameterTable.h"
 
@@ -57,6 +57,8 @@ public:
   void setSampleRate(double rate);
   // The value text of a parameter (kTextBufferSize bytes); empty for an index outside the table.
   void displayText(int32_t index, char* text);
+  // Stores a plain value as a host write does and tells the plug-in (parameterChanged), unlike
+  // ParameterTable::setPlain, which only changes the cell.
   void setPlain(int32_t index, float plainValue);
   void resume();
   void queueEvents(const vst::VstEvents* events);

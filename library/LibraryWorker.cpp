@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "engine/Random.h"
+#include "engine/devices/Random.h"
 #include "library/LibraryScan.h"
 #include "library/WorkerPass.h"
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "host/Plugin.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
 
@@ -155,13 +154,10 @@ std::vector<float> defaultProgramValues(const ParameterTable& table) {
   return values;
 }
 
-void addProgram(drel::Plugin& plugin, std::string name, std::vector<float> values) {
-  plugin.programs.push_back(drel::Program{std::move(name), std::move(values)});
-}
-
-void buildFactoryPrograms(drel::Plugin& plugin) {
+std::vector<drel::Program> buildFactoryPrograms(const ParameterTable& table) {
+  std::vector<drel::Program> programs;
   for (const FactoryProgram& program : factoryPrograms()) {
-    std::vector<float> values = defaultProgramValues(plugin.parameters);
+    std::vector<float> values = defaultProgramValues(table);
     assign(values, param::beats, static_cast<float>(program.beats));
     assign(values, param::divisions, static_cast<float>(program.divisions));
     for (const PatternRow& row : program.patterns) {
@@ -170,6 +166,7 @@ void buildFactoryPrograms(drel::Plugin& plugin) {
     for (const Setting& setting : program.settings) {
       assign(values, setting.index, setting.plain);
     }
-    addProgram(plugin, program.name, std::move(values));
+    programs.push_back(drel::Program{program.name, std::move(values)});
   }
+  return programs;
 }

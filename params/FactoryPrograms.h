@@ -9,10 +9,9 @@
 
 #include "params/ParameterLayout.h"
 
+#include "params/Program.h"
+
 class ParameterTable;
-namespace drel {
-class Plugin;
-}
 
 // Writes the 64 steps of a device's pattern row from a text of '*' (event begins), '+' (event
 // continues) and '-' (off); steps at or past the end of the text are off. An event that follows
@@ -22,8 +21,5 @@ void setPattern(std::vector<float>& values, DeviceType device, std::string_view 
 // The plain default of every parameter in index order, with every pattern row off.
 std::vector<float> defaultProgramValues(const ParameterTable& table);
 
-// Appends a program with that name and those plain values to the plug-in's program list.
-void addProgram(drel::Plugin& plugin, std::string name, std::vector<float> values);
-
-// Appends the factory programs to the plug-in's program list; the parameter table must be built.
-void buildFactoryPrograms(drel::Plugin& plugin);
+// The factory programs, for a built parameter table.
+std::vector<drel::Program> buildFactoryPrograms(const ParameterTable& table);

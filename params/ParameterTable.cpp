@@ -5,8 +5,16 @@
 
 int32_t ParameterTable::add(const Parameter& descriptor) {
   const int32_t index = count();
+  if (descriptors.size() == cellCapacity) {
+    // Building the table: the values move into a larger array.
+    const size_t capacity = cellCapacity == 0 ? 64 : 2 * cellCapacity;
+    auto larger = std::make_unique<std::atomic<float>[]>(capacity);
+    for (size_t i = 0; i < descriptors.size(); ++i) larger[i].store(cells[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    cells = std::move(larger);
+    cellCapacity = capacity;
+  }
   descriptors.push_back(descriptor);
-  cells.push_back(std::make_unique<std::atomic<float>>(descriptor.toNormalized(descriptor.defaultValue)));
+  cells[static_cast<size_t>(index)].store(descriptor.toNormalized(descriptor.defaultValue), std::memory_order_relaxed);
   indexById.emplace(descriptor.id, index);  // a repeated id keeps its first index
   return index;
 }
@@ -18,7 +26,7 @@ int32_t ParameterTable::indexOf(std::string_view id) const {
 
 float ParameterTable::normalized(int32_t index) const {
   if (!contains(index)) return 0.0f;
-  return cells[static_cast<size_t>(index)]->load(std::memory_order_relaxed);
+  return cells[static_cast<size_t>(index)].load(std::memory_order_relaxed);
 }
 
 float ParameterTable::plain(int32_t index) const {
@@ -28,7 +36,7 @@ float ParameterTable::plain(int32_t index) const {
 
 void ParameterTable::setNormalized(int32_t index, float value) {
   if (!contains(index) || !std::isfinite(value)) return;
-  cells[static_cast<size_t>(index)]->store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
+  cells[static_cast<size_t>(index)].store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
 void ParameterTable::setPlain(int32_t index, float plainValue) {

@@ -1,7 +1,8 @@
 #pragma once
 // The ordered parameter descriptors with one normalized value cell each. Cells are shared by the
 // host's threads, the audio thread and the library worker without a lock: every cell is a relaxed
-// atomic float that always holds a value within 0..1, and cells never move once added.
+// atomic float that always holds a value within 0..1. The cells are one array; it grows only while
+// the table is built, before any other thread can see it, and never moves afterwards.
 
 #include <atomic>
 #include <cstdint>
@@ -31,11 +32,13 @@ public:
   // Stores clamp(value, 0, 1); ignored outside the table. A value that is not a finite number is
   // ignored too, so a cell can never hold NaN.
   void setNormalized(int32_t index, float value);
-  // Stores toNormalized(plain); ignored outside the table.
+  // Stores toNormalized(plain); ignored outside the table. Only the cell changes: unlike
+  // drel::Plugin::setPlain and ParameterValues::setPlain, nobody is told.
   void setPlain(int32_t index, float plainValue);
 
 private:
   std::vector<Parameter> descriptors;
-  std::vector<std::unique_ptr<std::atomic<float>>> cells;
+  std::unique_ptr<std::atomic<float>[]> cells;
+  size_t cellCapacity = 0;
   std::unordered_map<std::string, int32_t> indexById;
 };

@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "library/SelectBank.h"
 #include "params/DecimalNumber.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
@@ -130,7 +129,7 @@ std::optional<std::string> deviceSlotText(int32_t device, int32_t slot, float v,
 }
 
 std::optional<std::string> deviceBlockText(int32_t index, float v, const ParameterTable& table) {
-  const int32_t offset = index - deviceBlockIndex(1, 0);
+  const int32_t offset = index - deviceBlockIndex(DeviceType::Modulator, 0);
   const int32_t device = offset / kDeviceBlockSize + 1;
   const int32_t c = offset % kDeviceBlockSize;
   switch (c) {
@@ -145,22 +144,25 @@ std::optional<std::string> deviceBlockText(int32_t index, float v, const Paramet
   }
 }
 
-std::string bankText(float v, const PresetLibrary* library) {
+std::string bankText(float v, const LibraryNames* library) {
   if (library == nullptr) {
     return "scanning...";
   }
-  const Bank* bank = selectBank(*library, v);
-  return shortenDisplayText(bank != nullptr ? bank->name : "(no Skitter_Presets found)");
+  const int32_t position = bankPosition(library->bankCount(), v);
+  return shortenDisplayText(position >= 0 ? library->bankName(position) : "(no Skitter_Presets found)");
 }
 
 std::string programText(float v, const DisplaySources& sources) {
   if (sources.library == nullptr) {
     return "-";
   }
-  const Bank* bank = selectBank(*sources.library, sources.table.plain(param::bank));
+  const int32_t position = bankPosition(sources.library->bankCount(), sources.table.plain(param::bank));
   const int number = nearest(v);
-  if (bank != nullptr && number >= 1 && static_cast<size_t>(number) <= bank->programNames.size()) {
-    return shortenDisplayText(formatText("%d  %s", number, bank->programNames[static_cast<size_t>(number) - 1].c_str()));
+  if (position >= 0) {
+    const std::vector<std::string>& names = sources.library->programNames(position);
+    if (number >= 1 && static_cast<size_t>(number) <= names.size()) {
+      return shortenDisplayText(formatText("%d  %s", number, names[static_cast<size_t>(number) - 1].c_str()));
+    }
   }
   return shortenDisplayText(formatText("%d", number));
 }
@@ -237,7 +239,7 @@ std::optional<std::string> parameterDisplayText(int32_t index, float plain, cons
     case param::step: return formatText("%d", nearest(plain * 63.0f) + 1);
     default: break;
   }
-  if (inRange(index, deviceBlockIndex(1, 0), kEffectDeviceCount * kDeviceBlockSize)) {
+  if (inRange(index, deviceBlockIndex(DeviceType::Modulator, 0), kEffectDeviceCount * kDeviceBlockSize)) {
     return deviceBlockText(index, plain, sources.table);
   }
   if (inRange(index, gateStepIndex(0), kGateStepCount)) {

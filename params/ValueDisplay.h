@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/PresetLibrary.h"
+#include "params/LibraryNames.h"
 #include "params/ParameterTable.h"
 
 // Building blocks; v is the plain value of a 0..1 parameter.
@@ -28,7 +28,7 @@ std::string shortenDisplayText(const std::string& text);
 // Everything besides the plain value that a value text may depend on.
 struct DisplaySources {
   const ParameterTable& table;       // current values of other parameters (Bank, the Timing slots)
-  const PresetLibrary* library;      // null while the library scan has not finished
+  const LibraryNames* library;       // null while the library scan has not finished
   std::string_view currentName;      // the Loaded parameter's text
 };
 

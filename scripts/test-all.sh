@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12, builds the native (AddressSanitizer and
 # UndefinedBehaviorSanitizer), ThreadSanitizer, aarch64 and armhf configurations, runs every test
-# in each (the ARM ones under qemu-user), runs the plug-in in Ardour 7 (a Release build of the
-# plug-in alone) and runs each fuzz target (the state chunk reader, the bank file reader,
-# parameter texts, event lists and sequences of host operations) for half a minute.
+# in each (the ARM ones under qemu-user), makes the Debian packages for amd64, arm64 and armhf and
+# checks them, runs the plug-in in Ardour 7 (from the Release build the packages are made of) and
+# runs each fuzz target (the state chunk reader, the bank file reader, parameter texts, event
+# lists and sequences of host operations) for half a minute.
 #
 #   bash scripts/test-all.sh
 #
@@ -20,7 +21,12 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-          lsp-plugins-vst dpf-plugins-vst binutils locales)
+          lsp-plugins-vst dpf-plugins-vst binutils locales
+          libsndfile1-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libsmf-dev pkg-config
+          dpkg-dev file)
+# The packages are made from these builds (native-release is built for them alone), each with the
+# Debian architecture of its target.
+PACKAGE_BUILDS=(native-release:amd64 aarch64:arm64 armhf:armhf)
 # Each fuzz target with the folder of its seed inputs.
 FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus
               fuzz_string2parameter:fuzz/string-corpus fuzz_process_events:fuzz/events-corpus
@@ -106,17 +112,16 @@ fuzz_all() {
 }
 
 # Frizzet in Ardour 7 from Debian's packages: its VST 2 scanner and two headless sessions
-# (tests/ardour/run.sh). Ardour cannot load a sanitized build, so only the plug-in is built, in
-# Release. Where Ardour cannot be installed the run says so and is skipped; in CI it fails.
+# (tests/ardour/run.sh). Ardour cannot load a sanitized build, so it gets the Release plug-in that
+# the packages are made of. Where Ardour cannot be installed the run says so and is skipped; in CI
+# it fails.
 ardour_stage() {
-  local dir="$BUILD_ROOT/ardour" log="$BUILD_ROOT/ardour.log" since summary status=0
+  local dir="$BUILD_ROOT/native-release" log="$BUILD_ROOT/ardour.log" since summary status=0
   since=$(date +%s)
-  echo "== ardour: install Ardour 7, build the Release plug-in in $dir"
+  echo "== ardour: install Ardour 7, run the Release plug-in of $dir"
   bash "$SOURCE_DIR/scripts/install-packages.sh" ardour || echo "== ardour: the package ardour could not be installed"
-  cmake --preset native-release -B "$dir" -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
-    >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; echo "== ardour: configure failed"; exit 1; }
   cmake --build "$dir" -j"$JOBS" --target Frizzet
-  bash "$SOURCE_DIR/tests/ardour/run.sh" "$dir/Frizzet.so" "$dir/work" 2>&1 | tee "$log" || status=1
+  bash "$SOURCE_DIR/tests/ardour/run.sh" "$dir/Frizzet.so" "$BUILD_ROOT/ardour-work" 2>&1 | tee "$log" || status=1
   note_time "ardour" "$since"
 
   summary=$(grep -E '^ardour: ' "$log" | tail -1 || true)
@@ -127,6 +132,48 @@ ardour_stage() {
     failed_total=$((failed_total + 1))
     failed_presets+=("ardour")
   fi
+}
+
+# Builds the plug-in and frizzet-host natively without sanitizers, packs the package of each
+# build, and checks them all; the checks count as tests.
+package_all() {
+  local dir="$BUILD_ROOT/native-release" out="$BUILD_ROOT/packages" since
+  since=$(date +%s)
+  echo "== packages: native-release build in $dir"
+  cmake --preset native-release -B "$dir" -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
+    >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; echo "== packages: configure failed"; exit 1; }
+  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet-host
+  rm -rf "$out"
+  mkdir -p "$out"
+  local entry build arch runtime
+  for entry in "${PACKAGE_BUILDS[@]}"; do
+    build=${entry%%:*}
+    arch=${entry#*:}
+    # The cross builds' dependencies are read from the target's own runtime packages, unpacked.
+    runtime="$BUILD_ROOT/target-runtime/$arch"
+    if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+      bash "$SOURCE_DIR/scripts/unpack-target-runtime.sh" "$arch" "$runtime"
+      runtime=$(cd "$runtime" && pwd)
+    fi
+    echo "== packages: cpack in $BUILD_ROOT/$build"
+    (cd "$BUILD_ROOT/$build" && rm -rf packages && FRIZZET_TARGET_RUNTIME=$runtime cpack >cpack.log 2>&1) \
+      || { cat "$BUILD_ROOT/$build/cpack.log"; echo "== packages: cpack failed in $build"; exit 1; }
+    cp "$BUILD_ROOT/$build"/packages/*.deb "$out/"
+  done
+  local log="$out/check.log" summary
+  bash "$SOURCE_DIR/tests/package/check-packages.sh" "$out"/*.deb 2>&1 | tee "$log" || true
+  summary=$(grep -E '^package-check: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)
+  if [ -z "$summary" ]; then
+    failed_total=$((failed_total + 1))
+    failed_presets+=("packages")
+  else
+    passed_total=$((passed_total + $(sed -E 's/.*: ([0-9]+) passed.*/\1/' <<<"$summary")))
+    local failed
+    failed=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$summary")
+    failed_total=$((failed_total + failed))
+    [ "$failed" -eq 0 ] || failed_presets+=("packages")
+  fi
+  note_time "packages" "$since"
 }
 
 # The tests of number reading run under a locale with a decimal comma; it is generated here.
@@ -145,6 +192,7 @@ mkdir -p "$BUILD_ROOT"
 for preset in "${PRESETS[@]}"; do
   build_and_test "$preset"
 done
+package_all
 ardour_stage
 fuzz_all
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/ChoiceIndex.h"
+#include "engine/devices/ChoiceIndex.h"
 
 namespace fz {
 

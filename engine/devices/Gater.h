@@ -2,7 +2,7 @@
 // Trance gate: a pattern of 2 to 16 gate levels stepped through at the Step Time rate and
 // applied as a smoothed gain.
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 
 namespace fz {
 

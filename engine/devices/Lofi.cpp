@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ChoiceIndex.h"
+#include "engine/devices/ChoiceIndex.h"
 
 namespace fz {
 

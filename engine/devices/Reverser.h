@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 
 namespace fz {
 

@@ -3,7 +3,7 @@
 // slice repeats the previous one, comes from further back in the history, or is the live
 // signal, and may play backwards.
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 
 namespace fz {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Random.h"
+#include "engine/devices/Random.h"
 
 namespace fz {
 

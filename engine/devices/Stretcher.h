@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 
 namespace fz {
 

@@ -1,7 +1,7 @@
 #include "engine/devices/TapeStop.h"
 #include <algorithm>
 
-#include "engine/ChoiceIndex.h"
+#include "engine/devices/ChoiceIndex.h"
 
 namespace fz {
 namespace {

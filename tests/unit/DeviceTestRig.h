@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 
 namespace fz::testing {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/Random.h"
+#include "engine/devices/Random.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
 

@@ -79,7 +79,7 @@ class ProgramHost : public drel::Plugin {
 public:
   ProgramHost() {
     buildParameterTable(parameters);
-    buildFactoryPrograms(*this);
+    programs = buildFactoryPrograms(parameters);
   }
   void reset() override { ++resets; }
   void process(const drel::ProcessContext& /*context*/) override {}

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 
 namespace {
 

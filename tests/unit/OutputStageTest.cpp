@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 #include "params/ParameterLayout.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DeviceTestRig.h"
-#include "engine/Random.h"
+#include "engine/devices/Random.h"
 #include "engine/devices/Shuffler.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/Engine.h"
-#include "engine/Random.h"
+#include "engine/devices/Random.h"
 
 namespace {
 

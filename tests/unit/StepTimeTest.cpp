@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 

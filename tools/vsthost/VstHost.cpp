@@ -125,6 +125,7 @@ int32_t LoadedPlugin::numParams() const { return effectRecord ? effectRecord->nu
 int32_t LoadedPlugin::numPrograms() const { return effectRecord ? effectRecord->numPrograms : 0; }
 int32_t LoadedPlugin::numInputs() const { return effectRecord ? effectRecord->numInputs : 0; }
 int32_t LoadedPlugin::numOutputs() const { return effectRecord ? effectRecord->numOutputs : 0; }
+int32_t LoadedPlugin::flags() const { return effectRecord ? effectRecord->flags : 0; }
 
 std::string LoadedPlugin::parameterName(int32_t index) {
   return textAnswer(*this, vst::effGetParamName, index);
@@ -151,6 +152,13 @@ bool LoadedPlugin::setParameterFromText(int32_t index, const std::string& text) 
   std::vector<char> copy(text.begin(), text.end());
   copy.push_back('\0');
   return dispatch(vst::effString2Parameter, index, 0, copy.data()) != 0;
+}
+
+void LoadedPlugin::setProgramName(const std::string& name) {
+  // Hosts offer 24 characters plus the terminator; the buffer is larger for plug-ins that read on.
+  char buffer[kTextBufferSize] = {};
+  name.copy(buffer, std::min<size_t>(name.size(), 24));
+  dispatch(vst::effSetProgramName, 0, 0, buffer);
 }
 
 void LoadedPlugin::setProgram(int32_t index) { dispatch(vst::effSetProgram, 0, index); }
@@ -209,6 +217,27 @@ void LoadedPlugin::process(float** inputs, float** outputs, int32_t frames) {
   advanceTransport(frames);
 }
 
+void LoadedPlugin::processStereoBlock(const float* inLeft, const float* inRight, float* outLeft,
+                                      float* outRight, int32_t frames) {
+  if (frames < 1) return;
+  // Two copies of the inputs, then one scratch buffer per pin beyond the first two.
+  const size_t inputCount = static_cast<size_t>(std::max(numInputs(), 2));
+  const size_t outputCount = static_cast<size_t>(std::max(numOutputs(), 2));
+  const size_t length = static_cast<size_t>(frames);
+  pinScratch.resize(inputCount + outputCount - 2);
+  for (std::vector<float>& buffer : pinScratch) buffer.assign(length, 0.0f);
+  std::copy_n(inLeft, length, pinScratch[0].begin());
+  std::copy_n(inRight, length, pinScratch[1].begin());
+
+  std::vector<float*> inputs(inputCount);
+  std::vector<float*> outputs(outputCount);
+  for (size_t c = 0; c < inputCount; ++c) inputs[c] = pinScratch[c].data();
+  outputs[0] = outLeft;
+  outputs[1] = outRight;
+  for (size_t c = 2; c < outputCount; ++c) outputs[c] = pinScratch[inputCount + c - 2].data();
+  process(inputs.data(), outputs.data(), frames);
+}
+
 void LoadedPlugin::processStereo(const std::vector<float>& inLeft, const std::vector<float>& inRight,
                                  std::vector<float>& outLeft, std::vector<float>& outRight,
                                  int32_t blockSize) {
@@ -216,28 +245,10 @@ void LoadedPlugin::processStereo(const std::vector<float>& inLeft, const std::ve
   outLeft.assign(total, 0.0f);
   outRight.assign(total, 0.0f);
   if (blockSize < 1) return;
-
-  // Channels beyond the first two (a plug-in with more pins) read silence and write to scratch.
-  const size_t inputCount = static_cast<size_t>(std::max(numInputs(), 2));
-  const size_t outputCount = static_cast<size_t>(std::max(numOutputs(), 2));
-  std::vector<std::vector<float>> spare(inputCount + outputCount - 4,
-                                        std::vector<float>(static_cast<size_t>(blockSize), 0.0f));
-  std::vector<float*> inputs(inputCount);
-  std::vector<float*> outputs(outputCount);
-  for (size_t c = 2; c < inputCount; ++c) inputs[c] = spare[c - 2].data();
-  for (size_t c = 2; c < outputCount; ++c) outputs[c] = spare[inputCount - 2 + c - 2].data();
-
-  // The plug-in reads the inputs through non-const pointers; it gets copies so the caller's
-  // signal stays as it was even if the plug-in writes to its inputs.
-  std::vector<float> left(inLeft.begin(), inLeft.begin() + static_cast<ptrdiff_t>(total));
-  std::vector<float> right(inRight.begin(), inRight.begin() + static_cast<ptrdiff_t>(total));
   for (size_t position = 0; position < total; position += static_cast<size_t>(blockSize)) {
     const auto frames = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(blockSize), total - position));
-    inputs[0] = left.data() + position;
-    inputs[1] = right.data() + position;
-    outputs[0] = outLeft.data() + position;
-    outputs[1] = outRight.data() + position;
-    process(inputs.data(), outputs.data(), frames);
+    processStereoBlock(inLeft.data() + position, inRight.data() + position, outLeft.data() + position,
+                       outRight.data() + position, frames);
   }
 }
 

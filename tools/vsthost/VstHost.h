@@ -71,6 +71,8 @@ public:
   int32_t numPrograms() const;
   int32_t numInputs() const;
   int32_t numOutputs() const;
+  int32_t flags() const;
+  bool programsAreChunks() const { return (flags() & vst::effFlagsProgramChunks) != 0; }
 
   std::string parameterName(int32_t index);
   std::string parameterLabel(int32_t index);
@@ -83,6 +85,7 @@ public:
   int32_t getProgram();
   std::string programName();
   std::string programNameIndexed(int32_t index);
+  void setProgramName(const std::string& name);
 
   std::vector<uint8_t> getChunk(bool preset = false);
   bool setChunk(const std::vector<uint8_t>& bytes, bool preset = false);
@@ -91,6 +94,10 @@ public:
 
   // processReplacing on the given buffers; afterwards the transport advances by frames.
   void process(float** inputs, float** outputs, int32_t frames);
+  // One block of a stereo signal, out of place. Pins beyond the first two read silence and write
+  // to scratch; the inputs are copied first, so the plug-in cannot change the caller's signal.
+  void processStereoBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                          int32_t frames);
   // Processes a stereo signal (deinterleaved) in blocks of blockSize, out of place.
   void processStereo(const std::vector<float>& inLeft, const std::vector<float>& inRight,
                      std::vector<float>& outLeft, std::vector<float>& outRight, int32_t blockSize);
@@ -113,6 +120,8 @@ private:
   // The last events sent; a plug-in may read them until the next block has been processed.
   std::vector<vst::VstMidiEvent> midiEvents;
   std::vector<intptr_t> eventListStorage;
+  // processStereoBlock's copies of the inputs and the spare pins.
+  std::vector<std::vector<float>> pinScratch;
 };
 
 }  // namespace vsthost

@@ -1,4 +1,5 @@
 #pragma once
+// A program: what selecting it sets, as data that a plug-in adds to its program list.
 
 #include <string>
 #include <vector>

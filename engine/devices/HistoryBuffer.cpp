@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 
 namespace fz {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/Module.h"
+#include "engine/devices/Module.h"
 
 namespace fz {
 namespace {

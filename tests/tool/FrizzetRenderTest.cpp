@@ -1,0 +1,243 @@
+// frizzet-host end to end on the built Frizzet: audio files in and out, host simulation,
+// parameters, preset files, the preset library and the pattern grid.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/SkitterFiles.h"
+#include "tests/support/TempFolder.h"
+#include "tests/tool/PresetBytes.h"
+#include "tests/tool/ToolRun.h"
+
+namespace {
+
+using tooltest::readAudio;
+using tooltest::readBytes;
+using tooltest::runTool;
+using tooltest::ToolResult;
+
+constexpr int32_t kFrizzetVersion = 1000;
+
+class FrizzetTool : public ::testing::Test {
+protected:
+  ToolResult tool(std::vector<std::string> arguments) { return runTool(arguments, folder.path()); }
+
+  // Renders into NAME in the test's folder; fails the test unless the tool succeeds.
+  std::string render(const std::string& name, std::vector<std::string> options) {
+    const std::string out = folder.path(name);
+    std::vector<std::string> arguments{"render", FRIZZET_PLUGIN_PATH, "--quiet", "--out", out};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ToolResult result = tool(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return out;
+  }
+
+  std::string input(const std::string& name, int rate, int channels, double seconds) {
+    const std::string path = folder.path(name);
+    tooltest::writeTestInput(path, rate, channels, seconds);
+    return path;
+  }
+
+  testsupport::TempFolder folder;
+};
+
+// The first index from which two renders differ; their length when they never do.
+size_t firstDifference(const tooltest::AudioFileData& a, const tooltest::AudioFileData& b) {
+  const size_t channels = static_cast<size_t>(a.channels);
+  const auto mismatch = std::mismatch(a.interleaved.begin(), a.interleaved.end(), b.interleaved.begin(), b.interleaved.end());
+  return static_cast<size_t>(mismatch.first - a.interleaved.begin()) / channels;
+}
+
+TEST_F(FrizzetTool, OutputIsInputPlusTailAtTheInputsRateAndLayout) {
+  struct Case {
+    int rate;
+    int channels;
+    double tail;
+  };
+  for (const Case& c : {Case{44100, 1, 0.25}, Case{96000, 2, 0.5}, Case{48000, 2, 0.0}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+    const std::string in = input("in.wav", c.rate, c.channels, 0.5);
+    const auto out = readAudio(render("out.wav", {"--input", in, "--tail", std::to_string(c.tail)}));
+    EXPECT_EQ(out.sampleRate, c.rate);
+    EXPECT_EQ(out.channels, c.channels);
+    EXPECT_EQ(out.frames(), static_cast<size_t>(c.rate / 2) + static_cast<size_t>(std::lround(c.tail * c.rate)));
+  }
+}
+
+TEST_F(FrizzetTool, OutputFormatFollowsTheExtension) {
+  struct Case {
+    const char* name;
+    int format;
+  };
+  for (const Case& c : {Case{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}, Case{"out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+                        Case{"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, Case{"out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}}) {
+    SCOPED_TRACE(c.name);
+    const auto out = readAudio(render(c.name, {"--seconds", "0.25"}));
+    EXPECT_EQ(out.format, c.format);
+    EXPECT_EQ(out.frames(), 12000u);
+  }
+}
+
+TEST_F(FrizzetTool, TheSameArgumentsGiveTheSameFile) {
+  const std::vector<std::string> options{"--program", "11", "--seconds", "1", "--tail", "0.5", "--automate", "mix=50@1",
+                                         "--time-signature", "7/8", "--start-beat", "1.5", "--block", "300"};
+  EXPECT_EQ(readBytes(render("a.wav", options)), readBytes(render("b.wav", options)));
+}
+
+TEST_F(FrizzetTool, SetTakesChoiceNamesAndNumbers) {
+  const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--set", "trigger=Latch", "--set", "Beats=2",
+                                "--set", "6=3", "--set", "loop=Off"});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  EXPECT_NE(grid.out.find("2 beats of 3 steps (6 steps), loop off, swing 0.00, trigger Latch"), std::string::npos)
+      << grid.out;
+
+  // A Mix of 0 % passes the input through unchanged.
+  const std::string in = input("in.wav", 48000, 2, 0.5);
+  const auto dry = readAudio(render("dry.wav", {"--input", in, "--set", "mix=0"}));
+  EXPECT_EQ(dry.interleaved, readAudio(in).interleaved);
+}
+
+TEST_F(FrizzetTool, AutomationChangesTheOutputFromTheBlockOfItsBeat) {
+  const auto plain = readAudio(render("plain.wav", {"--seconds", "2"}));
+  const auto automated = readAudio(render("automated.wav", {"--seconds", "2", "--automate", "volume=50@2"}));
+  // Beat 2 at 120 BPM is frame 48000, in the block of 512 frames that starts at 47616.
+  const size_t difference = firstDifference(plain, automated);
+  EXPECT_GE(difference, 47616u);
+  EXPECT_LT(difference, 47616u + 512u);
+}
+
+TEST_F(FrizzetTool, ASavedPresetRendersTheSame) {
+  const std::string preset = folder.path("saved.fxp");
+  const std::vector<uint8_t> first =
+      readBytes(render("first.wav", {"--program", "Frizz Crush", "--set", "volume=70", "--save-preset", preset}));
+  const std::vector<uint8_t> bytes = readBytes(preset);
+  ASSERT_GT(bytes.size(), 60u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CcnK");
+  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "FPCh");
+  EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "MgFz");
+  EXPECT_EQ(readBytes(render("second.wav", {"--preset", preset})), first);
+}
+
+TEST_F(FrizzetTool, LoadsAProgramFileWrittenFromTheLayout) {
+  const ToolResult described = tool({"info", FRIZZET_PLUGIN_PATH, "--json"});
+  ASSERT_EQ(described.status, 0) << described.err;
+  const nlohmann::json info = nlohmann::json::parse(described.out);
+  EXPECT_EQ(info["uniqueId"]["text"], "MgFz");
+  std::vector<float> values;
+  for (const nlohmann::json& parameter : info["parameters"]) values.push_back(parameter["value"].get<float>());
+  ASSERT_EQ(values.size(), 911u);
+  EXPECT_EQ(info["parameters"][5]["id"], "beats");
+  values[5] = 2.0f / 7.0f;   // Beats 3 of 1..8
+  values[7] = 0.0f;          // Loop off
+  values[207 + 2] = 0.5f;    // Randomizer step 3: Start of Off, Start, Hold
+  values[207 + 3] = 1.0f;    // Randomizer step 4: Hold
+  const std::string fixture = folder.path("fixture.fxp");
+  tooltest::writeBytes(fixture, tooltest::valuesProgram("MgFz", kFrizzetVersion, "Fixture", values));
+
+  const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--preset", fixture});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  EXPECT_NE(grid.out.find("3 beats of 4 steps (12 steps), loop off"), std::string::npos) << grid.out;
+  EXPECT_NE(grid.out.find("Randomizer  |..X=:....:....|\n"), std::string::npos) << grid.out;
+}
+
+TEST_F(FrizzetTool, SelectsAProgramByName) {
+  const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--program", "glossy GATE"});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  EXPECT_EQ(grid.out.rfind("Program: Glossy Gate\n", 0), 0u) << grid.out;
+  EXPECT_EQ(readBytes(render("by-name.wav", {"--program", "Glossy Gate", "--seconds", "1"})),
+            readBytes(render("by-index.wav", {"--program", "3", "--seconds", "1"})));
+}
+
+TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
+  using testsupport::bankText;
+  using testsupport::markedProgram;
+  folder.write("library/Kit.skbnk", bankText({markedProgram("Alpha", "0.25"), markedProgram("Beta", "0.5")}));
+  folder.write("library/Other.skbnk", bankText({markedProgram("Gamma", "0.75")}));
+  const std::string library = folder.path("library");
+  for (const auto& [bank, program, name] : {std::tuple{"kit", "2", "Beta"}, std::tuple{"Kit", "1", "Alpha"},
+                                           std::tuple{"Other", "1", "Gamma"}}) {
+    SCOPED_TRACE(name);
+    const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--library", library, "--library-bank", bank,
+                                  "--library-program", program});
+    ASSERT_EQ(grid.status, 0) << grid.err;
+    EXPECT_EQ(grid.out.rfind(std::string("Program: ") + name + "\n", 0), 0u) << grid.out;
+  }
+  const ToolResult rendered = tool({"render", FRIZZET_PLUGIN_PATH, "--seconds", "0.5", "--library", library,
+                                    "--library-bank", "Kit", "--library-program", "2"});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  EXPECT_NE(rendered.out.find("playing \"Beta\""), std::string::npos) << rendered.out;
+}
+
+// A Standard MIDI File, format 0, 480 pulses per beat, with a note-on of key 60 at beat 1 and its
+// note-off at beat 3.
+std::vector<uint8_t> gateMidiFile() {
+  const std::vector<uint8_t> track{0x83, 0x60, 0x90, 60, 100,   // delta 480, note-on
+                                   0x87, 0x40, 0x80, 60, 0,     // delta 960, note-off
+                                   0x00, 0xFF, 0x2F, 0x00};     // end of track
+  tooltest::BigEndianBytes file;
+  file.text("MThd").u32(6).u16(0).u16(1).u16(480);  // format 0, one track, 480 pulses per beat
+  file.text("MTrk").u32(static_cast<uint32_t>(track.size())).raw(track);
+  return file.data();
+}
+
+TEST_F(FrizzetTool, GateModeFollowsNotesFromTheCommandLineAndFromAMidiFile) {
+  // Glossy Gate's Gater plays from step 0.
+  const std::vector<std::string> gate{"--program", "Glossy Gate", "--set", "trigger=Gate", "--seconds", "2"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> options = gate;
+    options.insert(options.end(), extra.begin(), extra.end());
+    return options;
+  };
+  const std::string midi = folder.path("gate.mid");
+  tooltest::writeBytes(midi, gateMidiFile());
+
+  const auto silent = readAudio(render("silent.wav", gate));
+  const std::string byNotes = render("notes.wav", with({"--note", "1:on", "--note", "3:off:60"}));
+  const std::string byFile = render("file.wav", with({"--midi", midi}));
+  // Beat 1 is frame 24000, in the block that starts at 23552; nothing plays before the note-on.
+  const size_t difference = firstDifference(silent, readAudio(byNotes));
+  EXPECT_GE(difference, 23552u);
+  EXPECT_LT(difference, 24000u + 512u);
+  EXPECT_EQ(readBytes(byNotes), readBytes(byFile));
+}
+
+TEST_F(FrizzetTool, PatternShowsTheRowsOfAFactoryProgram) {
+  const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--program", "Chaos Candy (8 beats)",
+                                "--set", "muteDLY=On"});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  EXPECT_NE(grid.out.find("8 beats of 4 steps (32 steps), loop on, swing 0.00, trigger Free"), std::string::npos);
+  EXPECT_NE(grid.out.find("             1    2    3    4    5    6    7    8   \n"
+                          "Randomizer  |==..:==..:==X=:..==|X=..:==..:==X=:X=X=|\n"
+                          "Modulator   |....:....:....:....|....:....:....:....|\n"),
+            std::string::npos)
+      << grid.out;
+  EXPECT_NE(grid.out.find("Delay       |....:....:....:....|....:....:....:....|  muted\n"), std::string::npos)
+      << grid.out;
+}
+
+TEST_F(FrizzetTool, DrawsAPictureOfTheRender) {
+  const std::string picture = folder.path("render.png");
+  render("out.wav", {"--seconds", "1", "--picture", picture});
+  const std::vector<uint8_t> png = readBytes(picture);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  // The width and height fields of the header chunk: 1200 pixels wide.
+  EXPECT_EQ((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19], 1200);
+}
+
+TEST_F(FrizzetTool, EverySubcommandHasHelp) {
+  for (const char* command : {"info", "pattern", "render"}) {
+    SCOPED_TRACE(command);
+    const ToolResult help = tool({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage:"), std::string::npos) << help.out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// The subcommands of frizzet-host with their options as the command line gives them. Each
+// returns the exit status; bad input and failures are thrown (ToolError.h).
+
+#include <string>
+#include <vector>
+
+#include "tools/frizzet-host/PluginSession.h"
+
+namespace tool {
+
+struct InfoOptions {
+  std::string pluginPath;
+  bool json = false;
+};
+
+struct PatternOptions {
+  std::string pluginPath;
+  std::string library;  // folder for FZ_SK_PATH; empty: as the environment says
+  StateOptions state;
+};
+
+struct RenderOptions {
+  std::string pluginPath;
+  std::string library;
+  StateOptions state;
+  std::string inputPath;  // empty: the built-in loop
+  double seconds = 4.0;
+  double sampleRate = 48000.0;
+  double tail = 0.0;
+  double tempo = 120.0;
+  std::string timeSignature = "4/4";
+  double startBeat = 0.0;
+  bool stopped = false;
+  int32_t blockSize = 512;
+  std::vector<std::string> notes;
+  std::string midiPath;
+  std::vector<std::string> automations;
+  std::string outPath;
+  std::string picturePath;
+  std::string savePresetPath;
+  bool quiet = false;
+};
+
+int runInfo(const InfoOptions& options);
+int runPattern(const PatternOptions& options);
+int runRender(const RenderOptions& options);
+
+// Points the plug-in's library search at the folder (FZ_SK_PATH), before any plug-in is loaded;
+// throws BadInput when it is not a folder. Nothing for an empty text.
+void useLibraryFolder(const std::string& folder);
+
+}  // namespace tool

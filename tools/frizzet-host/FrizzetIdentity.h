@@ -1,0 +1,11 @@
+#pragma once
+// Whether a loaded plug-in is Frizzet, whose parameter table, pattern and library worker the
+// tool knows.
+
+#include "tools/vsthost/VstHost.h"
+
+namespace tool {
+
+bool isFrizzet(const vsthost::LoadedPlugin& plugin);
+
+}  // namespace tool

@@ -1,0 +1,34 @@
+#pragma once
+// Finds a plug-in parameter from what a user types: its index, its name (any case) or, for
+// Frizzet, its id from the parameter table.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vsthost {
+class LoadedPlugin;
+}
+
+namespace tool {
+
+class ParameterLookup {
+public:
+  // Reads the names from the plug-in; ids are added when it is Frizzet.
+  explicit ParameterLookup(vsthost::LoadedPlugin& plugin);
+
+  // The index for a key; throws BadInput naming the nearest ids or names when nothing matches,
+  // or the candidates when a name is shared by several parameters.
+  int32_t find(const std::string& key) const;
+
+  const std::string& name(int32_t index) const { return names[static_cast<size_t>(index)]; }
+
+private:
+  std::vector<std::string> names;
+  std::vector<std::string> ids;  // empty for plug-ins other than Frizzet
+};
+
+// The Levenshtein distance of two texts, compared without regard to ASCII case.
+size_t editDistance(const std::string& a, const std::string& b);
+
+}  // namespace tool

@@ -1,0 +1,43 @@
+#pragma once
+// What a plug-in says about itself: name, vendor, unique ID, version, pins, programs and every
+// parameter with its current value text, as text for people or as JSON for scripts.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vsthost {
+class LoadedPlugin;
+}
+
+namespace tool {
+
+struct ParameterInfo {
+  int32_t index = 0;
+  std::string name;
+  std::string id;  // Frizzet's parameter id; empty for other plug-ins
+  std::string display;
+  std::string label;
+  float value = 0.0f;  // normalized
+};
+
+struct PluginInfo {
+  std::string name, vendor, product;
+  int32_t uniqueId = 0;
+  int32_t version = 0;
+  int32_t vendorVersion = 0;
+  int32_t inputs = 0, outputs = 0;
+  bool programChunks = false;
+  std::vector<std::string> programs;
+  std::vector<ParameterInfo> parameters;
+};
+
+PluginInfo describePlugin(vsthost::LoadedPlugin& plugin);
+std::string infoText(const PluginInfo& info);
+std::string infoJson(const PluginInfo& info);
+
+// Program names by index; plug-ins that do not answer the indexed request are asked the current
+// program's name after selecting it, and the program selected before is selected again after.
+std::vector<std::string> programNames(vsthost::LoadedPlugin& plugin);
+
+}  // namespace tool

@@ -1,0 +1,108 @@
+#include "tools/frizzet-host/PluginSession.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "tools/frizzet-host/FrizzetIdentity.h"
+#include "tools/frizzet-host/LibrarySelection.h"
+#include "tools/frizzet-host/PluginInfo.h"
+#include "tools/frizzet-host/PresetTransfer.h"
+#include "tools/frizzet-host/ToolError.h"
+#include "tools/frizzet-host/ValueFromDisplay.h"
+#include "tools/vsthost/FrizzetWorker.h"
+
+namespace tool {
+
+namespace {
+
+void waitForWorker(vsthost::LoadedPlugin& plugin) {
+  if (isFrizzet(plugin) && !vsthost::waitForLibraryWorker(plugin))
+    throw Failure("the plug-in's library worker did not finish its scan in time");
+}
+
+std::vector<uint8_t> readWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw BadInput("cannot read " + path);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) throw BadInput("cannot read " + path);
+  return bytes;
+}
+
+std::string parameterText(const ParameterLookup& lookup, int32_t index) {
+  return "parameter " + std::to_string(index) + " (\"" + lookup.name(index) + "\")";
+}
+
+}  // namespace
+
+std::unique_ptr<vsthost::LoadedPlugin> loadPlugin(const std::string& path) {
+  std::string error;
+  auto plugin = vsthost::LoadedPlugin::load(path, &error);
+  if (!plugin) throw BadInput(path + " is not a VST 2 plug-in that can be loaded: " + error);
+  return plugin;
+}
+
+void preparePlugin(vsthost::LoadedPlugin& plugin, double sampleRate, int32_t blockSize) {
+  plugin.dispatch(vst::effOpen);
+  plugin.setSampleRate(sampleRate);
+  plugin.setBlockSize(blockSize);
+  waitForWorker(plugin);
+}
+
+int32_t findProgram(vsthost::LoadedPlugin& plugin, const std::string& key) {
+  const std::vector<std::string> names = programNames(plugin);
+  if (!key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    if (key.size() < 10 && std::stol(key) < static_cast<long>(names.size())) return static_cast<int32_t>(std::stol(key));
+    throw BadInput("program " + key + " is out of range (the plug-in has " + std::to_string(names.size()) + " programs)");
+  }
+  for (size_t i = 0; i < names.size(); ++i)
+    if (editDistance(names[i], key) == 0) return static_cast<int32_t>(i);
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::to_string(i) + " \"" + names[i] + "\"";
+  throw BadInput("the plug-in has no program \"" + key + "\"; its programs: " + (list.empty() ? "none" : list));
+}
+
+float normalizedFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, const Assignment& assignment,
+                         int32_t& index) {
+  index = lookup.find(assignment.parameter);
+  const float before = plugin.getParameter(index);
+  const bool accepted = plugin.setParameterFromText(index, assignment.value);
+  const float value = plugin.getParameter(index);
+  plugin.setParameter(index, before);
+  if (accepted) return value;
+  if (const std::optional<float> shown = normalizedForDisplay(plugin, index, assignment.value)) return *shown;
+  throw BadInput("the plug-in refused the value \"" + assignment.value + "\" for " + parameterText(lookup, index));
+}
+
+void setFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, const Assignment& assignment) {
+  int32_t index = 0;
+  const float value = normalizedFromText(plugin, lookup, assignment, index);
+  plugin.setParameter(index, value);
+}
+
+std::string applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup) {
+  std::string playing;
+  if (!options.preset.empty()) {
+    const PresetFile file = parsePresetFile(readWholeFile(options.preset), options.preset);
+    applyPresetFile(plugin, file, options.preset);
+    playing = file.isBank ? "" : file.program.name;
+  }
+  if (!options.program.empty()) {
+    plugin.setProgram(findProgram(plugin, options.program));
+    playing.clear();
+  } else if (options.preset.empty() && plugin.numPrograms() > 0) {
+    // A fresh Frizzet has every step Off; the first program is what there is to hear.
+    plugin.setProgram(0);
+  }
+  if (!options.libraryBank.empty()) {
+    if (!isFrizzet(plugin)) throw BadInput("--library-bank works only with Frizzet");
+    waitForWorker(plugin);  // a factory program selected just now may load a library program first
+    playing = loadLibraryProgram(plugin, options.libraryBank, options.libraryProgram);
+  }
+  for (const std::string& text : options.sets) setFromText(plugin, lookup, parseAssignment(text, "--set"));
+  waitForWorker(plugin);
+  return playing.empty() ? plugin.programName() : playing;
+}
+
+}  // namespace tool

@@ -1,0 +1,19 @@
+#pragma once
+// Which step Frizzet's sequencer plays when, worked out from the pattern's settings and the
+// render's host in the way the step clock does, for drawing the steps in time with the audio.
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/frizzet-host/FrizzetPattern.h"
+#include "tools/frizzet-host/Render.h"
+
+namespace tool {
+
+inline constexpr int32_t kTimelineResolution = 32;  // frames, as the engine's sub-blocks
+
+// The step (or -1 for none) of every 32-frame stretch of a render of that many frames.
+std::vector<int32_t> stepTimeline(const FrizzetPattern& pattern, const RenderPlan& plan, double sampleRate,
+                                  size_t frames);
+
+}  // namespace tool

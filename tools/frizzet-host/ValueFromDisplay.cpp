@@ -1,0 +1,101 @@
+#include "tools/frizzet-host/ValueFromDisplay.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "tools/frizzet-host/ParameterLookup.h"
+#include "tools/vsthost/VstHost.h"
+
+namespace tool {
+
+namespace {
+
+constexpr int kScanPoints = 256;
+constexpr int kBisections = 40;
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<double> leadingNumber(const std::string& text) {
+  const std::string clean = trimmed(text);
+  char* end = nullptr;
+  const double value = std::strtod(clean.c_str(), &end);
+  if (end == clean.c_str() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+class DisplayProbe {
+public:
+  DisplayProbe(vsthost::LoadedPlugin& loaded, int32_t parameter)
+      : plugin(loaded), index(parameter), before(loaded.getParameter(parameter)) {}
+  ~DisplayProbe() { plugin.setParameter(index, before); }
+  DisplayProbe(const DisplayProbe&) = delete;
+  DisplayProbe& operator=(const DisplayProbe&) = delete;
+
+  std::string display(float v) {
+    plugin.setParameter(index, v);
+    return trimmed(plugin.parameterDisplay(index));
+  }
+  std::string label() { return trimmed(plugin.parameterLabel(index)); }
+
+private:
+  vsthost::LoadedPlugin& plugin;
+  int32_t index;
+  float before;
+};
+
+std::optional<float> byText(DisplayProbe& probe, const std::string& wanted) {
+  const std::string label = probe.label();
+  for (int k = 0; k <= kScanPoints; ++k) {
+    const float v = static_cast<float>(k) / kScanPoints;
+    const std::string shown = probe.display(v);
+    if (editDistance(shown, wanted) == 0 || (!label.empty() && editDistance(shown + " " + label, wanted) == 0)) return v;
+  }
+  return std::nullopt;
+}
+
+// Bisection between two values whose displays enclose the target.
+float bisect(DisplayProbe& probe, float lo, float hi, double target) {
+  const bool rising = leadingNumber(probe.display(hi)).value_or(0.0) >= leadingNumber(probe.display(lo)).value_or(0.0);
+  for (int i = 0; i < kBisections; ++i) {
+    const float middle = 0.5f * (lo + hi);
+    const std::optional<double> shown = leadingNumber(probe.display(middle));
+    if (!shown) break;
+    if ((*shown < target) == rising) {
+      lo = middle;
+    } else {
+      hi = middle;
+    }
+  }
+  const double atLow = leadingNumber(probe.display(lo)).value_or(INFINITY);
+  const double atHigh = leadingNumber(probe.display(hi)).value_or(INFINITY);
+  return std::fabs(atLow - target) < std::fabs(atHigh - target) ? lo : hi;
+}
+
+// The first pair of neighbouring scan points whose displays are numbers enclosing the target.
+// Ends that show no number ("-inf dB", "off") are passed over.
+std::optional<float> byNumber(DisplayProbe& probe, double target) {
+  std::optional<double> previous;
+  for (int k = 0; k <= kScanPoints; ++k) {
+    const std::optional<double> shown = leadingNumber(probe.display(static_cast<float>(k) / kScanPoints));
+    if (shown && previous && target >= std::fmin(*previous, *shown) && target <= std::fmax(*previous, *shown))
+      return bisect(probe, static_cast<float>(k - 1) / kScanPoints, static_cast<float>(k) / kScanPoints, target);
+    previous = shown;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<float> normalizedForDisplay(vsthost::LoadedPlugin& plugin, int32_t index, const std::string& text) {
+  DisplayProbe probe(plugin, index);
+  const std::string wanted = trimmed(text);
+  if (const std::optional<float> found = byText(probe, wanted)) return found;
+  if (const std::optional<double> number = leadingNumber(wanted)) return byNumber(probe, *number);
+  return std::nullopt;
+}
+
+}  // namespace tool
