@@ -10,9 +10,9 @@
 
 #include "engine/Engine.h"
 #include "engine/devices/Random.h"
-#include "host/FloatingPointMode.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
+#include "plugin/FloatingPointMode.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ double effectiveTempo(double tempo) { return tempo > 1.0 && std::isfinite(tempo)
 Engine::Fade advanceFade(fz::Module& device, bool plays, int32_t count, float sampleRate) {
   const float target = plays ? 1.0f : 0.0f;
   // In double, so a 2 ms fade at 48 kHz is exactly three sub-blocks.
-  const auto delta = static_cast<float>(count / ((plays ? kFadeInSeconds : kFadeOutSeconds) * static_cast<double>(sampleRate)));
+  const auto delta =
+      static_cast<float>(count / ((plays ? kFadeInSeconds : kFadeOutSeconds) * static_cast<double>(sampleRate)));
   const float from = device.level;
   const float to = target > from ? std::min(from + delta, target) : std::max(from - delta, target);
   device.level = to;
@@ -39,8 +40,8 @@ Engine::OutputSettings outputSettings(const float* block) {
 }  // namespace
 
 Engine::Engine() {
-  devices = {nullptr,    &modulator,  &tapeStop, &retrigger, &reverser, &stretcher,
-             &lofi,      &distortion, &gater,    &delay,     &shuffler};
+  devices = {nullptr, &modulator,  &tapeStop, &retrigger, &reverser, &stretcher,
+             &lofi,   &distortion, &gater,    &delay,     &shuffler};
 }
 
 void Engine::prepare(double newSampleRate) {
@@ -108,8 +109,8 @@ void Engine::setFreeTempo(double tempo) {
   freeTempo = tempo;
 }
 
-void Engine::process(float* left, float* right, int32_t frames, const float* plain, bool playing,
-                     double tempo, double position) {
+void Engine::process(float* left, float* right, int32_t frames, const float* plain, bool playing, double tempo,
+                     double position) {
   if (frames < 1) return;
   const double beatTempo = effectiveTempo(tempo);
   const double samplesPerMinute = static_cast<double>(sampleRate) * 60.0;
@@ -130,8 +131,8 @@ void Engine::process(float* left, float* right, int32_t frames, const float* pla
     const int32_t count = std::min(frames - o, kSubBlock);
     float* subLeft = left + o;
     float* subRight = right + o;
-    const double pos = playing ? position + static_cast<double>(o) * beatTempo / samplesPerMinute
-                               : freeRunningPosition();
+    const double pos =
+        playing ? position + static_cast<double>(o) * beatTempo / samplesPerMinute : freeRunningPosition();
     runStepClock(plain, playing, pos);
 
     float masterDryLeft[kSubBlock];
@@ -214,8 +215,8 @@ void Engine::runDelaySend(float* left, float* right, int32_t count, const fz::De
   }
 }
 
-void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight,
-                              int32_t count, const float* plain) const {
+void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,
+                              const float* plain) const {
   const float mix = plain[param::mix];
   const float volume = 2.0f * plain[param::volume];
   const fz::PanGains balance = fz::panGains(plain[param::pan]);

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/devices/Module.h"
 #include "engine/devices/Delay.h"
 #include "engine/devices/Distortion.h"
 #include "engine/devices/Gater.h"
 #include "engine/devices/Lofi.h"
 #include "engine/devices/Modulator.h"
+#include "engine/devices/Module.h"
 #include "engine/devices/Retrigger.h"
 #include "engine/devices/Reverser.h"
 #include "engine/devices/Shuffler.h"
@@ -19,7 +19,7 @@
 #include "params/ParameterLayout.h"
 
 class Engine {
-public:
+ public:
   Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -30,8 +30,8 @@ public:
   void reset();
   // Processes frames samples of both channels in place. position is the host's musical
   // position of the first sample in beats; plain holds the 911 plain parameter values.
-  void process(float* left, float* right, int32_t frames, const float* plain, bool playing,
-               double tempo, double position);
+  void process(float* left, float* right, int32_t frames, const float* plain, bool playing, double tempo,
+               double position);
 
   // The host's musical position frames samples after position, at the tempo process uses.
   double positionAfter(double position, int32_t frames, double tempo) const;
@@ -106,8 +106,8 @@ public:
   void runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
                     const OutputSettings& output);
   // Master mix, volume, pan and soft clip over one sub-block, in place.
-  void applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight,
-                        int32_t count, const float* plain) const;
+  void applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,
+                        const float* plain) const;
 
   // The step clock, run at the start of every sub-block.
   void runStepClock(const float* plain, bool playing, double pos);

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "engine/devices/ChoiceIndex.h"
 #include "engine/Engine.h"
+#include "engine/devices/ChoiceIndex.h"
 #include "engine/devices/Random.h"
 
 namespace {
@@ -68,9 +68,8 @@ void Engine::runStepClock(const float* plain, bool playing, double pos) {
   const int32_t divisions = choiceIndex(plain[param::divisions], 2, 8);
   const int32_t beats = choiceIndex(plain[param::beats], 1, 8);
   const int32_t total = beats * divisions;
-  const int32_t step = (run && pos >= 0.0)
-                           ? stepAt(pos, divisions, total, plain[param::swing], plain[param::loop] >= 0.5f)
-                           : -1;
+  const int32_t step =
+      (run && pos >= 0.0) ? stepAt(pos, divisions, total, plain[param::swing], plain[param::loop] >= 0.5f) : -1;
   // The step being played is published whatever happens next, also when it stays where a restart
   // put the clock (-1: nothing plays).
   currentStep.store(step, std::memory_order_relaxed);

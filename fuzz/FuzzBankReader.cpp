@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<ProgramSpan> spans = splitBank(text);
   for (const ProgramSpan& span : spans) {
     if (span.begin > span.end || span.end > text.size()) {
-      std::fprintf(stderr, "span [%llu, %llu) outside a text of %zu bytes\n", static_cast<unsigned long long>(span.begin),
-                   static_cast<unsigned long long>(span.end), size);
+      std::fprintf(stderr, "span [%llu, %llu) outside a text of %zu bytes\n",
+                   static_cast<unsigned long long>(span.begin), static_cast<unsigned long long>(span.end), size);
       std::abort();
     }
     ProgramValues values{};

@@ -29,7 +29,7 @@ constexpr size_t kTextLimit = 31;
 }
 
 class Host {
-public:
+ public:
   Host() {
     effect = VSTPluginMain(&Host::callback);
     if (effect == nullptr) fail("the entry returned no effect");
@@ -163,7 +163,7 @@ public:
   bool answerTime = true;
   float sampleRate = 0.0f;
 
-private:
+ private:
   static intptr_t callback(vst::AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float) {
     if (opcode == vst::audioMasterVersion) return 2400;
     if (opcode != vst::audioMasterGetTime || effect == nullptr || effect->user == nullptr) return 0;
@@ -188,7 +188,7 @@ inline Host& sharedHost() {
 
 // Reads the fuzzer's bytes front to back; past the end everything reads 0.
 class Reader {
-public:
+ public:
   Reader(const uint8_t* data, size_t size) : bytes(data), remaining(size) {}
   bool empty() const { return remaining == 0; }
   uint8_t byte() {
@@ -213,7 +213,7 @@ public:
   }
   std::vector<uint8_t> rest() { return take(remaining); }
 
-private:
+ private:
   const uint8_t* bytes;
   size_t remaining;
 };

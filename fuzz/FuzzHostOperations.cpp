@@ -19,8 +19,15 @@ using testsupport::Layout;
 
 constexpr std::array<int32_t, 13> kBlockSizes = {0, 1, 2, 31, 32, 33, 64, 100, 512, 4096, 8192, 10000, -1};
 // Rates up to 192 kHz: higher ones cost each input far more time to prepare.
-constexpr std::array<float, 10> kRates = {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 1234.5678f, 0.0f,
-                                          -48000.0f, std::numeric_limits<float>::quiet_NaN(),
+constexpr std::array<float, 10> kRates = {22050.0f,
+                                          44100.0f,
+                                          48000.0f,
+                                          96000.0f,
+                                          192000.0f,
+                                          1234.5678f,
+                                          0.0f,
+                                          -48000.0f,
+                                          std::numeric_limits<float>::quiet_NaN(),
                                           std::numeric_limits<float>::infinity()};
 constexpr std::array<intptr_t, 6> kAnnouncedBlockSizes = {0, -1, 64, 512, 10000, 1 << 20};
 constexpr int kMostBlocks = 48;
@@ -109,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 6: h.dispatch(vst::effSetProgram, 0, static_cast<intptr_t>(reader.byte() % 16) - 2); break;
       case 7: sendEvents(h, reader); break;
       case 8: h.setSampleRate(kRates[reader.byte() % kRates.size()]); break;
-      case 9: h.dispatch(vst::effSetBlockSize, 0, kAnnouncedBlockSizes[reader.byte() % kAnnouncedBlockSizes.size()]); break;
+      case 9:
+        h.dispatch(vst::effSetBlockSize, 0, kAnnouncedBlockSizes[reader.byte() % kAnnouncedBlockSizes.size()]);
+        break;
       case 10: h.setResumed(reader.byte() & 1); break;
       case 11: moveTransport(h, reader); break;
       case 12: h.effect->setParameter(h.effect, param::trigger, float(reader.byte() % 4) / 3.0f); break;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/Frizzet.h"
+#include "plugin/Frizzet.h"
 
 namespace {
 

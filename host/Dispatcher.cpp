@@ -8,9 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "host/Plugin.h"
+#include "host/VstInstance.h"
 #include "params/DecimalNumber.h"
 #include "params/TextCut.h"
+#include "plugin/Plugin.h"
 
 namespace drel {
 namespace {
@@ -18,12 +19,12 @@ namespace {
 constexpr intptr_t kVstVersion = 2400;
 constexpr intptr_t kMidiChannelCount = 16;
 constexpr size_t kParameterPropertiesLabelLimit = sizeof(vst::VstParameterProperties::label) - 1;
-constexpr size_t kParameterPropertiesShortLabelLimit =
-    sizeof(vst::VstParameterProperties::shortLabel) - 1;
+constexpr size_t kParameterPropertiesShortLabelLimit = sizeof(vst::VstParameterProperties::shortLabel) - 1;
 constexpr const char* kDefaultProgramName = "Default";
 
 struct Request {
   vst::AEffect* effect;
+  VstInstance& instance;
   Plugin& plugin;
   int32_t index;
   intptr_t value;
@@ -40,7 +41,7 @@ int32_t programCount(const Plugin& plugin) { return static_cast<int32_t>(plugin.
 bool wantsMidiInput(const Plugin& plugin) { return plugin.isSynth || plugin.receivesMidi; }
 
 intptr_t closeEffect(const Request& request) {
-  delete &request.plugin;
+  delete &request.instance;
   std::free(request.effect);
   return 0;
 }
@@ -50,9 +51,7 @@ intptr_t setProgram(const Request& request) {
   return 0;
 }
 
-intptr_t getProgram(const Request& request) {
-  return request.plugin.currentProgram.load(std::memory_order_relaxed);
-}
+intptr_t getProgram(const Request& request) { return request.plugin.currentProgram.load(std::memory_order_relaxed); }
 
 intptr_t getProgramName(const Request& request) {
   if (request.ptr == nullptr) return 0;
@@ -71,8 +70,7 @@ intptr_t getProgramName(const Request& request) {
 // Copies one text field of the parameter's descriptor.
 intptr_t copyParameterField(const Request& request, std::string Parameter::*field) {
   if (!request.plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
-  copyText(textAt(request), (request.plugin.parameters.descriptor(request.index).*field).c_str(),
-           kParameterTextLimit);
+  copyText(textAt(request), (request.plugin.parameters.descriptor(request.index).*field).c_str(), kParameterTextLimit);
   return 0;
 }
 
@@ -117,7 +115,7 @@ intptr_t setChunk(const Request& request) {
 }
 
 intptr_t processEvents(const Request& request) {
-  request.plugin.queueEvents(static_cast<const vst::VstEvents*>(request.ptr));
+  request.instance.queueEvents(static_cast<const vst::VstEvents*>(request.ptr));
   return 1;
 }
 
@@ -186,13 +184,9 @@ intptr_t describePin(const Request& request, const char* prefix, int32_t count) 
   return 1;
 }
 
-intptr_t getInputProperties(const Request& request) {
-  return describePin(request, "In", request.plugin.numInputs);
-}
+intptr_t getInputProperties(const Request& request) { return describePin(request, "In", request.plugin.numInputs); }
 
-intptr_t getOutputProperties(const Request& request) {
-  return describePin(request, "Out", request.plugin.numOutputs);
-}
+intptr_t getOutputProperties(const Request& request) { return describePin(request, "Out", request.plugin.numOutputs); }
 
 intptr_t getPlugCategory(const Request& request) {
   return request.plugin.isSynth ? vst::kPlugCategSynth : vst::kPlugCategEffect;
@@ -239,17 +233,13 @@ intptr_t getParameterProperties(const Request& request) {
 
 intptr_t getVstVersion(const Request&) { return kVstVersion; }
 
-intptr_t setProcessPrecision(const Request& request) {
-  return request.value == vst::kVstProcessPrecision32 ? 1 : 0;
-}
+intptr_t setProcessPrecision(const Request& request) { return request.value == vst::kVstProcessPrecision32 ? 1 : 0; }
 
 intptr_t getNumMidiInputChannels(const Request& request) {
   return wantsMidiInput(request.plugin) ? kMidiChannelCount : 0;
 }
 
-intptr_t getNumMidiOutputChannels(const Request& request) {
-  return request.plugin.sendsMidi ? kMidiChannelCount : 0;
-}
+intptr_t getNumMidiOutputChannels(const Request& request) { return request.plugin.sendsMidi ? kMidiChannelCount : 0; }
 
 constexpr int32_t kLastOpcode = vst::effGetNumMidiOutputChannels;
 
@@ -311,13 +301,13 @@ intptr_t capabilityAnswer(const Plugin& plugin, const char* capability) {
   return 0;
 }
 
-intptr_t dispatch(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                  float opt) {
-  if (effect == nullptr || effect->object == nullptr) return 0;
+intptr_t dispatch(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  VstInstance* instance = instanceOf(effect);
+  if (instance == nullptr) return 0;
   if (opcode < 1 || opcode > kLastOpcode || kHandlers[static_cast<size_t>(opcode)] == nullptr) {
     return 0;
   }
-  const Request request{effect, *static_cast<Plugin*>(effect->object), index, value, ptr, opt};
+  const Request request{effect, *instance, instance->plugin, index, value, ptr, opt};
   // Failures at the boundary are answers: nothing may unwind into the host.
   try {
     return kHandlers[static_cast<size_t>(opcode)](request);

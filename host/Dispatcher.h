@@ -18,8 +18,7 @@ constexpr size_t kEffectNameLimit = 32;
 constexpr size_t kVendorTextLimit = 64;
 
 // The dispatcher entry of the effect record.
-intptr_t dispatch(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                  float opt);
+intptr_t dispatch(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
 // Copies source up to its terminator or limit characters, whichever comes first, and terminates.
 void copyText(char* destination, const char* source, size_t limit);

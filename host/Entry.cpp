@@ -3,15 +3,18 @@
 #include <cstdlib>
 #include <new>
 
+#include <memory>
+
 #include "host/Dispatcher.h"
-#include "host/Frizzet.h"
-#include "host/Plugin.h"
 #include "host/Vst2.h"
+#include "host/VstInstance.h"
+#include "plugin/Frizzet.h"
 
 namespace {
 
 drel::Plugin* pluginOf(vst::AEffect* effect) {
-  return effect == nullptr ? nullptr : static_cast<drel::Plugin*>(effect->object);
+  drel::VstInstance* instance = drel::instanceOf(effect);
+  return instance == nullptr ? nullptr : &instance->plugin;
 }
 
 // Nothing may unwind into the host from any entry.
@@ -31,15 +34,16 @@ float getParameterEntry(vst::AEffect* effect, int32_t index) {
 }
 
 void processReplacingEntry(vst::AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
-  drel::Plugin* plugin = pluginOf(effect);
-  if (plugin == nullptr || sampleFrames < 1) return;
+  drel::VstInstance* instance = drel::instanceOf(effect);
+  if (instance == nullptr || sampleFrames < 1) return;
   try {
-    plugin->processBlock(inputs, outputs, sampleFrames);
+    instance->processBlock(inputs, outputs, sampleFrames);
   } catch (...) {
   }
 }
 
-void fillEffectRecord(vst::AEffect& effect, drel::Plugin& plugin) {
+void fillEffectRecord(vst::AEffect& effect, drel::VstInstance& instance) {
+  const drel::Plugin& plugin = instance.plugin;
   effect.magic = vst::kEffectMagic;
   effect.dispatcher = drel::dispatch;
   effect.process = nullptr;
@@ -53,7 +57,7 @@ void fillEffectRecord(vst::AEffect& effect, drel::Plugin& plugin) {
   if (plugin.isSynth) effect.flags |= vst::effFlagsIsSynth;
   effect.initialDelay = plugin.initialDelay;
   effect.ioRatio = 1.0f;
-  effect.object = &plugin;
+  effect.object = &instance;
   effect.uniqueID = plugin.uniqueId;
   effect.version = plugin.version;
   effect.processReplacing = processReplacingEntry;
@@ -67,21 +71,20 @@ extern "C" __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vs
     return nullptr;
   }
 
-  drel::Plugin* plugin = nullptr;
+  std::unique_ptr<drel::VstInstance> instance;
   try {
-    plugin = new Frizzet();
+    auto plugin = std::make_unique<Frizzet>();
+    instance = std::make_unique<drel::VstInstance>(*plugin, host);
+    instance->ownedPlugin = std::move(plugin);
   } catch (...) {
     // Whatever was built has been released by the unwinding; the host sees a refusal.
     return nullptr;
   }
 
   auto* effect = static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)));
-  if (effect == nullptr) {
-    delete plugin;
-    return nullptr;
-  }
-  fillEffectRecord(*effect, *plugin);
-  plugin->effect = effect;
-  plugin->host = host;
+  if (effect == nullptr) return nullptr;  // the instance and its plug-in are released
+  fillEffectRecord(*effect, *instance);
+  instance->effect = effect;
+  instance.release();  // the record owns the instance now, until effClose
   return effect;
 }

@@ -15,7 +15,9 @@ constexpr int kDeepestListedLevel = 3;
 constexpr size_t kExtensionLength = 6;  // ".skbnk", ".skprg"
 constexpr const char* kFolderSeparator = " / ";
 
-unsigned char lowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+unsigned char lowerAscii(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
 
 bool endsWithIgnoringCase(const std::string& name, const char* suffix) {
   const std::string_view tail(suffix);

@@ -18,17 +18,17 @@
 
 // What the worker may touch of its plug-in; everything else stays out of its reach.
 struct WorkerLinks {
-  ParameterValues values;                  // the value cells, written as a host would write them
-  const std::atomic<int32_t>& engineStep;  // the step being played, -1 when none
-  std::mutex& nameMutex;                   // guards currentName
-  std::string& currentName;                // the name of the current program
-  std::atomic<bool>& skipReload;           // set: take the current selection as applied
-  std::mutex& stateWriteMutex;             // held while a load or a randomizer writes its values
+  ParameterValues values;                          // the value cells, written as a host would write them
+  const std::atomic<int32_t>& engineStep;          // the step being played, -1 when none
+  std::mutex& nameMutex;                           // guards currentName
+  std::string& currentName;                        // the name of the current program
+  std::atomic<bool>& skipReload;                   // set: take the current selection as applied
+  std::mutex& stateWriteMutex;                     // held while a load or a randomizer writes its values
   std::function<void(const std::string&)> report;  // writes the scan's summary line
 };
 
 class LibraryWorker {
-public:
+ public:
   LibraryWorker() = default;
   ~LibraryWorker() { stop(); }
   LibraryWorker(const LibraryWorker&) = delete;
@@ -43,7 +43,7 @@ public:
   // The scanned library; null until the scan has finished. It never changes afterwards.
   const PresetLibrary* scannedLibrary() const;
 
-private:
+ private:
   void run();
 
   std::unique_ptr<WorkerLinks> links;

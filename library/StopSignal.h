@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class StopSignal {
-public:
+ public:
   StopSignal();
   ~StopSignal();
   StopSignal(const StopSignal&) = delete;
@@ -21,7 +21,7 @@ public:
   // that remains; returns early when a stop is requested. True when a stop has been requested.
   bool pauseUnlessStopped(int64_t nanoseconds);
 
-private:
+ private:
   std::atomic<bool> stopRequested{false};
   pthread_mutex_t mutex;
   pthread_cond_t wake;

@@ -12,13 +12,13 @@
 struct WorkerLinks;
 
 class WorkerPass {
-public:
+ public:
   WorkerPass(WorkerLinks& links, const PresetLibrary& library, uint32_t randomSeed);
 
   // Selection and load, triggers, then the Step and Active mirror.
   void run();
 
-private:
+ private:
   void applySelectionAndTriggers();
   // Reads the bank file again and applies program number (limited to the bank's programs);
   // nothing is applied when any step fails.

@@ -1,9 +1,9 @@
 #include "params/DecimalNumber.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace {
@@ -62,9 +62,8 @@ size_t readDecimal(std::string_view text, double& value) {
   if (end == begin) return 0;
   // The number alone, so that the conversion cannot read on into a notation refused above.
   const std::string number(text.substr(begin, end - begin));
-  const double converted = cLocale() != static_cast<locale_t>(nullptr)
-                               ? strtod_l(number.c_str(), nullptr, cLocale())
-                               : std::strtod(number.c_str(), nullptr);
+  const double converted = cLocale() != static_cast<locale_t>(nullptr) ? strtod_l(number.c_str(), nullptr, cLocale())
+                                                                       : std::strtod(number.c_str(), nullptr);
   if (!std::isfinite(converted)) return 0;
   value = converted;
   return end;

@@ -8,13 +8,13 @@
 // While it lives, numbers printed on this thread (printf and friends) use the "C" locale: a
 // decimal point, whatever the host process has set.
 class ScopedCLocale {
-public:
+ public:
   ScopedCLocale();
   ~ScopedCLocale();
   ScopedCLocale(const ScopedCLocale&) = delete;
   ScopedCLocale& operator=(const ScopedCLocale&) = delete;
 
-private:
+ private:
   void* previous;  // the thread's locale before, a locale_t
 };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 class LibraryNames {
-public:
+ public:
   virtual ~LibraryNames() = default;
   virtual int32_t bankCount() const = 0;
   virtual const std::string& bankName(int32_t position) const = 0;

@@ -46,18 +46,15 @@ float Parameter::toNormalized(float x) const {
 float Parameter::fromNormalized(float p) const {
   p = clamp01(p);
   switch (kind) {
-    case ParameterKind::Integer:
-      return std::round(min + p * (max - min));
+    case ParameterKind::Integer: return std::round(min + p * (max - min));
     case ParameterKind::Choice: {
       const int32_t n = choiceCount(*this);
       if (n < 2) return 0.0f;
       const int32_t i = std::clamp(static_cast<int32_t>(std::round(p * static_cast<float>(n - 1))), 0, n - 1);
       return static_cast<float>(i);
     }
-    case ParameterKind::Toggle:
-      return p >= 0.5f ? 1.0f : 0.0f;
-    case ParameterKind::Continuous:
-      break;
+    case ParameterKind::Toggle: return p >= 0.5f ? 1.0f : 0.0f;
+    case ParameterKind::Continuous: break;
   }
   if (usesLogMapping(*this)) return min * std::pow(max / min, p);
   if (skew == 1.0f) return min + p * (max - min);
@@ -68,17 +65,14 @@ std::string Parameter::formatValue(float x) const {
   const ScopedCLocale decimalPoint;
   char text[64] = {};
   switch (kind) {
-    case ParameterKind::Integer:
-      std::snprintf(text, sizeof text, "%d", static_cast<int>(std::round(x)));
-      break;
+    case ParameterKind::Integer: std::snprintf(text, sizeof text, "%d", static_cast<int>(std::round(x))); break;
     case ParameterKind::Choice: {
       const int32_t n = choiceCount(*this);
       if (n == 0) return {};
       const float index = std::clamp(std::round(x), 0.0f, static_cast<float>(n - 1));
       return choices[static_cast<size_t>(index)].substr(0, sizeof text - 1);
     }
-    case ParameterKind::Toggle:
-      return x >= 0.5f ? "On" : "Off";
+    case ParameterKind::Toggle: return x >= 0.5f ? "On" : "Off";
     case ParameterKind::Continuous:
       std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), static_cast<double>(x));
       dropNegativeZero(text);

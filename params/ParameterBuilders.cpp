@@ -1,7 +1,7 @@
 #include "params/ParameterBuilders.h"
 
-Parameter makeChoiceParameter(const std::string& id, const std::string& name,
-                              const std::vector<std::string>& choices, int defaultIndex) {
+Parameter makeChoiceParameter(const std::string& id, const std::string& name, const std::vector<std::string>& choices,
+                              int defaultIndex) {
   Parameter p;
   p.kind = ParameterKind::Choice;
   p.id = id;
@@ -21,8 +21,8 @@ int32_t addStatusParameter(ParameterTable& table, const std::string& id, const s
   return table.add(p);
 }
 
-int32_t addDeviceParameter(DeviceParameterContext& context, Parameter parameterTemplate,
-                           const std::string& idSuffix, const std::string& nameSuffix) {
+int32_t addDeviceParameter(DeviceParameterContext& context, Parameter parameterTemplate, const std::string& idSuffix,
+                           const std::string& nameSuffix) {
   parameterTemplate.id = context.tag + idSuffix;
   parameterTemplate.name = context.displayName + " " + nameSuffix;
   return context.table.add(parameterTemplate);

@@ -7,8 +7,8 @@
 #include "params/Parameter.h"
 #include "params/ParameterTable.h"
 
-Parameter makeChoiceParameter(const std::string& id, const std::string& name,
-                              const std::vector<std::string>& choices, int defaultIndex);
+Parameter makeChoiceParameter(const std::string& id, const std::string& name, const std::vector<std::string>& choices,
+                              int defaultIndex);
 
 // A read-only status value: Continuous 0..1, default 0, not automatable.
 int32_t addStatusParameter(ParameterTable& table, const std::string& id, const std::string& name);
@@ -20,5 +20,5 @@ struct DeviceParameterContext {
   ParameterTable& table;
 };
 
-int32_t addDeviceParameter(DeviceParameterContext& context, Parameter parameterTemplate,
-                           const std::string& idSuffix, const std::string& nameSuffix);
+int32_t addDeviceParameter(DeviceParameterContext& context, Parameter parameterTemplate, const std::string& idSuffix,
+                           const std::string& nameSuffix);

@@ -31,11 +31,11 @@ constexpr int32_t kGateStepCount = 16;
 constexpr int32_t kPatternLength = 64;
 constexpr int32_t kParameterCount = 911;
 
-constexpr const char* kDeviceNames[kDeviceTypeCount] = {
-    "Randomizer", "Modulator",  "Tape Stop", "Retrigger", "Reverser", "Stretcher",
-    "Lofi",       "Distortion", "Gater",     "Delay",     "Shuffler"};
-constexpr const char* kDeviceTags[kDeviceTypeCount] = {"RND",   "MOD",  "TAPE", "RTRG", "REV", "STRCH",
-                                                       "LOFI",  "DIST", "GATE", "DLY",  "SHUF"};
+constexpr const char* kDeviceNames[kDeviceTypeCount] = {"Randomizer", "Modulator", "Tape Stop", "Retrigger",
+                                                        "Reverser",   "Stretcher", "Lofi",      "Distortion",
+                                                        "Gater",      "Delay",     "Shuffler"};
+constexpr const char* kDeviceTags[kDeviceTypeCount] = {"RND",  "MOD",  "TAPE", "RTRG", "REV", "STRCH",
+                                                       "LOFI", "DIST", "GATE", "DLY",  "SHUF"};
 
 // Global parameters.
 namespace param {

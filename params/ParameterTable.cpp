@@ -9,7 +9,8 @@ int32_t ParameterTable::add(const Parameter& descriptor) {
     // Building the table: the values move into a larger array.
     const size_t capacity = cellCapacity == 0 ? 64 : 2 * cellCapacity;
     auto larger = std::make_unique<std::atomic<float>[]>(capacity);
-    for (size_t i = 0; i < descriptors.size(); ++i) larger[i].store(cells[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    for (size_t i = 0; i < descriptors.size(); ++i)
+      larger[i].store(cells[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
     cells = std::move(larger);
     cellCapacity = capacity;
   }

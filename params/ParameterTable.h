@@ -15,7 +15,7 @@
 #include "params/Parameter.h"
 
 class ParameterTable {
-public:
+ public:
   // Appends a copy of the descriptor with a cell holding its normalized default; returns its index.
   int32_t add(const Parameter& descriptor);
 
@@ -36,7 +36,7 @@ public:
   // drel::Plugin::setPlain and ParameterValues::setPlain, nobody is told.
   void setPlain(int32_t index, float plainValue);
 
-private:
+ private:
   std::vector<Parameter> descriptors;
   std::unique_ptr<std::atomic<float>[]> cells;
   size_t cellCapacity = 0;

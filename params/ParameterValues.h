@@ -10,7 +10,7 @@
 #include "params/ParameterTable.h"
 
 class ParameterValues {
-public:
+ public:
   using ChangeHook = std::function<void(int32_t index, float plain)>;
 
   explicit ParameterValues(ParameterTable& table, ChangeHook changed = {})
@@ -25,7 +25,7 @@ public:
   // Stores toNormalized(plainValue), then reports the change; nothing happens outside the table.
   void setPlain(int32_t index, float plainValue);
 
-private:
+ private:
   void report(int32_t index);
 
   ParameterTable& cells;

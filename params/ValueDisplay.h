@@ -27,9 +27,9 @@ std::string shortenDisplayText(const std::string& text);
 
 // Everything besides the plain value that a value text may depend on.
 struct DisplaySources {
-  const ParameterTable& table;       // current values of other parameters (Bank, the Timing slots)
-  const LibraryNames* library;       // null while the library scan has not finished
-  std::string_view currentName;      // the Loaded parameter's text
+  const ParameterTable& table;   // current values of other parameters (Bank, the Timing slots)
+  const LibraryNames* library;   // null while the library scan has not finished
+  std::string_view currentName;  // the Loaded parameter's text
 };
 
 // The value text of the parameter at index for its plain value, or nothing when the parameter

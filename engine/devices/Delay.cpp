@@ -12,7 +12,9 @@ constexpr int32_t kLineGuard = 8;  // the delay time stays this far inside the l
 constexpr float kMaximumFeedback = 0.98f;
 constexpr float kSilence = 0.00001f;
 
-int32_t lineLengthFor(float sampleRate) { return ringLength(std::floor(bufferedRate(double(sampleRate)) * kLineSeconds)); }
+int32_t lineLengthFor(float sampleRate) {
+  return ringLength(std::floor(bufferedRate(double(sampleRate)) * kLineSeconds));
+}
 
 // The line's sample at position n while position next is being written: the slot holds the
 // newest position written there, and positions written before validFrom hold silence.
@@ -59,8 +61,7 @@ void Delay::reset() {
   quietSamples = int64_t(lineMask) + 1;
 }
 
-void Delay::processDelay(float* left, float* right, int32_t count, const DeviceContext& context,
-                         float inputLevel) {
+void Delay::processDelay(float* left, float* right, int32_t count, const DeviceContext& context, float inputLevel) {
   peak = 0.0f;
   if (count < 1) return;
   if (lineLeft.empty()) {  // not prepared: nothing to delay, so nothing comes out

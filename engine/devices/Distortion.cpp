@@ -72,18 +72,20 @@ void shapeStereo(Distortion& device, float* left, float* right, int32_t count, c
 }
 }  // namespace
 
-void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                         const HistoryBuffer&) {
+void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
   const auto mode = static_cast<Curve>(choiceIndex(deviceParameter(context, DistortionSlot::DistMode), Razor, Shift));
   const float drive = std::pow(10.0f, 48.0f * deviceParameter(context, DistortionSlot::Drive) / 20.0f);
   const float t = 2.0f * (deviceParameter(context, DistortionSlot::Tone) - 0.5f);
   const float lowGain = t > 0.0f ? 1.0f - 0.5f * t : 1.0f;
   const float highGain = 1.0f + t;
-  const float toneCoefficient =
-      1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * kToneSplitHz / context.sampleRate);
+  const float toneCoefficient = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * kToneSplitHz / context.sampleRate);
   // Folding and shifting keep the level up as drive rises, so those curves are turned down with it.
   const float makeup = mode == Fold || mode == Shift ? 0.9f / std::sqrt(std::max(0.25f * drive, 1.0f)) + 0.3f : 1.0f;
-  const Shaping s{drive, toneCoefficient, lowGain, highGain, deviceParameter(context, DistortionSlot::Dry),
+  const Shaping s{drive,
+                  toneCoefficient,
+                  lowGain,
+                  highGain,
+                  deviceParameter(context, DistortionSlot::Dry),
                   makeup * deviceParameter(context, DistortionSlot::Wet)};
 
   switch (mode) {

@@ -7,7 +7,7 @@ namespace fz {
 // A waveshaper with four curves ("Razor", "Shape", "Fold", "Shift"), up to 48 dB of drive, a tilt
 // tone control around 1800 Hz, and separate wet and dry levels.
 class Distortion final : public Module {
-public:
+ public:
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
 

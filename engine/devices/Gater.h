@@ -7,7 +7,7 @@
 namespace fz {
 
 class Gater final : public Module {
-public:
+ public:
   void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;

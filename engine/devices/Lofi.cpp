@@ -21,8 +21,7 @@ float quantiseUnsigned(float x, float levels) {
 }
 }  // namespace
 
-void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                   const HistoryBuffer&) {
+void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
   const float sampleRate = context.sampleRate;
   // 100 Hz at Rate 0 up to half the sample rate at Rate 1.
   const float baseRate = 100.0f * std::pow(sampleRate / 200.0f, deviceParameter(context, LofiSlot::Rate));

@@ -7,7 +7,7 @@ namespace fz {
 // Sample-rate reduction by sample-and-hold, with the hold rate bent by the input's envelope, and
 // resolution reduction by signed (mid-tread) or unsigned (mid-rise) quantisation.
 class Lofi final : public Module {
-public:
+ public:
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
 

@@ -8,8 +8,7 @@ namespace fz {
 
 void Modulator::trigger(const DeviceContext&) { phase = 0.0; }
 
-void Modulator::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                        const HistoryBuffer&) {
+void Modulator::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
   const float depth = deviceParameter(context, ModulatorSlot::Depth);
   const float oscGain = deviceParameter(context, ModulatorSlot::OscVolume) * 0.5f;
   const float dryGain = 1.0f - depth;

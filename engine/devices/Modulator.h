@@ -7,7 +7,7 @@ namespace fz {
 // Ring and amplitude modulation by a sine oscillator whose rate the input's envelope bends by up to
 // eight octaves; the right channel's oscillator can be phase-shifted against the left.
 class Modulator final : public Module {
-public:
+ public:
   // A step that starts the device starts the oscillator at phase 0.
   void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,

@@ -13,7 +13,7 @@ namespace fz {
 // What the engine hands every device call.
 struct DeviceContext {
   float sampleRate = 44100.0f;
-  double samplesPerBar = 88200.0;  // 240 / tempo * sample rate
+  double samplesPerBar = 88200.0;     // 240 / tempo * sample rate
   const float* parameters = nullptr;  // the 14 plain values of the device's block
   uint32_t* generator = nullptr;      // the engine's shared random state
   int32_t type = 0;                   // DeviceType of the device being called
@@ -23,7 +23,9 @@ struct DeviceContext {
 // proportionally less time, which every reader already treats as silence further back.
 constexpr double kLargestBufferedRate = 384000.0;
 
-inline double bufferedRate(double sampleRate) { return sampleRate < kLargestBufferedRate ? sampleRate : kLargestBufferedRate; }
+inline double bufferedRate(double sampleRate) {
+  return sampleRate < kLargestBufferedRate ? sampleRate : kLargestBufferedRate;
+}
 
 // The recent chain signal at a device's slot. Sample n lives at index n & mask. Samples written
 // before validFrom read as silence: a reset moves validFrom instead of clearing the buffer.
@@ -62,7 +64,7 @@ struct FilterChannel {
 };
 
 class Module {
-public:
+ public:
   virtual ~Module() = default;
   virtual void prepare(float /*sampleRate*/) {}
   virtual void reset() {}
@@ -71,9 +73,9 @@ public:
                        const HistoryBuffer& history) = 0;
   virtual bool needsHistory() const { return false; }
 
-  float level = 0.0f;         // fade level 0..1, written only by the engine
-  int64_t historyStart = 0;   // history position of the first sample after the last trigger
-  int64_t elapsed = 0;        // samples since the last trigger
+  float level = 0.0f;        // fade level 0..1, written only by the engine
+  int64_t historyStart = 0;  // history position of the first sample after the last trigger
+  int64_t elapsed = 0;       // samples since the last trigger
   FilterChannel filterLeft;
   FilterChannel filterRight;
 };
@@ -125,7 +127,9 @@ inline float softClip(float x) {
 }
 
 // Parameter k of the device block in the context, by number or by the device's slot name.
-inline float deviceParameter(const DeviceContext& context, int32_t k) { return context.parameters[block::firstSlot + k]; }
+inline float deviceParameter(const DeviceContext& context, int32_t k) {
+  return context.parameters[block::firstSlot + k];
+}
 template <typename Slot, typename = std::enable_if_t<std::is_enum_v<Slot>>>
 float deviceParameter(const DeviceContext& context, Slot slot) {
   return deviceParameter(context, slotNumber(slot));

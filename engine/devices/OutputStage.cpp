@@ -6,7 +6,13 @@
 namespace fz {
 namespace {
 
-enum FilterType : int32_t { FilterOff = 0, FilterLowPass = 1, FilterHighPass = 2, FilterBandPass = 3, FilterBandStop = 4 };
+enum FilterType : int32_t {
+  FilterOff = 0,
+  FilterLowPass = 1,
+  FilterHighPass = 2,
+  FilterBandPass = 3,
+  FilterBandStop = 4
+};
 
 void setCoefficients(FilterChannel& channel, double a1, double a2, double a3, double k) {
   channel.a1 = static_cast<float>(a1);

@@ -14,9 +14,7 @@ inline uint32_t nextRandom(uint32_t& state) {
 }
 
 // One step, then a value in [0, 1) from the top 24 bits.
-inline float unitRandom(uint32_t& state) {
-  return static_cast<float>(nextRandom(state) >> 8) * (1.0f / 16777216.0f);
-}
+inline float unitRandom(uint32_t& state) { return static_cast<float>(nextRandom(state) >> 8) * (1.0f / 16777216.0f); }
 
 // The generator state for a plain Seed value.
 inline uint32_t seedRandom(float seed) {

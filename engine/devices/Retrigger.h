@@ -7,7 +7,7 @@ namespace fz {
 // Repeats the beginning of the material since the trigger, with a repeat length that glides
 // exponentially from a start length to an end length and a decay per repeat.
 class Retrigger final : public Module {
-public:
+ public:
   void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;

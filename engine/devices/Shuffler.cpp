@@ -45,8 +45,8 @@ void Shuffler::newSlice(const DeviceContext& context, double realPos, double siz
   } else if (unitRandom(generator) < deviceParameter(context, ShufflerSlot::Shuffle)) {
     // A slice that ended at least its own length ago, up to two bars times Range further back.
     const double range = deviceParameter(context, ShufflerSlot::Range);
-    const double span = std::max(
-        std::min(2.0 * range * context.samplesPerBar + length, size - length - kMinimumSliceLength), 0.0);
+    const double span =
+        std::max(std::min(2.0 * range * context.samplesPerBar + length, size - length - kMinimumSliceLength), 0.0);
     start = realPos - length - unitRandom(generator) * span;
   }
   if (unitRandom(generator) < deviceParameter(context, ShufflerSlot::Reverse)) reversed = true;

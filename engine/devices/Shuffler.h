@@ -8,7 +8,7 @@
 namespace fz {
 
 class Shuffler final : public Module {
-public:
+ public:
   void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context,
                const HistoryBuffer& history) override;
@@ -20,7 +20,7 @@ public:
   double previousStart = 0.0;  // sliceStart of the last slice (0: none)
   bool reversed = false;       // the current slice plays backwards
 
-private:
+ private:
   // Chooses the next slice starting at history position realPos; size is the history length.
   void newSlice(const DeviceContext& context, double realPos, double size);
 };

@@ -59,8 +59,7 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
       // Louder input makes longer (or, with GM Depth below the middle, shorter) grains.
       const double gm = std::exp2(gmOctaves * std::min(2.0 * env, 1.0));
       const double u = unitRandom(generator);
-      const double length =
-          std::max(grainBase * gm * (1.0 + 0.8 * jitter * (2.0 * u - 1.0)), kMinimumGrainLength);
+      const double length = std::max(grainBase * gm * (1.0 + 0.8 * jitter * (2.0 * u - 1.0)), kMinimumGrainLength);
       // With three grains sounding the new one is dropped rather than stealing a voice.
       for (Grain& grain : voices) {
         if (!grain.grainActive) {
@@ -78,8 +77,7 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
     for (Grain& grain : voices) {
       if (!grain.grainActive) continue;
       const float w = windowed ? grainWindow(grain.grainAge / grain.grainLength, edge) : 1.0f;
-      const StereoSample sample =
-          readHistory(history, std::min(start + grain.grainStart + grain.grainAge, realPos));
+      const StereoSample sample = readHistory(history, std::min(start + grain.grainStart + grain.grainAge, realPos));
       sumLeft += w * sample.left;
       sumRight += w * sample.right;
       grain.grainAge += 1.0;

@@ -9,7 +9,7 @@
 namespace fz {
 
 class Stretcher final : public Module {
-public:
+ public:
   struct Grain {
     double grainStart = 0.0;   // sourcePos when the grain was started
     double grainAge = 0.0;     // samples played

@@ -7,7 +7,7 @@ namespace fz {
 // Varies the playback speed of the recent signal between full speed and standstill, like a tape
 // machine stopping or starting, and fades the sound as it slows.
 class TapeStop final : public Module {
-public:
+ public:
   enum PlayMode : int32_t { StopStart = 0, Stop = 1, StartStop = 2, Start = 3 };
   enum State : int32_t { SlowingDown = 0, SpeedingUp = 1, Stopped = 2, FullSpeed = 3 };
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/FloatingPointMode.h"
 #include "host/Vst2.h"
+#include "plugin/FloatingPointMode.h"
 
 namespace {
 
@@ -72,8 +72,7 @@ void expectHostCall(const HostCall& call, vst::AEffect* effect, int32_t opcode, 
 
 // The host side: records every call and answers as configured.
 struct RecordingHost {
-  static intptr_t callback(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                           void* ptr, float opt) {
+  static intptr_t callback(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     calls.push_back({effect, opcode, index, value, ptr, opt});
     if (opcode == vst::audioMasterVersion) return versionAnswer;
     if (opcode == vst::audioMasterGetTime) {
@@ -99,7 +98,7 @@ struct RecordingHost {
 };
 
 class EntryShellTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     library = dlopen(FRIZZET_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
@@ -118,9 +117,7 @@ protected:
   }
   void SetUp() override { RecordingHost::clear(); }
 
-  static void close(vst::AEffect* effect) {
-    effect->dispatcher(effect, vst::effClose, 0, 0, nullptr, 0.0f);
-  }
+  static void close(vst::AEffect* effect) { effect->dispatcher(effect, vst::effClose, 0, 0, nullptr, 0.0f); }
 
   static inline void* library = nullptr;
   static inline EntryProc entry = nullptr;

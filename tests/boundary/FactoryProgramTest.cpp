@@ -40,44 +40,84 @@ struct ExpectedProgram {
 };
 
 const ExpectedProgram kPrograms[] = {
-    {"Bubblegum Stutter", 8, 4,
+    {"Bubblegum Stutter",
+     8,
+     4,
      {{RTRG, "OOOOOOOOOOOOHHHHOOOOOOOOOOHHSHSH"},
       {REV, "OOOOOOOOHHHHOOOOOOOOOOOOOOOOOOOO"},
       {TAPE, "OOOOOOOOOOOOOOOOOOOOOOOOHHHHHHHH"}},
      {{65, 0.33f}, {66, 0.5f}, {67, 0.4f}}},
-    {"Y2K Tapestop", 8, 4,
+    {"Y2K Tapestop",
+     8,
+     4,
      {{TAPE, "OOOOOOOOOOOOHHHHOOOOOOOOOOHHHHHH"}, {LOFI, "HHHHHHHHHHHHOOOOOOOOOOOOHHHHHHHH"}},
      {{50, 0.45f}, {51, 0.2f}, {106, 0.62f}, {107, 0.5f}, {100, 0.6f}}},
-    {"Digicore Dice", 8, 4,
+    {"Digicore Dice",
+     8,
+     4,
      {{RND, "HHSHSHSHOOOOOOOOHHSHSHSHSHSHSHSH"}},
      {{8, 777.0f}, {155, 1.0f}, {141, 0.0f}, {57, 0.9f}, {71, 0.6f}, {29, 0.2f}}},
-    {"Glossy Gate", 8, 4,
+    {"Glossy Gate",
+     8,
+     4,
      {{GATE, "HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH"}},
-     {{134, 0.15f}, {135, 0.4f}, {137, 1.0f}, {169, 1.0f}, {170, 0.0f}, {171, 1.0f}, {172, 0.3f},
-      {173, 1.0f}, {174, 0.0f}, {175, 0.8f}, {176, 0.0f}, {177, 1.0f}, {178, 0.0f}, {179, 1.0f},
-      {180, 0.3f}, {181, 1.0f}, {182, 0.6f}, {183, 0.2f}, {184, 1.0f}}},
-    {"Nightcore Chop", 8, 4,
+     {{134, 0.15f},
+      {135, 0.4f},
+      {137, 1.0f},
+      {169, 1.0f},
+      {170, 0.0f},
+      {171, 1.0f},
+      {172, 0.3f},
+      {173, 1.0f},
+      {174, 0.0f},
+      {175, 0.8f},
+      {176, 0.0f},
+      {177, 1.0f},
+      {178, 0.0f},
+      {179, 1.0f},
+      {180, 0.3f},
+      {181, 1.0f},
+      {182, 0.6f},
+      {183, 0.2f},
+      {184, 1.0f}}},
+    {"Nightcore Chop",
+     8,
+     4,
      {{SHUF, "HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH"}},
      {{162, 1.0f}, {163, 0.5f}, {164, 0.33f}, {165, 0.6f}, {166, 0.7f}, {167, 0.35f}, {168, 0.15f}}},
-    {"Frizz Crush", 8, 4,
+    {"Frizz Crush",
+     8,
+     4,
      {{LOFI, "HHHHOOOOHHHHOOOOHHHHOOOOHHHHHHHH"}, {DIST, "OOOOHHOOOOOOHHOOOOOOOOOOOOHHHHHH"}},
      {{106, 0.4f}, {107, 0.25f}, {120, 2.0f}, {121, 0.45f}}},
-    {"Sparkle Delay", 8, 4,
+    {"Sparkle Delay",
+     8,
+     4,
      {{DLY, "HHOOOOOOHHOOOOOOHHOOOOOOHHHHHHHH"}, {REV, "OOOOOOOOOOOOOOOOOOOOOOOOOOHHHHHH"}},
      {{148, 0.333f}, {149, 3.0f}, {152, 0.8f}, {153, 0.55f}, {145, 3.0f}, {146, 0.7f}}},
-    {"Hyper Roll Build", 8, 4,
+    {"Hyper Roll Build",
+     8,
+     4,
      {{RTRG, "OOOOOOOOOOOOOOOOHHHHHHHHHHHHHHHH"}},
      {{61, 2.0f}, {62, 0.35f}, {65, 0.17f}, {66, 0.67f}, {67, 0.0f}, {68, 0.1f}}},
-    {"Vapor Reverse", 8, 4,
+    {"Vapor Reverse",
+     8,
+     4,
      {{REV, "HHHHHHHHOOOOOOOOHHHHHHHHHHHHHHHH"}, {DLY, "HHHHHHHHOOOOOOOOHHHHHHHHHHHHHHHH"}},
      {{78, 0.0f}, {80, 0.3f}, {148, 0.375f}, {152, 0.4f}, {153, 0.6f}}},
-    {"Chipmunk Grain", 8, 4,
+    {"Chipmunk Grain",
+     8,
+     4,
      {{STRCH, "HHHHHHHHOOOOOOOOHHHHHHHHOOOOOOOO"}, {MOD, "OOOOOOOOHHHHOOOOHHHHOOOOOOOOOOOO"}},
      {{98, 0.3f}, {92, 0.4f}, {93, 0.3f}, {36, 0.55f}, {38, 0.2f}}},
-    {"8-Bit Stutter", 4, 8,
+    {"8-Bit Stutter",
+     4,
+     8,
      {{RTRG, "HHSHSHSHOOOOOOOOHHHHSHHHOOOOOOOO"}, {LOFI, "OOOOOOOOHHHHHHHHOOOOOOOOHHHHHHHH"}},
      {{106, 0.55f}, {107, 0.33f}, {65, 0.33f}, {66, 0.5f}}},
-    {"Chaos Candy (8 beats)", 8, 4,
+    {"Chaos Candy (8 beats)",
+     8,
+     4,
      {{RND, "HHOOHHOOHHSHOOHHSHOOHHOOHHSHSHSH"}},
      {{8, 4242.0f}, {43, 0.4f}, {85, 0.5f}, {141, 0.1f}}},
 };
@@ -92,14 +132,15 @@ std::vector<float> expectedValues(const std::vector<float>& defaults, const Expe
   values[kBeats] = program.beats;
   values[kDivisions] = program.divisions;
   for (const Row& row : program.rows) {
-    for (int32_t s = 0; row.steps[s] != '\0'; ++s) values[static_cast<size_t>(stepIndex(row.device, s))] = stepValue(row.steps[s]);
+    for (int32_t s = 0; row.steps[s] != '\0'; ++s)
+      values[static_cast<size_t>(stepIndex(row.device, s))] = stepValue(row.steps[s]);
   }
   for (const Setting& setting : program.settings) values[static_cast<size_t>(setting.index)] = setting.plain;
   return values;
 }
 
 class FactoryPrograms : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string error;
     plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
@@ -132,8 +173,8 @@ TEST_F(FactoryPrograms, EachProgramSetsItsPatternsAndSettingsOverTheDefaults) {
     // Something for the selection to undo: the library selection, the triggers (below the level
     // at which the worker would fire them), the status values, the seed and a few device settings.
     const std::pair<int32_t, float> disturbances[] = {
-        {9, 0.7f},  {10, 0.5f},  {11, 0.4f},  {12, 0.4f},  {13, 0.4f},  {14, 0.4f},  {16, 0.3f},
-        {17, 0.4f}, {18, 0.9f},  {8, 0.9f},   {196, 0.4f}, {206, 0.4f}, {0, 0.1f},   {19, 1.0f},
+        {9, 0.7f},   {10, 0.5f},  {11, 0.4f},  {12, 0.4f},  {13, 0.4f},  {14, 0.4f}, {16, 0.3f},
+        {17, 0.4f},  {18, 0.9f},  {8, 0.9f},   {196, 0.4f}, {206, 0.4f}, {0, 0.1f},  {19, 1.0f},
         {185, 1.0f}, {270, 1.0f}, {910, 1.0f}, {65, 0.9f},  {169, 0.1f},
     };
     for (const auto& [index, normalized] : disturbances) plugin->setParameter(index, normalized);
@@ -159,9 +200,9 @@ TEST_F(FactoryPrograms, SelectedProgramsShowTheirChoicesAndGrid) {
     const char* text;
   };
   const Case cases[] = {
-      {4, 162, "Even"},   {6, 149, "Dotted"}, {6, 145, "BP"}, {7, 61, "HP"},   {5, 120, "Fold"},
-      {10, kBeats, "4"},  {10, kDivisions, "8"}, {0, kBeats, "8"}, {0, kDivisions, "4"}, {2, 8, "777"},
-      {11, 8, "4242"},    {0, 8, "1234"},
+      {4, 162, "Even"},     {6, 149, "Dotted"}, {6, 145, "BP"},        {7, 61, "HP"},
+      {5, 120, "Fold"},     {10, kBeats, "4"},  {10, kDivisions, "8"}, {0, kBeats, "8"},
+      {0, kDivisions, "4"}, {2, 8, "777"},      {11, 8, "4242"},       {0, 8, "1234"},
   };
   for (const Case& c : cases) {
     plugin->setProgram(c.program);

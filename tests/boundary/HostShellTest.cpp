@@ -27,7 +27,7 @@ constexpr int32_t kModulatorWeight = 29;
 constexpr char kSentinel = '#';
 
 class HostShellTest : public ::testing::Test {
-protected:
+ protected:
   // Keeps the library loaded for the whole suite, so each test's load is only a new instance.
   static void SetUpTestSuite() { library = dlopen(FRIZZET_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL); }
   static void TearDownTestSuite() {
@@ -42,8 +42,7 @@ protected:
     plugin->start(48000.0, 256);
   }
 
-  intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                    float opt = 0.0f) {
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
     return plugin->dispatch(opcode, index, value, ptr, opt);
   }
 
@@ -172,12 +171,18 @@ TEST_F(HostShellTest, OutOfRangeIndicesAndNullPointersLeaveEverythingUnchanged) 
     int32_t index;
   };
   const Case untouched[] = {
-      {vst::effGetParamName, kParameterCount}, {vst::effGetParamName, -1},
-      {vst::effGetParamLabel, kParameterCount}, {vst::effGetParamLabel, -1},
-      {vst::effGetParamDisplay, kParameterCount}, {vst::effGetParamDisplay, -1},
-      {vst::effGetProgramNameIndexed, 12}, {vst::effGetProgramNameIndexed, -1},
-      {vst::effGetInputProperties, 2}, {vst::effGetOutputProperties, -1},
-      {vst::effGetParameterProperties, kParameterCount}, {vst::effSetProgramName, 0},
+      {vst::effGetParamName, kParameterCount},
+      {vst::effGetParamName, -1},
+      {vst::effGetParamLabel, kParameterCount},
+      {vst::effGetParamLabel, -1},
+      {vst::effGetParamDisplay, kParameterCount},
+      {vst::effGetParamDisplay, -1},
+      {vst::effGetProgramNameIndexed, 12},
+      {vst::effGetProgramNameIndexed, -1},
+      {vst::effGetInputProperties, 2},
+      {vst::effGetOutputProperties, -1},
+      {vst::effGetParameterProperties, kParameterCount},
+      {vst::effSetProgramName, 0},
   };
   for (const Case& c : untouched) {
     const TextAnswer got = askText(c.opcode, c.index);
@@ -190,14 +195,22 @@ TEST_F(HostShellTest, OutOfRangeIndicesAndNullPointersLeaveEverythingUnchanged) 
     intptr_t answer;
   };
   const NullCase nulls[] = {
-      {vst::effGetParamName, 0, 0},          {vst::effGetParamLabel, 0, 0},
-      {vst::effGetParamDisplay, 0, 0},       {vst::effGetProgramName, 0, 0},
-      {vst::effGetProgramNameIndexed, 0, 1}, {vst::effGetProgramNameIndexed, 12, 0},
-      {vst::effGetEffectName, 0, 1},         {vst::effGetVendorString, 0, 1},
-      {vst::effGetProductString, 0, 1},      {vst::effCanDo, 0, 0},
-      {vst::effGetInputProperties, 0, 0},    {vst::effGetOutputProperties, 0, 0},
-      {vst::effGetParameterProperties, 0, 0}, {vst::effString2Parameter, 0, 0},
-      {vst::effGetChunk, 0, 0},              {vst::effSetChunk, 0, 0},
+      {vst::effGetParamName, 0, 0},
+      {vst::effGetParamLabel, 0, 0},
+      {vst::effGetParamDisplay, 0, 0},
+      {vst::effGetProgramName, 0, 0},
+      {vst::effGetProgramNameIndexed, 0, 1},
+      {vst::effGetProgramNameIndexed, 12, 0},
+      {vst::effGetEffectName, 0, 1},
+      {vst::effGetVendorString, 0, 1},
+      {vst::effGetProductString, 0, 1},
+      {vst::effCanDo, 0, 0},
+      {vst::effGetInputProperties, 0, 0},
+      {vst::effGetOutputProperties, 0, 0},
+      {vst::effGetParameterProperties, 0, 0},
+      {vst::effString2Parameter, 0, 0},
+      {vst::effGetChunk, 0, 0},
+      {vst::effSetChunk, 0, 0},
       {vst::effProcessEvents, 0, 1},
   };
   for (const NullCase& c : nulls) {
@@ -231,10 +244,17 @@ TEST_F(HostShellTest, CapabilityAnswers) {
     intptr_t answer;
   };
   const Case cases[] = {
-      {"receiveVstEvents", 1},  {"receiveVstMidiEvent", 1},  {"sendVstEvents", -1},
-      {"sendVstMidiEvent", -1}, {"receiveVstTimeInfo", 1},    {"bypass", -1},
-      {"offline", -1},          {"midiProgramNames", 0},      {"ReceiveVstTimeInfo", 0},
-      {"receiveVstTimeInfo ", 0}, {"", 0},
+      {"receiveVstEvents", 1},
+      {"receiveVstMidiEvent", 1},
+      {"sendVstEvents", -1},
+      {"sendVstMidiEvent", -1},
+      {"receiveVstTimeInfo", 1},
+      {"bypass", -1},
+      {"offline", -1},
+      {"midiProgramNames", 0},
+      {"ReceiveVstTimeInfo", 0},
+      {"receiveVstTimeInfo ", 0},
+      {"", 0},
   };
   for (const Case& c : cases) {
     std::vector<char> text(c.capability, c.capability + std::strlen(c.capability) + 1);
@@ -280,12 +300,9 @@ TEST_F(HostShellTest, ParameterProperties) {
     int32_t step;
   };
   const Case cases[] = {
-      {kVolume, "Volume", "Volume", 0, 0, 0, 0},
-      {kSoftClip, "Soft Clip", "Soft Cl", 1, 0, 0, 0},
-      {kTrigger, "Trigger", "Trigger", 0, 0, 0, 0},
-      {kBeats, "Beats", "Beats", 0, 0, 0, 0},
-      {kSeed, "Seed", "Seed", 0, 0, 0, 0},
-      {kModulatorWeight, "Modulator Weight", "Modulat", 0, 0, 0, 0},
+      {kVolume, "Volume", "Volume", 0, 0, 0, 0},    {kSoftClip, "Soft Clip", "Soft Cl", 1, 0, 0, 0},
+      {kTrigger, "Trigger", "Trigger", 0, 0, 0, 0}, {kBeats, "Beats", "Beats", 0, 0, 0, 0},
+      {kSeed, "Seed", "Seed", 0, 0, 0, 0},          {kModulatorWeight, "Modulator Weight", "Modulat", 0, 0, 0, 0},
       {910, "SHUF 64", "SHUF 64", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -312,16 +329,15 @@ TEST_F(HostShellTest, SetParameterClampsAndIgnoresBadIndicesAndNonFiniteValues) 
     float stored;
   };
   const float infinity = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{0.3f, 0.3f},          {1.7f, 1.0f},      {-0.2f, 0.0f},
-                        {0.6f, 0.6f},          {std::nanf(""), 0.6f}, {infinity, 0.6f},
-                        {-infinity, 0.6f},     {-std::nanf(""), 0.6f}};
+  const Case cases[] = {{0.3f, 0.3f},          {1.7f, 1.0f},     {-0.2f, 0.0f},     {0.6f, 0.6f},
+                        {std::nanf(""), 0.6f}, {infinity, 0.6f}, {-infinity, 0.6f}, {-std::nanf(""), 0.6f}};
   for (const Case& c : cases) {
     plugin->setParameter(kMix, c.value);
     EXPECT_FLOAT_EQ(plugin->getParameter(kMix), c.stored) << c.value;
   }
   const float before910 = plugin->getParameter(910);
-  for (int32_t index : {kParameterCount, -1, std::numeric_limits<int32_t>::max(),
-                        std::numeric_limits<int32_t>::min()}) {
+  for (int32_t index :
+       {kParameterCount, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
     plugin->setParameter(index, 1.0f);
     EXPECT_EQ(plugin->getParameter(index), 0.0f) << index;
   }

@@ -52,7 +52,7 @@ void writeLibrary(const testsupport::TempFolder& folder, const std::string& root
 }
 
 class LibraryWorker : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     writeLibrary(folder, "lib");
     CapturedStderr capture(folder.path("stderr.txt"));
@@ -78,7 +78,8 @@ protected:
     }
     latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     const float advanced = plugin->getParameter(param::loaded) - before;
-    if (std::fabs(advanced - kLoadedStep) > 1e-5f) return ::testing::AssertionFailure() << "Loaded moved by " << advanced;
+    if (std::fabs(advanced - kLoadedStep) > 1e-5f)
+      return ::testing::AssertionFailure() << "Loaded moved by " << advanced;
     return ::testing::AssertionSuccess();
   }
 
@@ -171,7 +172,8 @@ TEST(LibraryRestore, ASessionRestoreWinsOverTheLoadItsProgramSelectionStarts) {
     std::this_thread::sleep_for(std::chrono::milliseconds(15));  // a pass begins a load meanwhile
     ASSERT_TRUE(plugin->setChunk(session));
     ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));
-    if (plugin->getParameter(param::pan) != 0.2f || plugin->parameterDisplay(param::loaded) != "Bravo One") ++overwritten;
+    if (plugin->getParameter(param::pan) != 0.2f || plugin->parameterDisplay(param::loaded) != "Bravo One")
+      ++overwritten;
   }
   EXPECT_EQ(overwritten, 0) << "restores overwritten by a library load";
 }
@@ -197,7 +199,7 @@ TEST_F(LibraryWorker, EveryTriggerFiresOnceAndReturnsToZero) {
 
 // Processes blocks until the Step text reads the given step (1-based) or the time runs out.
 class StepMirror : public LibraryWorker {
-protected:
+ protected:
   void processBlocks(int count) {
     std::vector<float> in(kBlock, 0.1f), left(kBlock), right(kBlock);
     float* inputs[] = {in.data(), in.data()};

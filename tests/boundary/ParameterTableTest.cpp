@@ -50,13 +50,13 @@ Expected toggle(std::string id, std::string name, float plainDefault) {
 }
 Expected choice(std::string id, std::string name, std::vector<std::string> choices, int defaultIndex) {
   const float max = static_cast<float>(choices.size() - 1);
-  return {std::move(id), std::move(name), Kind::Choice, 0.0f, max, static_cast<float>(defaultIndex), true,
-          std::move(choices)};
+  return {std::move(id), std::move(name),   Kind::Choice, 0.0f, max, static_cast<float>(defaultIndex),
+          true,          std::move(choices)};
 }
 
 const char* const kTags[] = {"RND", "MOD", "TAPE", "RTRG", "REV", "STRCH", "LOFI", "DIST", "GATE", "DLY", "SHUF"};
-const std::vector<std::string> kDevices = {"Modulator", "Tape Stop", "Retrigger", "Reverser", "Stretcher",
-                                           "Lofi",      "Distortion", "Gater",    "Delay",    "Shuffler"};
+const std::vector<std::string> kDevices = {"Modulator", "Tape Stop",  "Retrigger", "Reverser", "Stretcher",
+                                           "Lofi",      "Distortion", "Gater",     "Delay",    "Shuffler"};
 
 const char* const kSlotNames[10][7] = {
     {"Freq", "Depth", "Osc Vol", "FM Depth", "FM Attack", "FM Release", "Spread"},
@@ -153,13 +153,15 @@ std::vector<Expected> expectedTable() {
     }
   }
   for (int k = 0; k < 16; ++k) {
-    table.push_back(continuous("gstep" + std::to_string(k), "Gate Step " + std::to_string(k + 1), kGateStepDefaults[k]));
+    table.push_back(
+        continuous("gstep" + std::to_string(k), "Gate Step " + std::to_string(k + 1), kGateStepDefaults[k]));
   }
   for (const char* tag : kTags) table.push_back(toggle(std::string("mute") + tag, std::string("Mute ") + tag, 0.0f));
   for (const char* tag : kTags) table.push_back(toggle(std::string("lrand") + tag, std::string("Dice ") + tag, 0.0f));
   for (const char* tag : kTags) {
     for (int s = 0; s < 64; ++s) {
-      Expected step = integer(std::string("st") + tag + std::to_string(s), std::string(tag) + " " + std::to_string(s + 1), 0, 2, 0);
+      Expected step =
+          integer(std::string("st") + tag + std::to_string(s), std::string(tag) + " " + std::to_string(s + 1), 0, 2, 0);
       table.push_back(step);
     }
   }
@@ -173,7 +175,7 @@ bool workerTouches(int32_t index) {
 }
 
 class ParameterTable : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string error;
     plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
@@ -195,12 +197,12 @@ TEST_F(ParameterTable, ExpectationsMatchTheLayoutAnchors) {
     const char* name;
   };
   const Anchor anchors[] = {
-      {18, "active", "Active"},           {19, "order1", "Order 1"},          {28, "order10", "Order 10"},
-      {29, "MODw", "Modulator Weight"},   {36, "MODs0", "Modulator Freq"},    {40, "MODs4", "Modulator FM Attack"},
-      {43, "TAPEw", "Tape Stop Weight"},  {54, "TAPEs4", "Tape Stop Slot 5"}, {168, "SHUFs6", "Shuffler Reverse"},
-      {169, "gstep0", "Gate Step 1"},     {184, "gstep15", "Gate Step 16"},   {185, "muteRND", "Mute RND"},
-      {195, "muteSHUF", "Mute SHUF"},     {196, "lrandRND", "Dice RND"},      {206, "lrandSHUF", "Dice SHUF"},
-      {207, "stRND0", "RND 1"},           {271, "stMOD0", "MOD 1"},           {910, "stSHUF63", "SHUF 64"},
+      {18, "active", "Active"},          {19, "order1", "Order 1"},          {28, "order10", "Order 10"},
+      {29, "MODw", "Modulator Weight"},  {36, "MODs0", "Modulator Freq"},    {40, "MODs4", "Modulator FM Attack"},
+      {43, "TAPEw", "Tape Stop Weight"}, {54, "TAPEs4", "Tape Stop Slot 5"}, {168, "SHUFs6", "Shuffler Reverse"},
+      {169, "gstep0", "Gate Step 1"},    {184, "gstep15", "Gate Step 16"},   {185, "muteRND", "Mute RND"},
+      {195, "muteSHUF", "Mute SHUF"},    {196, "lrandRND", "Dice RND"},      {206, "lrandSHUF", "Dice SHUF"},
+      {207, "stRND0", "RND 1"},          {271, "stMOD0", "MOD 1"},           {910, "stSHUF63", "SHUF 64"},
   };
   ASSERT_EQ(expected.size(), static_cast<size_t>(kParameterCount));
   const std::vector<chunkbytes::Entry> chunk = entries();

@@ -60,8 +60,8 @@ struct Peer {
 };
 
 const Peer kPeers[] = {
-    {"/usr/lib/vst/PingPongPan-vst.so", "Ping Pong Pan", "DISTRHO", vst::fourCharCode('D', 'P', 'P', 'P'),
-     2, "Frequency", "Frequency", "", 0},
+    {"/usr/lib/vst/PingPongPan-vst.so", "Ping Pong Pan", "DISTRHO", vst::fourCharCode('D', 'P', 'P', 'P'), 2,
+     "Frequency", "Frequency", "", 0},
     {"/usr/lib/vst/lsp-plugins/slap-delay-stereo.so", "Slapback Delay Stereo", "LSP VST",
      vst::fourCharCode('0', 'x', 'x', 'j'), 352, "bypass", "Bypass", "bypass", vst::kVstParameterIsSwitch},
 };
@@ -93,10 +93,9 @@ struct Guarded {
 };
 
 class PeerPluginTest : public testing::TestWithParam<Peer> {
-protected:
+ protected:
   void SetUp() override {
-    if (!builtForThisMachine(GetParam().path))
-      GTEST_SKIP() << GetParam().path << " is not installed for this machine";
+    if (!builtForThisMachine(GetParam().path)) GTEST_SKIP() << GetParam().path << " is not installed for this machine";
     std::string error;
     plugin = vsthost::LoadedPlugin::load(GetParam().path, &error);
     ASSERT_NE(plugin, nullptr) << error;
@@ -173,8 +172,7 @@ TEST_P(PeerPluginTest, ParameterPropertiesFitOurRecord) {
     const intptr_t answer = plugin->dispatch(vst::effGetParameterProperties, index, 0, &properties.record);
     ASSERT_TRUE(properties.guardIntact()) << "parameter " << index;
     if (answer == 0) continue;
-    EXPECT_LT(strnlen(properties.record.label, sizeof(properties.record.label)),
-              sizeof(properties.record.label));
+    EXPECT_LT(strnlen(properties.record.label, sizeof(properties.record.label)), sizeof(properties.record.label));
     if (properties.record.flags & vst::kVstParameterUsesIntegerMinMax) {
       EXPECT_LE(properties.record.minInteger, properties.record.maxInteger) << "parameter " << index;
     }

@@ -51,7 +51,8 @@ TEST(RestartDeterminism, SameSceneTwiceFromARestartIsBitIdentical) {
   // draw a device on each Start: three consumers of the same generator. The Randomizer draws
   // only among devices whose state a trigger sets afresh (the Lofi, Modulator, Distortion and
   // Delay carry their state on across a reset, so their sound depends on what came before).
-  for (const int32_t d : {DeviceType::Modulator, DeviceType::Lofi, DeviceType::Distortion, DeviceType::Delay}) plugin->setParameter(deviceBlockIndex(d, block::weight), 0.0f);
+  for (const int32_t d : {DeviceType::Modulator, DeviceType::Lofi, DeviceType::Distortion, DeviceType::Delay})
+    plugin->setParameter(deviceBlockIndex(d, block::weight), 0.0f);
   plugin->setParameter(deviceParameterIndex(DeviceType::Stretcher, 6), 1.0f);  // Jitter
   plugin->setParameter(deviceParameterIndex(DeviceType::Stretcher, 0), 0.3f);  // Speed
   plugin->setParameter(deviceParameterIndex(DeviceType::Shuffler, 4), 0.6f);   // Shuffle

@@ -37,7 +37,8 @@ std::unique_ptr<vsthost::LoadedPlugin> loadPlaying() {
 }
 
 // Blocks of a decaying tone, out of place; returns everything that came out.
-std::vector<float> play(vsthost::LoadedPlugin& plugin, int blocks, int32_t from, const std::function<void(int)>& between) {
+std::vector<float> play(vsthost::LoadedPlugin& plugin, int blocks, int32_t from,
+                        const std::function<void(int)>& between) {
   std::vector<float> inLeft(kBlock), inRight(kBlock), outLeft(kBlock), outRight(kBlock), all;
   for (int b = 0; b < blocks; ++b) {
     for (int32_t i = 0; i < kBlock; ++i) {

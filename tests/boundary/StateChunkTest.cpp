@@ -50,7 +50,7 @@ std::vector<uint32_t> bitsOf(const std::vector<float>& values) {
 }
 
 class StateChunk : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { loadFresh(); }
 
   void loadFresh() {
@@ -315,8 +315,8 @@ TEST_F(StateChunk, RestoredNamesAreShownCutAtCharactersAndWithoutControlCharacte
                {"Tab\tand\nline\x7f", "Tab and line "},
                {std::string("Nul\0in", 6), "Nul in"},
                {std::string(29, 'x') + "\xe2\x82\xac", std::string(29, 'x')},  // a three-byte character
-               {"ab\xc3", "ab?"},                                             // a character cut short
-               {"\xff\xfe\xc0\xaf\xed\xa0\x80", "???????"}};                  // no UTF-8 at all
+               {"ab\xc3", "ab?"},                                              // a character cut short
+               {"\xff\xfe\xc0\xaf\xed\xa0\x80", "???????"}};                   // no UTF-8 at all
   for (const auto& c : cases) {
     Bytes bytes = header(2, 0);
     appendOwnBlock(bytes, chunkbytes::frizzetBlock(c.restored));

@@ -14,7 +14,7 @@
 namespace {
 
 class ValueDisplay : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     emptyLibrary = new testsupport::TempFolder;
     testsupport::ScopedEnvironment library("FZ_SK_PATH", emptyLibrary->path().c_str());
@@ -106,24 +106,15 @@ TEST_F(ValueDisplay, LoadedShowsTheProductNameAndLibraryTextsTellOfAnEmptyLibrar
 
 TEST_F(ValueDisplay, DeviceBlockTexts) {
   const Case cases[] = {
-      {29, 0.5f, "50%", "Modulator Weight"},
-      {30, 1.0f, "100%", "Modulator Mix"},
-      {31, 0.25f, "L50", "Modulator Pan"},
-      {32, 0.5f, "100%", "Modulator Volume"},
-      {33, 0.0f, "Off", "Modulator Filter"},
-      {33, 0.75f, "BP", "Modulator Filter"},
-      {34, 0.0f, "20 Hz", "Modulator Cutoff"},
-      {34, 0.1f, "39 Hz", "Modulator Cutoff, cut and not rounded from 39.9"},
-      {34, 0.5f, "632 Hz", "Modulator Cutoff"},
-      {34, 1.0f, "20.0 kHz", "Modulator Cutoff"},
-      {35, 0.0f, "0.50", "Modulator Q"},
-      {35, 1.0f, "20.00", "Modulator Q"},
-      {35, 0.5f, "3.16", "Modulator Q"},
-      {155, 0.0f, "0%", "Shuffler Weight"},
-      {157, 1.0f, "R100", "Shuffler Pan"},
-      {158, 1.0f, "200%", "Shuffler Volume"},
-      {159, 1.0f, "BS", "Shuffler Filter"},
-      {160, 1.0f, "20.0 kHz", "Shuffler Cutoff"},
+      {29, 0.5f, "50%", "Modulator Weight"},    {30, 1.0f, "100%", "Modulator Mix"},
+      {31, 0.25f, "L50", "Modulator Pan"},      {32, 0.5f, "100%", "Modulator Volume"},
+      {33, 0.0f, "Off", "Modulator Filter"},    {33, 0.75f, "BP", "Modulator Filter"},
+      {34, 0.0f, "20 Hz", "Modulator Cutoff"},  {34, 0.1f, "39 Hz", "Modulator Cutoff, cut and not rounded from 39.9"},
+      {34, 0.5f, "632 Hz", "Modulator Cutoff"}, {34, 1.0f, "20.0 kHz", "Modulator Cutoff"},
+      {35, 0.0f, "0.50", "Modulator Q"},        {35, 1.0f, "20.00", "Modulator Q"},
+      {35, 0.5f, "3.16", "Modulator Q"},        {155, 0.0f, "0%", "Shuffler Weight"},
+      {157, 1.0f, "R100", "Shuffler Pan"},      {158, 1.0f, "200%", "Shuffler Volume"},
+      {159, 1.0f, "BS", "Shuffler Filter"},     {160, 1.0f, "20.0 kHz", "Shuffler Cutoff"},
       {161, 0.0f, "0.50", "Shuffler Q"},
   };
   for (const Case& c : cases) {
@@ -220,35 +211,35 @@ TEST_F(ValueDisplay, TempoSyncedSlotsInEveryTiming) {
   };
   // At 0.25 the exponent ends in .5 and goes away from zero: the even lengths halve.
   const TempoCase cases[] = {
-      {50, 52, 0.0f, {"1.00 bar", "1 bar", "1 barT", "1 bar."}},           // Tape Stop Slow Down
+      {50, 52, 0.0f, {"1.00 bar", "1 bar", "1 barT", "1 bar."}},  // Tape Stop Slow Down
       {50, 52, 0.25f, {"1/2.8", "1/4", "1/4T", "1/4."}},
       {50, 52, 1.0f, {"1/64.0", "1/64", "1/64T", "1/64."}},
-      {51, 52, 0.0f, {"1.00 bar", "1 bar", "1 barT", "1 bar."}},           // Tape Stop Speed Up
+      {51, 52, 0.0f, {"1.00 bar", "1 bar", "1 barT", "1 bar."}},  // Tape Stop Speed Up
       {51, 52, 0.25f, {"1/2.8", "1/4", "1/4T", "1/4."}},
       {51, 52, 1.0f, {"1/64.0", "1/64", "1/64T", "1/64."}},
-      {65, 64, 0.0f, {"1/4.0", "1/4", "1/4T", "1/4."}},                    // Retrigger Start Speed
+      {65, 64, 0.0f, {"1/4.0", "1/4", "1/4T", "1/4."}},  // Retrigger Start Speed
       {65, 64, 0.25f, {"1/11.3", "1/16", "1/16T", "1/16."}},
       {65, 64, 1.0f, {"1/256.0", "1/256", "1/256T", "1/256."}},
-      {66, 64, 0.0f, {"1/4.0", "1/4", "1/4T", "1/4."}},                    // Retrigger End Speed
+      {66, 64, 0.0f, {"1/4.0", "1/4", "1/4T", "1/4."}},  // Retrigger End Speed
       {66, 64, 0.25f, {"1/11.3", "1/16", "1/16T", "1/16."}},
       {66, 64, 1.0f, {"1/256.0", "1/256", "1/256T", "1/256."}},
-      {67, 64, 0.0f, {"1.00 bar", "1 bar", "1 barT", "1 bar."}},           // Retrigger Transition: 4 times Start Speed
+      {67, 64, 0.0f, {"1.00 bar", "1 bar", "1 barT", "1 bar."}},  // Retrigger Transition: 4 times Start Speed
       {67, 64, 0.25f, {"1/2.8", "1/4", "1/4T", "1/4."}},
       {67, 64, 1.0f, {"1/64.0", "1/64", "1/64T", "1/64."}},
-      {78, 79, 0.0f, {"1/4.0", "1/4", "1/4T", "1/4."}},                    // Reverser Time
+      {78, 79, 0.0f, {"1/4.0", "1/4", "1/4T", "1/4."}},  // Reverser Time
       {78, 79, 0.25f, {"1/11.3", "1/16", "1/16T", "1/16."}},
       {78, 79, 1.0f, {"1/256.0", "1/256", "1/256T", "1/256."}},
-      {135, 136, 0.0f, {"1.00 bar", "1 bar", "1 barT", "1 bar."}},         // Gater Step Time
+      {135, 136, 0.0f, {"1.00 bar", "1 bar", "1 barT", "1 bar."}},  // Gater Step Time
       {135, 136, 0.25f, {"1/5.7", "1/8", "1/8T", "1/8."}},
       {135, 136, 1.0f, {"1/1024.0", "1/1024", "1/1024T", "1/1024."}},
-      {148, 149, 0.0f, {"1/2.0", "1/2", "1/2T", "1/2."}},                  // Delay Time
+      {148, 149, 0.0f, {"1/2.0", "1/2", "1/2T", "1/2."}},  // Delay Time
       {148, 149, 0.25f, {"1/5.7", "1/8", "1/8T", "1/8."}},
       {148, 149, 1.0f / 3.0f, {"1/8.0", "1/8", "1/8T", "1/8."}},
       {148, 149, 1.0f, {"1/128.0", "1/128", "1/128T", "1/128."}},
-      {163, 162, 0.0f, {"1/2.0", "1/2", "1/2T", "1/2."}},                  // Shuffler Min Time
+      {163, 162, 0.0f, {"1/2.0", "1/2", "1/2T", "1/2."}},  // Shuffler Min Time
       {163, 162, 0.25f, {"1/5.7", "1/8", "1/8T", "1/8."}},
       {163, 162, 1.0f, {"1/128.0", "1/128", "1/128T", "1/128."}},
-      {164, 162, 0.0f, {"1/2.0", "1/2", "1/2T", "1/2."}},                  // Shuffler Max Time
+      {164, 162, 0.0f, {"1/2.0", "1/2", "1/2T", "1/2."}},  // Shuffler Max Time
       {164, 162, 0.25f, {"1/5.7", "1/8", "1/8T", "1/8."}},
       {164, 162, 1.0f, {"1/128.0", "1/128", "1/128T", "1/128."}},
   };

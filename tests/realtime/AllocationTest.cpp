@@ -121,7 +121,7 @@ constexpr int32_t kMaxFrames = 4096;
 float choice(int32_t index, int32_t count) { return float(index) / float(count - 1); }
 
 class Realtime : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string error;
     plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);

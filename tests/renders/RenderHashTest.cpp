@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -65,7 +65,9 @@ struct Scene {
 
 float choice(int32_t index, int32_t count) { return float(index) / float(count - 1); }
 
-void setTrigger(vsthost::LoadedPlugin& plugin, TriggerMode mode) { plugin.setParameter(param::trigger, choice(mode, 4)); }
+void setTrigger(vsthost::LoadedPlugin& plugin, TriggerMode mode) {
+  plugin.setParameter(param::trigger, choice(mode, 4));
+}
 
 // A Start every fourth step and Holds between them, in the device's own row.
 void playRow(vsthost::LoadedPlugin& plugin, int32_t device) {
@@ -156,7 +158,8 @@ uint64_t render(const Scene& scene) {
   uint32_t noise = 12345;
   int64_t done = 0;
   for (int block = 0; done < frames; ++block) {
-    const int32_t size = static_cast<int32_t>(std::min<int64_t>(scene.blocks[size_t(block) % scene.blocks.size()], frames - done));
+    const int32_t size =
+        static_cast<int32_t>(std::min<int64_t>(scene.blocks[size_t(block) % scene.blocks.size()], frames - done));
     for (int32_t i = 0; i < size; ++i) {
       noise ^= noise << 13;
       noise ^= noise >> 17;

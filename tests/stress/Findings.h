@@ -12,7 +12,7 @@
 namespace stress {
 
 class Findings {
-public:
+ public:
   void note(const std::string& kind, uint32_t seed, int64_t block, const std::string& detail) {
     Finding& finding = byKind[kind];
     if (finding.count++ == 0) {
@@ -33,7 +33,7 @@ public:
     return out.str();
   }
 
-private:
+ private:
   struct Finding {
     int64_t count = 0;
     uint32_t seed = 0;

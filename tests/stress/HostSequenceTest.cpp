@@ -284,8 +284,8 @@ TEST_P(HostSequence, PlaysAsExpected) {
   ASSERT_EQ(expected.size(), out.size());
   size_t first = 0;
   while (first < out.size() && std::memcmp(&out[first], &expected[first], sizeof(float)) == 0) ++first;
-  EXPECT_EQ(first, out.size()) << "differs from the expected output first at sample " << first << " of "
-                               << out.size() << " (each block's two channels one after the other)";
+  EXPECT_EQ(first, out.size()) << "differs from the expected output first at sample " << first << " of " << out.size()
+                               << " (each block's two channels one after the other)";
 }
 
 INSTANTIATE_TEST_SUITE_P(RealHosts, HostSequence, ::testing::ValuesIn(kCases),

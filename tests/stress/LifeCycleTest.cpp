@@ -35,8 +35,9 @@ void playOneBlock(vsthost::LoadedPlugin& plugin) {
 TEST(LifeCycle, ManyInstancesComeAndGoWithoutLeavingAThread) {
   testsupport::TempFolder folder;
   for (int i = 0; i < kBanks; ++i) {
-    folder.write("lib/Group" + std::to_string(i % 4) + "/B" + std::to_string(i) + ".skbnk",
-                 testsupport::bankText({testsupport::markedProgram("P", "0.5"), testsupport::markedProgram("Q", "0.25")}));
+    folder.write(
+        "lib/Group" + std::to_string(i % 4) + "/B" + std::to_string(i) + ".skbnk",
+        testsupport::bankText({testsupport::markedProgram("P", "0.5"), testsupport::markedProgram("Q", "0.25")}));
   }
   testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
   // One instance first, so that threads a sanitizer's runtime starts with the first thread of
@@ -56,12 +57,8 @@ TEST(LifeCycle, ManyInstancesComeAndGoWithoutLeavingAThread) {
         closedWhileScanning += plugin->parameterDisplay(param::bank) == "scanning...";
         plugin.reset();
         break;
-      case 1:
-        ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));
-        break;
-      default:
-        playOneBlock(*plugin);
-        break;
+      case 1: ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin)); break;
+      default: playOneBlock(*plugin); break;
     }
     if (plugin) alive.push_back(std::move(plugin));
     if (alive.size() >= kAliveAtOnce) alive.erase(alive.begin(), alive.begin() + 4);

@@ -33,10 +33,23 @@ constexpr size_t kTextLimit = 31;
 constexpr size_t kProgramNameLimit = 24;
 constexpr float kTextTolerance = 1e-6f;
 
-const std::array<const char*, 17> kRefusedTexts = {
-    "", " ", "abc", "nan", "inf", "-inf", "1e999", "-1e999", ".", "--1", "\xc3", "\xff\xfe\x01", "1,5", "Off?",
-    "\xef\xbc\x91",  // a full-width digit one
-    "e5", "+-3"};
+const std::array<const char*, 17> kRefusedTexts = {"",
+                                                   " ",
+                                                   "abc",
+                                                   "nan",
+                                                   "inf",
+                                                   "-inf",
+                                                   "1e999",
+                                                   "-1e999",
+                                                   ".",
+                                                   "--1",
+                                                   "\xc3",
+                                                   "\xff\xfe\x01",
+                                                   "1,5",
+                                                   "Off?",
+                                                   "\xef\xbc\x91",  // a full-width digit one
+                                                   "e5",
+                                                   "+-3"};
 
 // Names a restored chunk may carry: many two-byte characters, control characters, a character
 // cut short, bytes that are no UTF-8, an overlong name.
@@ -97,7 +110,8 @@ std::string numberText(Dice& dice, double x) {
 std::vector<uint8_t> renamedChunk(const std::vector<uint8_t>& chunk, const std::string& name) {
   const chunkbytes::ParsedChunk parsed = chunkbytes::parse(chunk);
   chunkbytes::Bytes out = chunkbytes::header(2, static_cast<uint32_t>(parsed.entries.size()));
-  for (const chunkbytes::Entry& entry : parsed.entries) chunkbytes::appendEntry(out, entry.id, entry.plain, entry.normalized);
+  for (const chunkbytes::Entry& entry : parsed.entries)
+    chunkbytes::appendEntry(out, entry.id, entry.plain, entry.normalized);
   chunkbytes::appendOwnBlock(out, chunkbytes::frizzetBlock(name));
   return out;
 }
@@ -439,8 +453,8 @@ void StressHost::restoreChunk() {
 }
 
 void StressHost::fireTrigger() {
-  const int32_t trigger = dice.chance(0.5) ? dice.range(param::randScene, param::clear)
-                                           : diceIndex(dice.range(0, kDeviceTypeCount - 1));
+  const int32_t trigger =
+      dice.chance(0.5) ? dice.range(param::randScene, param::clear) : diceIndex(dice.range(0, kDeviceTypeCount - 1));
   for (auto& instance : instances) {
     instance->plugin->setParameter(trigger, 1.0f);
     instance->workerMayWrite = true;

@@ -36,9 +36,9 @@ struct Counts {
 struct Instance {
   std::unique_ptr<vsthost::LoadedPlugin> plugin;
   testsupport::BlockBuffers buffers;
-  float rateSent = 0.0f;      // the last rate sent with effSetSampleRate
-  bool mayAllocate = true;    // the next block is the first of a new rate
-  bool processedOnce = false;  // the first block may allocate whatever came before it
+  float rateSent = 0.0f;        // the last rate sent with effSetSampleRate
+  bool mayAllocate = true;      // the next block is the first of a new rate
+  bool processedOnce = false;   // the first block may allocate whatever came before it
   bool workerMayWrite = false;  // a trigger or program change the worker may still act on
 };
 
@@ -46,13 +46,13 @@ struct Instance {
 struct RoundOptions {
   // Fire the triggers the library worker carries out, and set the parameters it writes.
   bool triggers = true;
-  bool rareRates = true;      // 384 kHz, odd rates and one far above
-  bool ignoredRates = true;   // rates no plug-in can run at (0, negative, not finite)
+  bool rareRates = true;              // 384 kHz, odd rates and one far above
+  bool ignoredRates = true;           // rates no plug-in can run at (0, negative, not finite)
   bool repeatedAnnouncements = true;  // see repeatAnnouncements, for every instance
 };
 
 class StressHost {
-public:
+ public:
   StressHost(uint32_t seed, const ParameterTable& table, Counts& counts, Findings& findings);
 
   // Loads one more instance, started at the round's first rate; false when it cannot be loaded.
@@ -78,7 +78,7 @@ public:
     findings.note(kind, seed, blockNumber, detail);
   }
 
-private:
+ private:
   void note(const std::string& kind, const std::string& detail) { noteFinding(kind, detail); }
   void setSampleRate(Instance& instance, double rate);
   // A parameter index; without triggers none the library worker acts on or writes.

@@ -37,7 +37,8 @@ inline Settings settingsFromEnvironment() {
     settings.seed = std::random_device{}();
   }
   // Read in "C" notation: the stress binary runs with a decimal comma locale.
-  if (const char* text = setting("FZ_STRESS_SECONDS")) std::from_chars(text, text + std::strlen(text), settings.seconds);
+  if (const char* text = setting("FZ_STRESS_SECONDS"))
+    std::from_chars(text, text + std::strlen(text), settings.seconds);
   if (const char* text = setting("FZ_STRESS_ROUNDS")) settings.rounds = std::strtoll(text, nullptr, 10);
   return settings;
 }
@@ -48,7 +49,7 @@ inline std::string reproduction(uint32_t seed) {
 
 // The random choices of one round.
 class Dice {
-public:
+ public:
   explicit Dice(uint32_t seed) : engine(seed) {}
   // Whole number in lo..hi, both included.
   int32_t range(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(engine); }
@@ -60,23 +61,23 @@ public:
     return items[static_cast<size_t>(range(0, static_cast<int32_t>(std::size(items)) - 1))];
   }
 
-private:
+ private:
   std::mt19937 engine;
 };
 
 // When a run must stop.
 class Deadline {
-public:
+ public:
   explicit Deadline(double seconds)
-      : end(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                   std::chrono::duration<double>(seconds))),
+      : end(std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))),
         start(std::chrono::steady_clock::now()) {}
   bool passed() const { return std::chrono::steady_clock::now() >= end; }
   double elapsedSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
-private:
+ private:
   std::chrono::steady_clock::time_point end;
   std::chrono::steady_clock::time_point start;
 };

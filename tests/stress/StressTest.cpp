@@ -19,9 +19,9 @@
 
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
-#include "tests/support/AllocationCounter.h"
 #include "tests/stress/CrashNote.h"
 #include "tests/stress/StressHost.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -37,9 +37,17 @@ constexpr int kBlocksPerRound = 250;
 // The layouts whose output an out-of-place reference can predict (without an output there is
 // nothing to compare).
 constexpr std::array kComparableLayouts = {
-    Layout::InPlace,        Layout::Crossed,        Layout::LeftOutputIsRightInput, Layout::RightOutputIsLeftInput,
-    Layout::SameInputTwice, Layout::InputsNull,     Layout::InputArrayNull,         Layout::SingleOutput,
-    Layout::SingleOutputInPlace, Layout::RightOutputNull, Layout::LeftOutputNull,
+    Layout::InPlace,
+    Layout::Crossed,
+    Layout::LeftOutputIsRightInput,
+    Layout::RightOutputIsLeftInput,
+    Layout::SameInputTwice,
+    Layout::InputsNull,
+    Layout::InputArrayNull,
+    Layout::SingleOutput,
+    Layout::SingleOutputInPlace,
+    Layout::RightOutputNull,
+    Layout::LeftOutputNull,
 };
 
 ParameterTable parameterTable() {
@@ -120,7 +128,7 @@ TEST(Stress, LayoutsAndRepeatedAnnouncementsChangeNothing) {
       // A host with one output feeds one signal to both inputs.
       stress::makeSignal(host.dice, frames, testsupport::isSingleOutput(layout), left, right);
       referenceLeft = testsupport::readsSilence(layout) ? std::vector<float>(left.size(), 0.0f) : left;
-      referenceRight = testsupport::readsSilence(layout)  ? referenceLeft
+      referenceRight = testsupport::readsSilence(layout)    ? referenceLeft
                        : testsupport::readsOneInput(layout) ? left
                                                             : right;
       host.processBlock(0, layout, frames, left.data(), right.data());

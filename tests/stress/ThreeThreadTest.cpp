@@ -19,8 +19,8 @@
 
 #include "host/Vst2.h"
 #include "params/ParameterLayout.h"
-#include "tests/support/OutputChecks.h"
 #include "tests/stress/ThreadCount.h"
+#include "tests/support/OutputChecks.h"
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tools/vsthost/FrizzetWorker.h"
@@ -32,14 +32,14 @@ using testsupport::bankText;
 using testsupport::markedProgram;
 
 constexpr int32_t kBlock = 256;
-constexpr int kAudioBlocks = 600;    // at least; the audio goes on until the control thread is done
+constexpr int kAudioBlocks = 600;  // at least; the audio goes on until the control thread is done
 constexpr uint32_t kControlRounds = 800;
 constexpr auto kDeadlockTimeout = std::chrono::minutes(4);
 
 // Ends the process with a message when the threads have not finished long after they should:
 // a deadlock would otherwise only show as the test run's time limit.
 class Watchdog {
-public:
+ public:
   Watchdog()
       : thread([this] {
           std::unique_lock<std::mutex> lock(mutex);
@@ -57,7 +57,7 @@ public:
     thread.join();
   }
 
-private:
+ private:
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false;
@@ -106,15 +106,20 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
       float* inputs[] = {inLeft.data(), inRight.data()};
       float* outputs[] = {outLeft.data(), outRight.data()};
       plugin->process(inputs, outputs, kBlock);
-      if (testsupport::firstBadSample(outLeft.data(), kBlock) >= 0 || testsupport::firstBadSample(outRight.data(), kBlock) >= 0)
+      if (testsupport::firstBadSample(outLeft.data(), kBlock) >= 0 ||
+          testsupport::firstBadSample(outRight.data(), kBlock) >= 0)
         ++badSamples;
     }
   });
 
   // The control thread. Bank and Program selections make the worker
   // load, the triggers make it randomize.
-  const int32_t triggers[] = {param::randScene, param::randPattern, param::mutate, param::clear,
-                              diceIndex(DeviceType::Gater), diceIndex(DeviceType::Delay),
+  const int32_t triggers[] = {param::randScene,
+                              param::randPattern,
+                              param::mutate,
+                              param::clear,
+                              diceIndex(DeviceType::Gater),
+                              diceIndex(DeviceType::Delay),
                               diceIndex(DeviceType::Randomizer)};
   char text[64];
   uint32_t round = 0;
@@ -123,10 +128,11 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
   while (round < kControlRounds) {
     ++round;
     const int32_t index = int32_t(round * 7919u % uint32_t(kParameterCount));
-    if (index != param::bank && index != param::program) effect->setParameter(effect, index, float(round % 100) / 99.0f);
+    if (index != param::bank && index != param::program)
+      effect->setParameter(effect, index, float(round % 100) / 99.0f);
     effect->getParameter(effect, int32_t(round * 31u % uint32_t(kParameterCount)));
-    for (const int32_t shown : {index, int32_t(param::bank), int32_t(param::program), int32_t(param::loaded),
-                                int32_t(param::step)}) {
+    for (const int32_t shown :
+         {index, int32_t(param::bank), int32_t(param::program), int32_t(param::loaded), int32_t(param::step)}) {
       effect->dispatcher(effect, vst::effGetParamDisplay, shown, 0, text, 0.0f);
     }
     effect->dispatcher(effect, vst::effGetProgramName, 0, 0, text, 0.0f);

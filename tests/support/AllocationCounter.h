@@ -19,7 +19,7 @@ void noteRelease(const volatile void* pointer);
 
 // Watches the calling thread for the life of the object.
 class Watching {
-public:
+ public:
   Watching() { watch(true); }
   ~Watching() { watch(false); }
   Watching(const Watching&) = delete;

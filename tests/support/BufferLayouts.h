@@ -29,10 +29,18 @@ enum class Layout {
 };
 
 inline constexpr std::array kAllLayouts = {
-    Layout::OutOfPlace,     Layout::InPlace,      Layout::Crossed,
-    Layout::LeftOutputIsRightInput, Layout::RightOutputIsLeftInput, Layout::SameInputTwice,
-    Layout::InputsNull,     Layout::InputArrayNull, Layout::SingleOutput,
-    Layout::SingleOutputInPlace, Layout::RightOutputNull, Layout::LeftOutputNull,
+    Layout::OutOfPlace,
+    Layout::InPlace,
+    Layout::Crossed,
+    Layout::LeftOutputIsRightInput,
+    Layout::RightOutputIsLeftInput,
+    Layout::SameInputTwice,
+    Layout::InputsNull,
+    Layout::InputArrayNull,
+    Layout::SingleOutput,
+    Layout::SingleOutputInPlace,
+    Layout::RightOutputNull,
+    Layout::LeftOutputNull,
     Layout::OutputArrayNull,
 };
 
@@ -58,8 +66,8 @@ inline const char* layoutName(Layout layout) {
 // Layouts whose one written channel carries the effect of a mono signal: the host feeds the
 // same signal to both inputs and reads one output.
 inline bool isSingleOutput(Layout layout) {
-  return layout == Layout::SingleOutput || layout == Layout::SingleOutputInPlace ||
-         layout == Layout::RightOutputNull || layout == Layout::LeftOutputNull;
+  return layout == Layout::SingleOutput || layout == Layout::SingleOutputInPlace || layout == Layout::RightOutputNull ||
+         layout == Layout::LeftOutputNull;
 }
 
 // Layouts in which both inputs read the same signal whatever the host's two channels hold.
@@ -67,12 +75,10 @@ inline bool readsOneInput(Layout layout) {
   return layout == Layout::SameInputTwice || layout == Layout::SingleOutputInPlace;
 }
 
-inline bool readsSilence(Layout layout) {
-  return layout == Layout::InputsNull || layout == Layout::InputArrayNull;
-}
+inline bool readsSilence(Layout layout) { return layout == Layout::InputsNull || layout == Layout::InputArrayNull; }
 
 class BlockBuffers {
-public:
+ public:
   static constexpr size_t kGuard = 16;
   static constexpr float kGuardValue = 12345.0f;
 
@@ -142,15 +148,15 @@ public:
   bool inputsUnchanged() const {
     for (size_t c = 0; c < 2; ++c) {
       const float* buffer = storage[c].data() + kGuard;
-      const bool written = currentLayout != Layout::OutputArrayNull &&
-                           (buffer == outputArray[0] || buffer == outputArray[1]);
+      const bool written =
+          currentLayout != Layout::OutputArrayNull && (buffer == outputArray[0] || buffer == outputArray[1]);
       if (written) continue;
       if (std::memcmp(buffer, inputsBefore[c].data(), count * sizeof(float)) != 0) return false;
     }
     return true;
   }
 
-private:
+ private:
   static bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   float* channel(size_t k) { return storage[k].data() + kGuard; }
 

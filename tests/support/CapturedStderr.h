@@ -13,7 +13,7 @@
 namespace testsupport {
 
 class CapturedStderr {
-public:
+ public:
   explicit CapturedStderr(std::string file) : path(std::move(file)) {
     std::fflush(stderr);
     saved = dup(STDERR_FILENO);
@@ -37,7 +37,7 @@ public:
     return content.str();
   }
 
-private:
+ private:
   std::string path;
   int saved = -1;
 };

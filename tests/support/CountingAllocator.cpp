@@ -36,7 +36,6 @@ void* allocateAlignedOrThrow(size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
-
 extern "C" {
 void* malloc(size_t size) {
   noteAllocation();

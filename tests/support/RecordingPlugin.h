@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/FloatingPointMode.h"
-#include "host/Plugin.h"
+#include "host/VstInstance.h"
 #include "params/ParameterBuilders.h"
+#include "plugin/FloatingPointMode.h"
+#include "plugin/Plugin.h"
 
 namespace testsupport {
 
@@ -17,7 +18,7 @@ struct ParameterChange {
 };
 
 class RecordingPlugin : public drel::Plugin {
-public:
+ public:
   // Parameters: 0 Continuous 0..1, 1 Choice of four, 2 Toggle, 3 Integer 1..8.
   static constexpr int32_t kContinuous = 0;
   static constexpr int32_t kChoice = 1;
@@ -48,8 +49,7 @@ public:
   }
 
   bool prepare(double rate, int32_t maxBlockSize) override {
-    calls.push_back("prepare " + std::to_string(static_cast<int>(rate)) + " " +
-                    std::to_string(maxBlockSize));
+    calls.push_back("prepare " + std::to_string(static_cast<int>(rate)) + " " + std::to_string(maxBlockSize));
     return prepareSucceeds;
   }
   void reset() override { calls.push_back("reset"); }
@@ -82,17 +82,18 @@ public:
   std::vector<drel::MidiEvent> eventsToSend;
 };
 
-// An effect record around a plug-in, as the entry point would make it.
+// An effect record around a plug-in, as the entry point would make it (the plug-in is not owned).
 struct RecordOwner {
   explicit RecordOwner(drel::Plugin& plugin)
-      : effect(static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)))) {
-    effect->object = &plugin;
-    plugin.effect = effect;
+      : effect(static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)))), instance(plugin, nullptr) {
+    effect->object = &instance;
+    instance.effect = effect;
   }
   ~RecordOwner() { std::free(effect); }
   RecordOwner(const RecordOwner&) = delete;
   RecordOwner& operator=(const RecordOwner&) = delete;
   vst::AEffect* effect;
+  drel::VstInstance instance;
 };
 
 }  // namespace testsupport

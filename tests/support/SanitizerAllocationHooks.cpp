@@ -7,12 +7,13 @@
 
 // Part of the sanitizer runtimes' interface; GCC installs no header that declares it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*, size_t),
-                                                          void (*onRelease)(const volatile void*));
+                                                         void (*onRelease)(const volatile void*));
 
 namespace {
 
 void onAllocation(const volatile void*, size_t) { allocationcount::noteAllocation(); }
 
-[[maybe_unused]] const int installed = __sanitizer_install_malloc_and_free_hooks(onAllocation, allocationcount::noteRelease);
+[[maybe_unused]] const int installed =
+    __sanitizer_install_malloc_and_free_hooks(onAllocation, allocationcount::noteRelease);
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace testsupport {
 
 class TempFolder {
-public:
+ public:
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "frizzet-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) root = pattern;
@@ -46,14 +46,14 @@ public:
     return full;
   }
 
-private:
+ private:
   std::string root;
 };
 
 // Sets an environment variable for the life of the object and restores it afterwards. Only for
 // moments when no plug-in thread reads the environment.
 class ScopedEnvironment {
-public:
+ public:
   ScopedEnvironment(const char* variableName, const char* value) : name(variableName) {
     if (const char* old = std::getenv(name)) previous = old, hadValue = true;
     if (value != nullptr) {
@@ -72,7 +72,7 @@ public:
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-private:
+ private:
   const char* name;
   std::string previous;
   bool hadValue = false;

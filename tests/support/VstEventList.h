@@ -11,7 +11,7 @@
 namespace testsupport {
 
 class VstEventList {
-public:
+ public:
   void addMidi(int32_t deltaFrames, uint8_t status, uint8_t data1 = 0, uint8_t data2 = 0) {
     vst::VstMidiEvent event{};
     event.type = vst::kVstMidiType;
@@ -48,7 +48,7 @@ public:
     return reinterpret_cast<vst::VstEvents*>(storage.data());
   }
 
-private:
+ private:
   std::deque<vst::VstMidiEvent> events;  // stable addresses
   std::vector<vst::VstEvent*> pointers;
   std::vector<intptr_t> storage;

@@ -25,7 +25,7 @@ using tooltest::ToolResult;
 constexpr int32_t kFrizzetVersion = 1000;
 
 class FrizzetTool : public ::testing::Test {
-protected:
+ protected:
   ToolResult tool(std::vector<std::string> arguments) { return runTool(arguments, folder.path()); }
 
   // Renders into NAME in the test's folder; fails the test unless the tool succeeds.
@@ -50,7 +50,8 @@ protected:
 // The first index from which two renders differ; their length when they never do.
 size_t firstDifference(const tooltest::AudioFileData& a, const tooltest::AudioFileData& b) {
   const size_t channels = static_cast<size_t>(a.channels);
-  const auto mismatch = std::mismatch(a.interleaved.begin(), a.interleaved.end(), b.interleaved.begin(), b.interleaved.end());
+  const auto mismatch =
+      std::mismatch(a.interleaved.begin(), a.interleaved.end(), b.interleaved.begin(), b.interleaved.end());
   return static_cast<size_t>(mismatch.first - a.interleaved.begin()) / channels;
 }
 
@@ -75,8 +76,9 @@ TEST_F(FrizzetTool, OutputFormatFollowsTheExtension) {
     const char* name;
     int format;
   };
-  for (const Case& c : {Case{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}, Case{"out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                        Case{"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, Case{"out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}}) {
+  for (const Case& c :
+       {Case{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}, Case{"out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        Case{"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, Case{"out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}}) {
     SCOPED_TRACE(c.name);
     const auto out = readAudio(render(c.name, {"--seconds", "0.25"}));
     EXPECT_EQ(out.format, c.format);
@@ -85,14 +87,15 @@ TEST_F(FrizzetTool, OutputFormatFollowsTheExtension) {
 }
 
 TEST_F(FrizzetTool, TheSameArgumentsGiveTheSameFile) {
-  const std::vector<std::string> options{"--program", "11", "--seconds", "1", "--tail", "0.5", "--automate", "mix=50@1",
-                                         "--time-signature", "7/8", "--start-beat", "1.5", "--block", "300"};
+  const std::vector<std::string> options{"--program",  "11",       "--seconds",        "1",   "--tail",       "0.5",
+                                         "--automate", "mix=50@1", "--time-signature", "7/8", "--start-beat", "1.5",
+                                         "--block",    "300"};
   EXPECT_EQ(readBytes(render("a.wav", options)), readBytes(render("b.wav", options)));
 }
 
 TEST_F(FrizzetTool, SetTakesChoiceNamesAndNumbers) {
-  const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--set", "trigger=Latch", "--set", "Beats=2",
-                                "--set", "6=3", "--set", "loop=Off"});
+  const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--set", "trigger=Latch", "--set", "Beats=2", "--set",
+                                "6=3", "--set", "loop=Off"});
   ASSERT_EQ(grid.status, 0) << grid.err;
   EXPECT_NE(grid.out.find("2 beats of 3 steps (6 steps), loop off, swing 0.00, trigger Latch"), std::string::npos)
       << grid.out;
@@ -133,10 +136,10 @@ TEST_F(FrizzetTool, LoadsAProgramFileWrittenFromTheLayout) {
   for (const nlohmann::json& parameter : info["parameters"]) values.push_back(parameter["value"].get<float>());
   ASSERT_EQ(values.size(), 911u);
   EXPECT_EQ(info["parameters"][5]["id"], "beats");
-  values[5] = 2.0f / 7.0f;   // Beats 3 of 1..8
-  values[7] = 0.0f;          // Loop off
-  values[207 + 2] = 0.5f;    // Randomizer step 3: Start of Off, Start, Hold
-  values[207 + 3] = 1.0f;    // Randomizer step 4: Hold
+  values[5] = 2.0f / 7.0f;  // Beats 3 of 1..8
+  values[7] = 0.0f;         // Loop off
+  values[207 + 2] = 0.5f;   // Randomizer step 3: Start of Off, Start, Hold
+  values[207 + 3] = 1.0f;   // Randomizer step 4: Hold
   const std::string fixture = folder.path("fixture.fxp");
   tooltest::writeBytes(fixture, tooltest::valuesProgram("MgFz", kFrizzetVersion, "Fixture", values));
 
@@ -160,11 +163,11 @@ TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
   folder.write("library/Kit.skbnk", bankText({markedProgram("Alpha", "0.25"), markedProgram("Beta", "0.5")}));
   folder.write("library/Other.skbnk", bankText({markedProgram("Gamma", "0.75")}));
   const std::string library = folder.path("library");
-  for (const auto& [bank, program, name] : {std::tuple{"kit", "2", "Beta"}, std::tuple{"Kit", "1", "Alpha"},
-                                           std::tuple{"Other", "1", "Gamma"}}) {
+  for (const auto& [bank, program, name] :
+       {std::tuple{"kit", "2", "Beta"}, std::tuple{"Kit", "1", "Alpha"}, std::tuple{"Other", "1", "Gamma"}}) {
     SCOPED_TRACE(name);
-    const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--library", library, "--library-bank", bank,
-                                  "--library-program", program});
+    const ToolResult grid = tool(
+        {"pattern", FRIZZET_PLUGIN_PATH, "--library", library, "--library-bank", bank, "--library-program", program});
     ASSERT_EQ(grid.status, 0) << grid.err;
     EXPECT_EQ(grid.out.rfind(std::string("Program: ") + name + "\n", 0), 0u) << grid.out;
   }
@@ -177,8 +180,8 @@ TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
 // A Standard MIDI File, format 0, 480 pulses per beat, with a note-on of key 60 at beat 1 and its
 // note-off at beat 3.
 std::vector<uint8_t> gateMidiFile() {
-  const std::vector<uint8_t> track{0x83, 0x60, 0x90, 60, 100,   // delta 480, note-on
-                                   0x87, 0x40, 0x80, 60, 0,     // delta 960, note-off
+  const std::vector<uint8_t> track{0x83, 0x60, 0x90, 60,  100,  // delta 480, note-on
+                                   0x87, 0x40, 0x80, 60,  0,    // delta 960, note-off
                                    0x00, 0xFF, 0x2F, 0x00};     // end of track
   tooltest::BigEndianBytes file;
   file.text("MThd").u32(6).u16(0).u16(1).u16(480);  // format 0, one track, 480 pulses per beat
@@ -208,8 +211,8 @@ TEST_F(FrizzetTool, GateModeFollowsNotesFromTheCommandLineAndFromAMidiFile) {
 }
 
 TEST_F(FrizzetTool, PatternShowsTheRowsOfAFactoryProgram) {
-  const ToolResult grid = tool({"pattern", FRIZZET_PLUGIN_PATH, "--program", "Chaos Candy (8 beats)",
-                                "--set", "muteDLY=On"});
+  const ToolResult grid =
+      tool({"pattern", FRIZZET_PLUGIN_PATH, "--program", "Chaos Candy (8 beats)", "--set", "muteDLY=On"});
   ASSERT_EQ(grid.status, 0) << grid.err;
   EXPECT_NE(grid.out.find("8 beats of 4 steps (32 steps), loop on, swing 0.00, trigger Free"), std::string::npos);
   EXPECT_NE(grid.out.find("             1    2    3    4    5    6    7    8   \n"

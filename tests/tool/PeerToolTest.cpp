@@ -29,7 +29,7 @@ const Peer kPeers[] = {
 };
 
 class PeerTool : public ::testing::TestWithParam<Peer> {
-protected:
+ protected:
   void SetUp() override {
     if (access(GetParam().path, R_OK) != 0) GTEST_SKIP() << GetParam().path << " is not installed";
   }
@@ -77,8 +77,11 @@ TEST(PeerToolBank, LoadsABankFileWrittenFromTheLayout) {
   // MaBitcrush has one program and one parameter, Resolution: the same value through --set and
   // through a bank file gives the same render.
   const std::string reference = folder.path("reference.fxp");
-  ASSERT_EQ(tooltest::runTool({"render", plugin, "--seconds", "0.1", "--set", "resolution=3", "--save-preset", reference},
-                              folder.path()).status, 0);
+  ASSERT_EQ(
+      tooltest::runTool({"render", plugin, "--seconds", "0.1", "--set", "resolution=3", "--save-preset", reference},
+                        folder.path())
+          .status,
+      0);
   const std::vector<uint8_t> saved = readBytes(reference);
   ASSERT_EQ(saved.size(), 60u);
   const std::vector<uint8_t> value(saved.end() - 4, saved.end());
@@ -88,10 +91,12 @@ TEST(PeerToolBank, LoadsABankFileWrittenFromTheLayout) {
   tooltest::writeBytes(bank, tooltest::valuesBank("DMbc", 256, 0, {tooltest::container(program.data())}));
 
   const std::string viaSet = folder.path("set.wav"), viaBank = folder.path("bank.wav");
-  ASSERT_EQ(tooltest::runTool({"render", plugin, "--seconds", "0.5", "--set", "resolution=3", "--out", viaSet},
-                              folder.path()).status, 0);
-  const ToolResult loaded = tooltest::runTool({"render", plugin, "--seconds", "0.5", "--preset", bank, "--out", viaBank},
-                                              folder.path());
+  ASSERT_EQ(
+      tooltest::runTool({"render", plugin, "--seconds", "0.5", "--set", "resolution=3", "--out", viaSet}, folder.path())
+          .status,
+      0);
+  const ToolResult loaded =
+      tooltest::runTool({"render", plugin, "--seconds", "0.5", "--preset", bank, "--out", viaBank}, folder.path());
   ASSERT_EQ(loaded.status, 0) << loaded.err;
   EXPECT_EQ(readBytes(viaBank), readBytes(viaSet));
 }

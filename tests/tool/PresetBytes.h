@@ -11,7 +11,7 @@
 namespace tooltest {
 
 class BigEndianBytes {
-public:
+ public:
   BigEndianBytes& u32(uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
     return *this;
@@ -42,7 +42,7 @@ public:
   }
   const std::vector<uint8_t>& data() const { return bytes; }
 
-private:
+ private:
   std::vector<uint8_t> bytes;
 };
 

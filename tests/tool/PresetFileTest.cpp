@@ -47,8 +47,9 @@ TEST(PresetFile, WritesAProgramByteForByteAsTheLayoutSays) {
 
 TEST(PresetFile, ReadsBanksOfBothKinds) {
   const tool::PresetFile values = parsePresetFile(
-      tooltest::valuesBank("ABCD", 3, 1, {tooltest::valuesProgram("ABCD", 3, "One", {0.1f}),
-                                          tooltest::valuesProgram("ABCD", 3, "Two", {0.2f})}),
+      tooltest::valuesBank(
+          "ABCD", 3, 1,
+          {tooltest::valuesProgram("ABCD", 3, "One", {0.1f}), tooltest::valuesProgram("ABCD", 3, "Two", {0.2f})}),
       "values.fxb");
   ASSERT_TRUE(values.isBank);
   EXPECT_EQ(values.bank.currentProgram, 1);
@@ -73,7 +74,8 @@ TEST(PresetFile, EveryCutShortFileIsReportedAsTruncated) {
     for (size_t length = 0; length < file.size(); ++length) {
       SCOPED_TRACE(length);
       try {
-        parsePresetFile(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)), "cut.fxp");
+        parsePresetFile(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)),
+                        "cut.fxp");
         ADD_FAILURE() << "accepted";
       } catch (const tool::BadInput& error) {
         EXPECT_NE(std::string(error.what()).find("cut.fxp is truncated"), std::string::npos) << error.what();

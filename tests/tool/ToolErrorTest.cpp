@@ -29,11 +29,12 @@ std::vector<std::string> filesIn(const std::string& folder) {
 }
 
 class ToolErrors : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     folder.write("not-audio.wav", "this is text, not audio\n");
     tooltest::writeTestInput(folder.path("three.wav"), 48000, 3, 0.1);
-    const std::vector<uint8_t> program = tooltest::valuesProgram("MgFz", 1000, "Cut short", std::vector<float>(911, 0.5f));
+    const std::vector<uint8_t> program =
+        tooltest::valuesProgram("MgFz", 1000, "Cut short", std::vector<float>(911, 0.5f));
     tooltest::writeBytes(folder.path("truncated.fxp"), std::vector<uint8_t>(program.begin(), program.end() - 1));
     const std::vector<uint8_t> bank = tooltest::valuesBank("MgFz", 1000, 0, {program});
     tooltest::writeBytes(folder.path("truncated.fxb"), std::vector<uint8_t>(bank.begin(), bank.begin() + 100));
@@ -64,8 +65,11 @@ TEST_F(ToolErrors, BadInputIsReportedWithStatusTwoAndLeavesNoOutput) {
       {"plug-in path that is not a plug-in", {"--plugin", "@not-audio.wav"}, "is not a VST 2 plug-in"},
       {"output folder that does not exist", {"--out", "@missing/out.wav"}, "cannot write"},
       {"unknown program", {"--program", "Nope"}, "has no program \"Nope\""},
-      {"unknown library bank", {"--library", "@library", "--library-bank", "Kits"}, "has no bank \"Kits\"; nearest: \"Kit\""},
-      {"library program out of range", {"--library", "@library", "--library-bank", "Kit", "--library-program", "2"},
+      {"unknown library bank",
+       {"--library", "@library", "--library-bank", "Kits"},
+       "has no bank \"Kits\"; nearest: \"Kit\""},
+      {"library program out of range",
+       {"--library", "@library", "--library-bank", "Kit", "--library-program", "2"},
        "bank \"Kit\" has programs 1 to 1, not 2"},
       {"preset saved under another extension", {"--save-preset", "@saved.fxb"}, "give a name ending in .fxp"},
       {"tempo out of range", {"--tempo", "5"}, "--tempo"},

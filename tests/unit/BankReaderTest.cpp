@@ -63,11 +63,8 @@ TEST(BankText, EntitiesAreDecodedOnceFromLeftToRight) {
     const char* read;
   };
   const Case cases[] = {
-      {"A &amp;lt; B", "A &lt; B"},
-      {"&amp;amp;", "&amp;"},
-      {"&lt;&gt;&quot;&apos;&amp;", "<>\"'&"},
-      {"&#38; stays", "&#38; stays"},
-      {"&unknown; &", "&unknown; &"},
+      {"A &amp;lt; B", "A &lt; B"},   {"&amp;amp;", "&amp;"},         {"&lt;&gt;&quot;&apos;&amp;", "<>\"'&"},
+      {"&#38; stays", "&#38; stays"}, {"&unknown; &", "&unknown; &"},
   };
   for (const Case& c : cases) {
     std::string text = c.written;

@@ -7,13 +7,16 @@
 #include <cmath>
 #include <vector>
 
-#include "params/DeviceParameters.h"
 #include "engine/devices/Delay.h"
+#include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-constexpr int kTime = slotNumber(DelaySlot::Time), kTiming = slotNumber(DelaySlot::Timing), kSlew = slotNumber(DelaySlot::Slew), kSpread = slotNumber(DelaySlot::Spread), kSend = slotNumber(DelaySlot::Send), kFeedback = slotNumber(DelaySlot::Feedback), kReturn = slotNumber(DelaySlot::Return);
+constexpr int kTime = slotNumber(DelaySlot::Time), kTiming = slotNumber(DelaySlot::Timing),
+              kSlew = slotNumber(DelaySlot::Slew), kSpread = slotNumber(DelaySlot::Spread),
+              kSend = slotNumber(DelaySlot::Send), kFeedback = slotNumber(DelaySlot::Feedback),
+              kReturn = slotNumber(DelaySlot::Return);
 constexpr float kFree = 0.0f, kEven = 1.0f;
 constexpr double kSamplesPerBar = 96000.0;  // 120 BPM at 48 kHz
 
@@ -53,8 +56,8 @@ struct DelayRig {
   }
   void run(std::vector<float>& left, std::vector<float>& right, float level = 1.0f) {
     for (size_t o = 0; o < left.size(); o += 32)
-      device.processDelay(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)),
-                          context, level);
+      device.processDelay(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), context,
+                          level);
   }
 };
 
@@ -107,12 +110,12 @@ TEST(Delay, EchoTimesFollowTimeTimingAndSpread) {
     double right;
   };
   const Case cases[] = {
-      {1.0f, kEven, 0.5f, 750.0, 750.0},       // 1/128 bar
-      {1.0f, kEven, 0.0f, 1125.0, 750.0},      // Spread 0: left 1.5 times later
-      {1.0f, kEven, 1.0f, 750.0, 1125.0},      // Spread 1: right 1.5 times later
-      {1.0f, kEven, 0.25f, 937.5, 750.0},      // between samples: interpolated
-      {0.333f, kEven, 0.5f, 12000.0, 12000.0}, // the default: 1/8 bar
-      {0.5f, kFree, 0.5f, 6000.0, 6000.0},     // 2^-4 bar exactly
+      {1.0f, kEven, 0.5f, 750.0, 750.0},        // 1/128 bar
+      {1.0f, kEven, 0.0f, 1125.0, 750.0},       // Spread 0: left 1.5 times later
+      {1.0f, kEven, 1.0f, 750.0, 1125.0},       // Spread 1: right 1.5 times later
+      {1.0f, kEven, 0.25f, 937.5, 750.0},       // between samples: interpolated
+      {0.333f, kEven, 0.5f, 12000.0, 12000.0},  // the default: 1/8 bar
+      {0.5f, kFree, 0.5f, 6000.0, 6000.0},      // 2^-4 bar exactly
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "time " << c.time << " timing " << c.timing << " spread " << c.spread);
@@ -157,9 +160,8 @@ TEST(Delay, SendReturnAndFadeLevelScaleTheEcho) {
     float peak;  // |left| + |right| of the echo before the Return gain
   };
   const Case cases[] = {
-      {1.0f, 1.0f, 1.0f, 0.001f, 0.002f},     {0.5f, 1.0f, 1.0f, 0.0005f, 0.001f},
-      {1.0f, 0.25f, 1.0f, 0.00025f, 0.0005f}, {1.0f, 1.0f, 0.5f, 0.0005f, 0.002f},
-      {1.0f, 1.0f, 0.0f, 0.0f, 0.002f},       {0.0f, 1.0f, 1.0f, 0.0f, 0.0f},
+      {1.0f, 1.0f, 1.0f, 0.001f, 0.002f},  {0.5f, 1.0f, 1.0f, 0.0005f, 0.001f}, {1.0f, 0.25f, 1.0f, 0.00025f, 0.0005f},
+      {1.0f, 1.0f, 0.5f, 0.0005f, 0.002f}, {1.0f, 1.0f, 0.0f, 0.0f, 0.002f},    {0.0f, 1.0f, 1.0f, 0.0f, 0.0f},
       {1.0f, 0.0f, 1.0f, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {

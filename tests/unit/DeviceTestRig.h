@@ -25,7 +25,7 @@ struct Rendered {
 };
 
 class DeviceRig {
-public:
+ public:
   DeviceRig(int32_t type, int32_t historyLength, float sampleRate = 48000.0f, double samplesPerBar = 96000.0)
       : generator(1) {
     history.left.assign(static_cast<size_t>(historyLength), 0.0f);
@@ -38,10 +38,7 @@ public:
   }
   // A copy points its context at its own parameters and generator.
   DeviceRig(const DeviceRig& other)
-      : parameters(other.parameters),
-        generator(other.generator),
-        history(other.history),
-        context(other.context) {
+      : parameters(other.parameters), generator(other.generator), history(other.history), context(other.context) {
     bind();
   }
   DeviceRig& operator=(const DeviceRig& other) {
@@ -95,7 +92,7 @@ public:
   HistoryBuffer history;
   DeviceContext context;
 
-private:
+ private:
   void bind() {
     context.parameters = parameters.data();
     context.generator = &generator;

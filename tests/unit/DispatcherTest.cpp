@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,14 +82,17 @@ TEST(DispatcherTest, PinsPairIntoStereoByTwos) {
   }
 }
 
-TEST(DispatcherTest, CloseDeletesThePluginAndFreesTheRecord) {
+TEST(DispatcherTest, CloseDeletesTheInstanceWithItsPluginAndFreesTheRecord) {
   static int destroyed = 0;
   struct CountingPlugin : RecordingPlugin {
     ~CountingPlugin() override { ++destroyed; }
   };
-  auto* plugin = new CountingPlugin;
+  auto plugin = std::make_unique<CountingPlugin>();
+  auto* instance = new drel::VstInstance(*plugin, nullptr);
+  instance->ownedPlugin = std::move(plugin);
   auto* effect = static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)));
-  effect->object = static_cast<drel::Plugin*>(plugin);
+  effect->object = instance;
+  instance->effect = effect;
   EXPECT_EQ(drel::dispatch(effect, vst::effClose, 0, 0, nullptr, 0.0f), 0);
   EXPECT_EQ(destroyed, 1);
 }

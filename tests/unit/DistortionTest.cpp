@@ -7,13 +7,15 @@
 #include <cmath>
 #include <vector>
 
-#include "params/DeviceParameters.h"
 #include "engine/devices/Distortion.h"
+#include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-constexpr int kMode = slotNumber(DistortionSlot::DistMode), kDrive = slotNumber(DistortionSlot::Drive), kTone = slotNumber(DistortionSlot::Tone), kWet = slotNumber(DistortionSlot::Wet), kDry = slotNumber(DistortionSlot::Dry);
+constexpr int kMode = slotNumber(DistortionSlot::DistMode), kDrive = slotNumber(DistortionSlot::Drive),
+              kTone = slotNumber(DistortionSlot::Tone), kWet = slotNumber(DistortionSlot::Wet),
+              kDry = slotNumber(DistortionSlot::Dry);
 constexpr float kRazor = 0.0f, kShape = 1.0f, kFold = 2.0f, kShift = 3.0f;
 
 // A Distortion driven directly: no drive, neutral tone, fully wet.
@@ -50,7 +52,7 @@ TEST(Distortion, CurvesWithDriveAndMakeup) {
     float x;
     float expected;  // first output sample, makeup and (for "Shift") the first DC-blocker step included
   };
-  const float drive1 = std::pow(10.0f, 48.0f / 20.0f);   // about 251
+  const float drive1 = std::pow(10.0f, 48.0f / 20.0f);            // about 251
   const float makeup1 = 0.9f / std::sqrt(0.25f * drive1) + 0.3f;  // about 0.41
   const Case cases[] = {
       {kRazor, 0.0f, 0.5f, 0.5f},
@@ -106,8 +108,8 @@ TEST(Distortion, ShiftDcBlockerRemovesTheOffsetOfSilence) {
   rig.set(kMode, kShift);
   std::vector<float> left(5000, 0.0f), right(5000, 0.0f);
   for (size_t o = 0; o < left.size(); o += 32)
-    rig.device.process(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)),
-                       rig.context, rig.history);
+    rig.device.process(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), rig.context,
+                       rig.history);
   // y - dc = -0.999^(n + 1): a time constant of about 1000 samples.
   for (size_t n : {0u, 999u, 2999u}) EXPECT_NEAR(left[n], -1.2 * std::pow(0.999, double(n + 1)), 1e-4) << n;
   EXPECT_LT(std::fabs(left.back()), 0.01f);
@@ -126,7 +128,7 @@ TEST(Distortion, ToneTiltsAroundTheSplit) {
   const float lowAtNyquist = (1.0f - c) / (1.0f + c);
   const Case cases[] = {
       {0.5f, 1.0f, 1.0f},
-      {0.0f, 1.0f, lowAtNyquist},                                  // a pure low-pass
+      {0.0f, 1.0f, lowAtNyquist},                                        // a pure low-pass
       {1.0f, 0.5f, 0.5f * lowAtNyquist + 2.0f * (1.0f - lowAtNyquist)},  // lows at 0.5, highs at 2
   };
   for (const Case& tc : cases) {

@@ -42,7 +42,7 @@ struct Probe final : fz::Module {
 };
 
 class EngineChainTest : public ::testing::Test {
-protected:
+ protected:
   static constexpr double kTempo = 120.0;  // 24000 samples per beat at 48 kHz
 
   EngineChainTest() : engine(std::make_unique<Engine>()) {
@@ -150,7 +150,7 @@ TEST_F(EngineChainTest, SlotsDecideTheOrderAndEachDevicePlaysOnce) {
 TEST_F(EngineChainTest, HistoryHoldsTheChainSignalAtTheDevicesSlot) {
   Probe silencer, recorder(true);
   install(DeviceType::Modulator, silencer);  // slot 1: turns the signal into 0 once faded in
-  install(DeviceType::TapeStop, recorder);    // slot 2
+  install(DeviceType::TapeStop, recorder);   // slot 2
   setStep(DeviceType::Modulator, 0, StepStart);
   setStep(DeviceType::TapeStop, 1, StepStart);
   render(1.0f, 6400);

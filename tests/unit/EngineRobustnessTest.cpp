@@ -27,7 +27,8 @@ void randomPlainValues(const ParameterTable& table, uint32_t& state, std::array<
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
     plain[size_t(muteIndex(t))] = 0.0f;
     for (int32_t s = 0; s < kPatternLength; ++s) {
-      plain[size_t(stepIndex(t, s))] = unitRandom(state) < 0.15f ? float(StepOff) : float(s % 3 == 0 ? StepStart : StepHold);
+      plain[size_t(stepIndex(t, s))] =
+          unitRandom(state) < 0.15f ? float(StepOff) : float(s % 3 == 0 ? StepStart : StepHold);
     }
   }
   plain[param::trigger] = TriggerFree;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host/Plugin.h"
 #include "params/DeviceParameters.h"
 #include "params/FactoryPrograms.h"
 #include "params/ParameterLayout.h"
 #include "params/ParameterTable.h"
+#include "plugin/Plugin.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ TEST(SetPattern, EventsAfterSilenceBeginWithHoldAndAfterAnotherEventWithStart) {
     setPattern(values, DeviceType::Retrigger, c.pattern);
     EXPECT_EQ(rowOf(values, DeviceType::Retrigger), stepRow(c.steps)) << '"' << c.pattern << '"';
     EXPECT_EQ(values[stepIndex(DeviceType::Retrigger, 0) - 1], static_cast<float>(StepHold)) << "row before untouched";
-    EXPECT_EQ(values[stepIndex(DeviceType::Retrigger, kPatternLength)], static_cast<float>(StepHold)) << "row after untouched";
+    EXPECT_EQ(values[stepIndex(DeviceType::Retrigger, kPatternLength)], static_cast<float>(StepHold))
+        << "row after untouched";
   }
 }
 
@@ -76,7 +77,7 @@ TEST(DefaultProgramValues, AreTheTableDefaultsWithEveryPatternOff) {
 }
 
 class ProgramHost : public drel::Plugin {
-public:
+ public:
   ProgramHost() {
     buildParameterTable(parameters);
     programs = buildFactoryPrograms(parameters);
@@ -87,7 +88,13 @@ public:
   void runBlock() {
     float left[32] = {}, right[32] = {};
     float* buffers[] = {left, right};
-    processBlock(buffers, buffers, 32);
+    drel::ProcessContext context;
+    context.inputs = buffers;
+    context.outputs = buffers;
+    context.numInputs = 2;
+    context.numOutputs = 2;
+    context.numSamples = 32;
+    Plugin::runBlock(context);
   }
 
   int resets = 0;
@@ -99,16 +106,27 @@ TEST(FactoryProgramSelection, ClearsTriggersSelectionAndStatusAndResetsOnceBefor
   host.runBlock();
   ASSERT_EQ(host.resets, 0);
 
-  const int32_t changed[] = {param::bank, param::program, param::randScene, param::randPattern, param::mutate,
-                             param::clear, param::loaded, param::step, param::active, diceIndex(0),
-                             diceIndex(DeviceType::Gater), diceIndex(DeviceType::Shuffler), param::seed};
+  const int32_t changed[] = {param::bank,
+                             param::program,
+                             param::randScene,
+                             param::randPattern,
+                             param::mutate,
+                             param::clear,
+                             param::loaded,
+                             param::step,
+                             param::active,
+                             diceIndex(0),
+                             diceIndex(DeviceType::Gater),
+                             diceIndex(DeviceType::Shuffler),
+                             param::seed};
   for (int32_t index : changed) {
     host.parameters.setNormalized(index, 1.0f);
   }
   host.setProgram(11);
   EXPECT_EQ(host.currentProgram.load(), 11);
   for (int32_t index : changed) {
-    const float expected = host.parameters.descriptor(index).toNormalized(host.programs[11].values[static_cast<size_t>(index)]);
+    const float expected =
+        host.parameters.descriptor(index).toNormalized(host.programs[11].values[static_cast<size_t>(index)]);
     EXPECT_EQ(host.parameters.normalized(index), expected) << "index " << index;
   }
   EXPECT_EQ(host.parameters.plain(param::seed), 4242.0f);

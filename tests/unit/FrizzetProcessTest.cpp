@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "host/Frizzet.h"
+#include "plugin/Frizzet.h"
 
 namespace {
 
 class FrizzetProcessTest : public ::testing::Test {
-protected:
+ protected:
   FrizzetProcessTest() : plugin(std::make_unique<Frizzet>()) {
     plugin->prepare(48000.0, 512);
     // Nothing plays: the host's transport is stopped. Volume 0.25 halves the signal, which shows
@@ -26,7 +26,8 @@ protected:
     plugin->parameters.setPlain(param::softClip, 0.0f);
   }
 
-  drel::ProcessContext contextFor(float** inputs, int32_t numInputs, float** outputs, int32_t numOutputs, int32_t frames) {
+  drel::ProcessContext contextFor(float** inputs, int32_t numInputs, float** outputs, int32_t numOutputs,
+                                  int32_t frames) {
     drel::ProcessContext context;
     context.inputs = inputs;
     context.numInputs = numInputs;
@@ -94,7 +95,7 @@ TEST_F(FrizzetProcessTest, OutputsThatAreInputBuffersGetTheRightInput) {
     int out0;  // which buffer outputs[0] is: 0 = input 0, 1 = input 1, 2 = a buffer of its own
     int out1;
   };
-  const Case cases[] = {{"in place", 0, 1},          {"crossed", 1, 0},
+  const Case cases[] = {{"in place", 0, 1},           {"crossed", 1, 0},
                         {"left on input 1", 1, 2},    {"right on input 0", 2, 0},
                         {"left in place only", 0, 2}, {"right in place only", 2, 1}};
   for (const Case& c : cases) {
@@ -119,7 +120,8 @@ TEST_F(FrizzetProcessTest, SingleOutputProcessesLongBlocksWhole) {
   auto playing = [](Frizzet& frizzet) {
     frizzet.prepare(48000.0, 512);
     frizzet.parameters.setPlain(param::trigger, TriggerFree);
-    for (int32_t s = 0; s < kPatternLength; s += 2) frizzet.parameters.setPlain(stepIndex(DeviceType::Retrigger, s), StepStart);
+    for (int32_t s = 0; s < kPatternLength; s += 2)
+      frizzet.parameters.setPlain(stepIndex(DeviceType::Retrigger, s), StepStart);
   };
   std::vector<float> in(kFrames);
   for (int32_t i = 0; i < kFrames; ++i) in[size_t(i)] = 0.5f * std::sin(0.01f * float(i));

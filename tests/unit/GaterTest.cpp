@@ -44,7 +44,7 @@ const PatternCase kPatternCases[] = {
     {"Steps 0.5 rounds 3.5 up to ten steps", TimingEven, 0.6f, 0.5f, 1500.0, 10},
     {"triplet 1/64", TimingTriplet, 0.6f, 0.143f, 1000.0, 4},
     {"dotted 1/64", TimingDotted, 0.6f, 0.143f, 2250.0, 4},
-    {"free timing is not rounded", TimingFree, 0.45f, 0.143f, kSamplesPerBar * std::exp2(-4.5), 4},
+    {"free timing is not rounded", TimingFree, 0.45f, 0.143f, kSamplesPerBar* std::exp2(-4.5), 4},
 };
 
 TEST(GaterTest, StepsThroughThePatternFromTheTrigger) {
@@ -127,9 +127,8 @@ TEST(GaterTest, StaysFiniteAtTheCornersAndForRandomParameters) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (const testing::SweepClock& clock : testing::kSweepClocks) {
-    testing::forEachCorner(
-        {ends, ends, timings, ends, unused, unused, unused},
-        [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
+    testing::forEachCorner({ends, ends, timings, ends, unused, unused, unused},
+                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
     for (int32_t n = 0; n < 16; ++n) {
       std::array<float, 7> values{};
       for (float& v : values) v = unit(random);

@@ -28,12 +28,11 @@ TEST(ReadHistory, EdgesAndInterpolation) {
   };
   // oldest = writePos - mask + 3 = 28, newest = writePos - 1 = 39.
   const Case cases[] = {
-      {27.0, 0.0f},   // older than the oldest: silence
-      {27.99, 0.0f},  //
-      {28.0, 28.0f},  // the oldest readable sample
-      {33.25, 33.25f},
-      {39.0, 39.0f},  // the newest
-      {39.5, 39.0f},  // beyond the newest: the newest
+      {27.0, 0.0f},                    // older than the oldest: silence
+      {27.99, 0.0f},                   //
+      {28.0, 28.0f},                   // the oldest readable sample
+      {33.25, 33.25f}, {39.0, 39.0f},  // the newest
+      {39.5, 39.0f},                   // beyond the newest: the newest
       {1000.0, 39.0f},
   };
   for (const Case& c : cases) {

@@ -57,7 +57,8 @@ TEST(LibraryLocation, PluginFolderFromTheFileLocation) {
   root.write("host/VST/plugin.json", "{}");
   EXPECT_EQ(findPluginFolder(nullptr, plugin), root.path("host/VST")) << "the marker wins";
 
-  EXPECT_EQ(findPluginFolder(nullptr, root.path("Fx.vst/Contents/MacOS/fx.so")), root.path("Fx.vst/Contents/Resources"));
+  EXPECT_EQ(findPluginFolder(nullptr, root.path("Fx.vst/Contents/MacOS/fx.so")),
+            root.path("Fx.vst/Contents/Resources"));
 
   // The file's folder and three above it are searched for the marker, not a fourth.
   root.write("deep/plugin.json", "{}");
@@ -93,7 +94,8 @@ TEST(LibraryLocation, CandidatesInOrderWithTheNeighboursOfTheBase) {
                                                    "/b/VST Sound Banks/Skitter_Presets", "/b/VST Sound Banks/Skitter",
                                                    "/b/Expansions/Skitter_Presets"}));
   EXPECT_EQ(libraryCandidates(std::string("/from/variable"), folder),
-            joined({{"/from/variable", folder + "/Content/Skitter_Presets"}, under(root.path("media/usb1")),
+            joined({{"/from/variable", folder + "/Content/Skitter_Presets"},
+                    under(root.path("media/usb1")),
                     under(root.path("media/usb2"))}));
   EXPECT_EQ(libraryCandidates(std::string(), folder).front(), "") << "defined but empty still comes first";
   EXPECT_EQ(libraryCandidates(std::nullopt, folder).front(), folder + "/Content/Skitter_Presets");

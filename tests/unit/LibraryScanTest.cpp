@@ -66,8 +66,8 @@ TEST(LibraryScan, BankFileNames) {
     const char* name;
     bool bank;
   };
-  const Case cases[] = {{"A.skbnk", true},      {"Kick.SKBNK", true}, {"x.SkPrG", true},  {".skbnk", false},
-                        {".hidden.skbnk", false}, {"a.skbnk.bak", false}, {"skbnk", false}, {"a.wav", false}};
+  const Case cases[] = {{"A.skbnk", true},        {"Kick.SKBNK", true},   {"x.SkPrG", true}, {".skbnk", false},
+                        {".hidden.skbnk", false}, {"a.skbnk.bak", false}, {"skbnk", false},  {"a.wav", false}};
   for (const Case& c : cases) EXPECT_EQ(isBankFileName(c.name), c.bank) << c.name;
 }
 

@@ -25,12 +25,12 @@ using testsupport::bankText;
 using testsupport::markedProgram;
 
 class WorkerPasses : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     buildParameterTable(table);
     // "A Three" holds three programs (the second without a name), "B Two" two.
-    folder.write("A Three.skbnk", bankText({markedProgram("P1", "0.1"), markedProgram("", "0.2"),
-                                             markedProgram("P3", "0.3")}));
+    folder.write("A Three.skbnk",
+                 bankText({markedProgram("P1", "0.1"), markedProgram("", "0.2"), markedProgram("P3", "0.3")}));
     folder.write("B Two.skbnk", bankText({markedProgram("Q1", "0.6"), markedProgram("Q2", "0.7")}));
     testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
     scanLibrary(library);
@@ -59,8 +59,13 @@ protected:
   std::string currentName = "Frizzet";
   std::atomic<bool> skipReload{true};
   std::mutex stateWriteMutex;
-  WorkerLinks links{ParameterValues(table, [this](int32_t index, float) { ++writes[index]; }), engineStep, nameMutex,
-                    currentName, skipReload, stateWriteMutex, {}};
+  WorkerLinks links{ParameterValues(table, [this](int32_t index, float) { ++writes[index]; }),
+                    engineStep,
+                    nameMutex,
+                    currentName,
+                    skipReload,
+                    stateWriteMutex,
+                    {}};
   WorkerPass pass{links, library, 12345};
 };
 
@@ -85,12 +90,12 @@ TEST_F(WorkerPasses, ProgramNumbersSelectWithinTheBank) {
     float loaded;
   };
   const Case cases[] = {
-      {0.0f, 5, "P3", 0.3f, 0.0137f},            // beyond the count: the last program
-      {0.0f, 6, "P3", 0.3f, 0.0274f},            // the number changed: loads again
-      {0.0f, 1, "P1", 0.1f, 0.0411f},            //
-      {0.0f, 2, "A Three", 0.2f, 0.0548f},       // no name: the bank's name
-      {0.4f, 2, "A Three", 0.2f, 0.0548f},       // the same bank: nothing loads
-      {1.0f, 2, "Q2", 0.7f, 0.0685f},            //
+      {0.0f, 5, "P3", 0.3f, 0.0137f},       // beyond the count: the last program
+      {0.0f, 6, "P3", 0.3f, 0.0274f},       // the number changed: loads again
+      {0.0f, 1, "P1", 0.1f, 0.0411f},       //
+      {0.0f, 2, "A Three", 0.2f, 0.0548f},  // no name: the bank's name
+      {0.4f, 2, "A Three", 0.2f, 0.0548f},  // the same bank: nothing loads
+      {1.0f, 2, "Q2", 0.7f, 0.0685f},       //
   };
   for (const Case& c : cases) {
     set(param::bank, c.bank);
@@ -118,7 +123,8 @@ TEST_F(WorkerPasses, ALoadWritesEverythingButSelectionTriggersStatusMutesAndDice
   EXPECT_EQ(plain(param::swing), 0.0f) << "no program carries Swing: back to its default";
   EXPECT_EQ(plain(muteIndex(DeviceType::Lofi)), 1.0f);
   EXPECT_EQ(table.normalized(diceIndex(DeviceType::Lofi)), 0.0f) << "a toggle stores 0.3 as Off";
-  EXPECT_EQ(plain(deviceBlockIndex(DeviceType::Gater, block::mix)), 1.0f) << "the default, since the file does not set it";
+  EXPECT_EQ(plain(deviceBlockIndex(DeviceType::Gater, block::mix)), 1.0f)
+      << "the default, since the file does not set it";
   EXPECT_EQ(plain(stepIndex(DeviceType::Delay, 7)), 0.0f);
   EXPECT_EQ(plain(stepIndex(DeviceType::Modulator, 0)), StepHold);
   EXPECT_EQ(plain(stepIndex(DeviceType::Modulator, 1)), StepHold);

@@ -7,13 +7,15 @@
 #include <cmath>
 #include <vector>
 
-#include "params/DeviceParameters.h"
 #include "engine/devices/Lofi.h"
+#include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-constexpr int kRate = slotNumber(LofiSlot::Rate), kBits = slotNumber(LofiSlot::Bits), kMode = slotNumber(LofiSlot::LofiMode), kFmDepth = slotNumber(LofiSlot::FmDepth), kFmAttack = slotNumber(LofiSlot::FmAttack), kFmRelease = slotNumber(LofiSlot::FmRelease);
+constexpr int kRate = slotNumber(LofiSlot::Rate), kBits = slotNumber(LofiSlot::Bits),
+              kMode = slotNumber(LofiSlot::LofiMode), kFmDepth = slotNumber(LofiSlot::FmDepth),
+              kFmAttack = slotNumber(LofiSlot::FmAttack), kFmRelease = slotNumber(LofiSlot::FmRelease);
 constexpr float kSigned = 0.0f, kUnsigned = 1.0f;
 
 // A Lofi driven directly, at full rate and resolution without FM.
@@ -52,13 +54,12 @@ TEST(Lofi, HoldRateFollowsRateAndFmWithinItsLimits) {
     double period;  // samples between captures
   };
   const Case cases[] = {
-      {48000.0f, 1.0f, 0.5f, 2.0},     // half the sample rate: every other sample
-      {51200.0f, 1.0f, 0.5f, 2.0},
-      {51200.0f, 0.0f, 0.5f, 512.0},   // 100 Hz
-      {51200.0f, 0.5f, 0.5f, 32.0},    // 100 · 256^0.5 = 1600 Hz
-      {51200.0f, 0.0f, 1.0f, 8.0},     // +6 octaves: 6400 Hz
-      {51200.0f, 0.0f, 0.0f, 2560.0},  // -6 octaves would be 1.6 Hz; 20 Hz is the floor
-      {51200.0f, 1.0f, 1.0f, 1.0},     // above the sample rate: every sample passes
+      {48000.0f, 1.0f, 0.5f, 2.0},                                    // half the sample rate: every other sample
+      {51200.0f, 1.0f, 0.5f, 2.0},    {51200.0f, 0.0f, 0.5f, 512.0},  // 100 Hz
+      {51200.0f, 0.5f, 0.5f, 32.0},                                   // 100 · 256^0.5 = 1600 Hz
+      {51200.0f, 0.0f, 1.0f, 8.0},                                    // +6 octaves: 6400 Hz
+      {51200.0f, 0.0f, 0.0f, 2560.0},                                 // -6 octaves would be 1.6 Hz; 20 Hz is the floor
+      {51200.0f, 1.0f, 1.0f, 1.0},                                    // above the sample rate: every sample passes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.period);

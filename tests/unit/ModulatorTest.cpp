@@ -8,13 +8,16 @@
 #include <numbers>
 #include <vector>
 
-#include "params/DeviceParameters.h"
 #include "engine/devices/Modulator.h"
+#include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-constexpr int kFreq = slotNumber(ModulatorSlot::Freq), kDepth = slotNumber(ModulatorSlot::Depth), kOscVolume = slotNumber(ModulatorSlot::OscVolume), kFmDepth = slotNumber(ModulatorSlot::FmDepth), kFmAttack = slotNumber(ModulatorSlot::FmAttack), kFmRelease = slotNumber(ModulatorSlot::FmRelease), kSpread = slotNumber(ModulatorSlot::Spread);
+constexpr int kFreq = slotNumber(ModulatorSlot::Freq), kDepth = slotNumber(ModulatorSlot::Depth),
+              kOscVolume = slotNumber(ModulatorSlot::OscVolume), kFmDepth = slotNumber(ModulatorSlot::FmDepth),
+              kFmAttack = slotNumber(ModulatorSlot::FmAttack), kFmRelease = slotNumber(ModulatorSlot::FmRelease),
+              kSpread = slotNumber(ModulatorSlot::Spread);
 
 // A Modulator driven directly, with its parameter block at neutral settings: no FM, ring
 // modulation, no oscillator mixed in, both channels in phase.
@@ -77,11 +80,11 @@ TEST(Modulator, EnvelopeBendsTheRateBySaturatingOctaves) {
     double multiple;
   };
   const Case cases[] = {
-      {1.0f, 1.0f, 256.0},         // +8 octaves once the envelope reaches 0.5
-      {1.0f, 0.5f, 256.0},         // saturation point
-      {1.0f, 0.25f, 16.0},         // half way: +4 octaves
-      {0.0f, 1.0f, 1.0 / 256.0},   // -8 octaves
-      {0.75f, 1.0f, 16.0},         // 16 · 0.25 = +4 octaves
+      {1.0f, 1.0f, 256.0},        // +8 octaves once the envelope reaches 0.5
+      {1.0f, 0.5f, 256.0},        // saturation point
+      {1.0f, 0.25f, 16.0},        // half way: +4 octaves
+      {0.0f, 1.0f, 1.0 / 256.0},  // -8 octaves
+      {0.75f, 1.0f, 16.0},        // 16 · 0.25 = +4 octaves
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fmDepth);

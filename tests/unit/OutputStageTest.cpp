@@ -97,8 +97,8 @@ TEST(OutputStage, CoefficientsFollowCutoffAndQ) {
     double k;
   };
   const Case cases[] = {
-      {44100.0f, 1.0f, 0.0f, 19845.0, 2.0},   // 20 kHz is above 0.45 * 44.1 kHz
-      {48000.0f, 0.0f, 1.0f, 20.0, 0.05},     // 20 Hz, Q 20
+      {44100.0f, 1.0f, 0.0f, 19845.0, 2.0},  // 20 kHz is above 0.45 * 44.1 kHz
+      {48000.0f, 0.0f, 1.0f, 20.0, 0.05},    // 20 Hz, Q 20
       {96000.0f, 1.0f, 0.5f, 20000.0, 1.0 / (0.5 * std::sqrt(40.0))},
   };
   for (const Case& c : cases) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/Dispatcher.h"
-#include "host/FloatingPointMode.h"
-#include "host/Log.h"
+#include "plugin/FloatingPointMode.h"
+#include "plugin/Log.h"
 #include "tests/support/RecordingPlugin.h"
 #include "tests/support/VstEventList.h"
 
@@ -21,9 +21,8 @@ using Calls = std::vector<std::string>;
 namespace {
 
 class PluginBaseTest : public ::testing::Test {
-protected:
-  intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                    float opt = 0.0f) {
+ protected:
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
     return drel::dispatch(record.effect, opcode, index, value, ptr, opt);
   }
 
@@ -32,7 +31,7 @@ protected:
     std::vector<float> inL(static_cast<size_t>(frames), 0.5f), inR(inL), outL(inL), outR(inL);
     float* inputs[] = {inL.data(), inR.data()};
     float* outputs[] = {outL.data(), outR.data()};
-    plugin.processBlock(inputs, outputs, frames);
+    record.instance.processBlock(inputs, outputs, frames);
   }
 
   void queue(VstEventList& list) { EXPECT_EQ(dispatch(vst::effProcessEvents, 0, 0, list.list()), 1); }
@@ -85,8 +84,8 @@ TEST_F(PluginBaseTest, OnlyAChangedValidRateIsPreparedAgain) {
   runBlock(32);
   dispatch(vst::effSetBlockSize, 0, 64);
   dispatch(vst::effSetSampleRate, 0, 0, nullptr, 44100.0f);
-  for (const float rate : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f,
-                           -48000.0f}) {
+  for (const float rate :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f, -48000.0f}) {
     dispatch(vst::effSetSampleRate, 0, 0, nullptr, rate);
   }
   runBlock(32);
@@ -105,8 +104,8 @@ TEST_F(PluginBaseTest, AFailedPrepareIsRetriedAtARateChangeOrResume) {
   plugin.prepareSucceeds = true;
   dispatch(vst::effMainsChanged, 0, 1);
   runBlock(32);
-  EXPECT_EQ(plugin.calls, (Calls{"prepare 44100 128", "process 32", "process 32", "prepare 48000 128",
-                                 "process 32", "prepare 48000 128", "reset", "process 32"}));
+  EXPECT_EQ(plugin.calls, (Calls{"prepare 44100 128", "process 32", "process 32", "prepare 48000 128", "process 32",
+                                 "prepare 48000 128", "reset", "process 32"}));
   EXPECT_TRUE(plugin.prepared.load());
 }
 
@@ -229,7 +228,7 @@ TEST_F(PluginBaseTest, OutputsAreClearedUnlessProcessedInPlace) {
   std::vector<float> left(8, 0.5f), right(8, 0.25f), separate(8, 0.75f);
   float* inputs[] = {left.data(), right.data()};
   float* outputs[] = {left.data(), separate.data()};
-  plugin.processBlock(inputs, outputs, 8);
+  record.instance.processBlock(inputs, outputs, 8);
   ASSERT_EQ(plugin.outputsAtStart.size(), 2u);
   EXPECT_EQ(plugin.outputsAtStart[0], std::vector<float>(8, 0.5f));
   EXPECT_EQ(plugin.outputsAtStart[1], std::vector<float>(8, 0.0f));
@@ -238,16 +237,16 @@ TEST_F(PluginBaseTest, OutputsAreClearedUnlessProcessedInPlace) {
 TEST_F(PluginBaseTest, WithoutInputsEveryOutputIsClearedAndNullChannelsAreSkipped) {
   std::vector<float> left(8, 0.5f);
   float* outputs[] = {left.data(), nullptr};
-  plugin.processBlock(nullptr, outputs, 8);
+  record.instance.processBlock(nullptr, outputs, 8);
   EXPECT_EQ(plugin.outputsAtStart[0], std::vector<float>(8, 0.0f));
   EXPECT_TRUE(plugin.outputsAtStart[1].empty());
-  plugin.processBlock(nullptr, nullptr, 8);
+  record.instance.processBlock(nullptr, nullptr, 8);
   EXPECT_EQ(plugin.calls.back(), "process 8");
 }
 
 TEST_F(PluginBaseTest, BlocksWithoutSamplesAreSkipped) {
   for (int32_t frames : {0, -1, std::numeric_limits<int32_t>::min()}) {
-    plugin.processBlock(nullptr, nullptr, frames);
+    record.instance.processBlock(nullptr, nullptr, frames);
   }
   EXPECT_TRUE(plugin.calls.empty());
 }
@@ -281,8 +280,7 @@ TEST(FloatingPointModeTest, GuardRestoresTheStateItFound) {
 
 // Answers the time request from a record and counts what the plug-in asked for.
 struct TimeHost {
-  static intptr_t callback(vst::AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                           float) {
+  static intptr_t callback(vst::AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float) {
     if (opcode != vst::audioMasterGetTime) return 0;
     ++requests;
     lastIndex = index;
@@ -310,7 +308,7 @@ TEST_F(PluginBaseTest, TimeInformationFillsTheContextByItsFlags) {
   TimeHost::time.timeSigDenominator = 8;
   TimeHost::answerNull = false;
   TimeHost::requests = 0;
-  plugin.host = TimeHost::callback;
+  record.instance.host = TimeHost::callback;
 
   struct Case {
     int32_t flags;
@@ -320,10 +318,10 @@ TEST_F(PluginBaseTest, TimeInformationFillsTheContextByItsFlags) {
   };
   const Case cases[] = {
       {0, false, false, false, 120.0, 0.0, 0.0, 0.0, 4},
-      {vst::kVstTransportPlaying | vst::kVstTempoValid | vst::kVstPpqPosValid, true, false, false,
-       140.0, 3.5, 0.0, 0.0, 4},
-      {vst::kVstTransportRecording | vst::kVstTransportCycleActive | vst::kVstBarsValid |
-           vst::kVstCyclePosValid | vst::kVstTimeSigValid,
+      {vst::kVstTransportPlaying | vst::kVstTempoValid | vst::kVstPpqPosValid, true, false, false, 140.0, 3.5, 0.0, 0.0,
+       4},
+      {vst::kVstTransportRecording | vst::kVstTransportCycleActive | vst::kVstBarsValid | vst::kVstCyclePosValid |
+           vst::kVstTimeSigValid,
        false, true, true, 120.0, 0.0, 2.0, 9.0, 7},
   };
   for (const Case& c : cases) {
@@ -351,7 +349,7 @@ TEST_F(PluginBaseTest, TimeInformationFillsTheContextByItsFlags) {
 
 TEST_F(PluginBaseTest, WithoutATimeRecordTheDefaultsHold) {
   TimeHost::answerNull = true;
-  plugin.host = TimeHost::callback;
+  record.instance.host = TimeHost::callback;
   runBlock(8);
   const drel::ProcessContext& context = plugin.lastContext;
   EXPECT_FALSE(context.hasTimeInfo);
@@ -382,7 +380,7 @@ struct MidiSink {
 
 TEST_F(PluginBaseTest, OutgoingMidiIsSentOnlyWhenThePluginSendsMidi) {
   MidiSink::calls = 0;
-  plugin.host = MidiSink::callback;
+  record.instance.host = MidiSink::callback;
   plugin.eventsToSend = {{5, 0x90, 60, 100, 3}, {9, 0xC0, 7, 0, 2}};
   runBlock(16);
   EXPECT_EQ(MidiSink::calls, 0);
@@ -429,8 +427,8 @@ TEST_F(PluginBaseTest, StoredValuesAreClampedAndNonFiniteValuesRejected) {
     float stored;
   };
   const float infinity = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{1.7f, 1.0f},  {-0.2f, 0.0f}, {0.4f, 0.4f}, {std::nanf(""), 0.4f},
-                        {infinity, 0.4f}, {-infinity, 0.4f}};
+  const Case cases[] = {{1.7f, 1.0f},          {-0.2f, 0.0f},    {0.4f, 0.4f},
+                        {std::nanf(""), 0.4f}, {infinity, 0.4f}, {-infinity, 0.4f}};
   for (const Case& c : cases) {
     plugin.storeNormalized(RecordingPlugin::kContinuous, c.value);
     EXPECT_FLOAT_EQ(plugin.parameters.normalized(RecordingPlugin::kContinuous), c.stored) << c.value;
@@ -441,8 +439,7 @@ TEST_F(PluginBaseTest, StoredValuesAreClampedAndNonFiniteValuesRejected) {
 TEST(LogMessageTest, WritesExactlyOneLine) {
   ::testing::internal::CaptureStderr();
   drel::logMessage("Frizzet: parameter count mismatch %d vs %d", 910, 911);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "[plugin] Frizzet: parameter count mismatch 910 vs 911\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[plugin] Frizzet: parameter count mismatch 910 vs 911\n");
 }
 
 }  // namespace

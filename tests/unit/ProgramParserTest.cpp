@@ -22,7 +22,7 @@ using testsupport::scene;
 
 // Parses a single-program text over a buffer of table defaults.
 class ProgramParser : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { buildParameterTable(table); }
 
   ProgramValues defaults() const {
@@ -97,8 +97,10 @@ TEST_F(ProgramParser, MasterSectionTriggerAndGridWithTheirLimits) {
     EXPECT_EQ(parse(c.program + scene(0, ""))[size_t(c.index)], c.value) << c.program;
   }
   const Case grid[] = {
-      {element("NumBeats", "12"), param::beats, 8.0f},      {element("NumBeats", "0"), param::beats, 1.0f},
-      {element("NumBeats", "abc"), param::beats, 1.0f},     {element("NumBeats", "3"), param::beats, 3.0f},
+      {element("NumBeats", "12"), param::beats, 8.0f},
+      {element("NumBeats", "0"), param::beats, 1.0f},
+      {element("NumBeats", "abc"), param::beats, 1.0f},
+      {element("NumBeats", "3"), param::beats, 3.0f},
       {element("NumStepsPerBeat", "1"), param::divisions, 2.0f},
       {element("NumStepsPerBeat", "9"), param::divisions, 8.0f},
       {"", param::loop, 1.0f},
@@ -150,9 +152,11 @@ TEST_F(ProgramParser, DeviceBlocksFromTwentyNumbersPerDevice) {
   EXPECT_EQ(values[deviceBlockIndex(DeviceType::Retrigger, block::weight)], 0.5f);
 
   // Choice slots become choice indices: Tape Stop's Timing (4 choices) and Play Mode.
-  std::string choices = "0 0 0 0 0 0 0 0 0 0 ";                         // leading
-  for (int i = 0; i < 20; ++i) choices += "0 ";                        // Modulator
-  choices += "0 0 0 0 0 0 0 " "0.1 0.2 0.5 0.84";                       // Tape Stop: block, slots 0..3
+  std::string choices = "0 0 0 0 0 0 0 0 0 0 ";  // leading
+  for (int i = 0; i < 20; ++i) choices += "0 ";  // Modulator
+  choices +=
+      "0 0 0 0 0 0 0 "
+      "0.1 0.2 0.5 0.84";  // Tape Stop: block, slots 0..3
   const ProgramValues tape = parse(scene(0, element("ParameterValues", choices)));
   EXPECT_FLOAT_EQ(tape[deviceParameterIndex(DeviceType::TapeStop, 0)], 0.1f) << "continuous";
   EXPECT_EQ(tape[deviceParameterIndex(DeviceType::TapeStop, 2)], 2.0f) << "0.5 * 3 = 1.5 rounds away from zero";
@@ -200,10 +204,10 @@ TEST_F(ProgramParser, SeedAndGateSteps) {
 // generates the locale; in CI its absence is a failure, elsewhere the test is skipped.
 TEST_F(ProgramParser, ValuesDoNotDependOnTheProcessLocale) {
   testsupport::TempFolder folder;
-  const std::string program = element("MasterVolume", "0.5") + element("MasterMix", "0.75") +
-                              element("MasterPanning", "2.5e-1") + element("DeviceOrder", "2.5,1") +
-                              scene(0, element("ParameterValues", "0 0 0 0 0 0 0 0 0 0 0.125 0.5") +
-                                           element("GaterVolumeSteps", "0.3;0.6"));
+  const std::string program =
+      element("MasterVolume", "0.5") + element("MasterMix", "0.75") + element("MasterPanning", "2.5e-1") +
+      element("DeviceOrder", "2.5,1") +
+      scene(0, element("ParameterValues", "0 0 0 0 0 0 0 0 0 0 0.125 0.5") + element("GaterVolumeSteps", "0.3;0.6"));
   const std::string path = folder.write("Comma.skprg", element("Name", "Comma") + program);
   auto load = [&] {
     std::string text;

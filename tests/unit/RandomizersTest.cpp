@@ -13,7 +13,7 @@
 namespace {
 
 class Randomizers : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { buildParameterTable(table); }
 
   int32_t step(int32_t t, int32_t s) const { return static_cast<int32_t>(table.plain(stepIndex(t, s))); }
@@ -113,9 +113,10 @@ TEST_F(Randomizers, DevicePatternNotesAreShortAndFollowedByRest) {
 TEST_F(Randomizers, NormalizeTurnsStartsAfterSilenceIntoHolds) {
   setRow(DeviceType::Retrigger, {StepStart, StepStart, StepOff, StepStart, StepHold, StepStart});
   normalizePatternRow(values, DeviceType::Retrigger);
-  EXPECT_EQ(row(DeviceType::Retrigger), (std::vector<int32_t>{2, 1, 0, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(row(DeviceType::Retrigger),
+            (std::vector<int32_t>{2, 1, 0, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Randomizers, MutatePatternOnlyMovesStartSteps) {
@@ -129,9 +130,10 @@ TEST_F(Randomizers, MutatePatternOnlyMovesStartSteps) {
     mutatePattern(values, random);
     EXPECT_EQ(row(DeviceType::Lofi)[0], StepHold);
     EXPECT_EQ(row(DeviceType::Lofi)[3], StepHold);
-    moved = row(DeviceType::Stretcher) != std::vector<int32_t>{2, 1, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    moved = row(DeviceType::Stretcher) != std::vector<int32_t>{2, 1, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   }
   EXPECT_TRUE(moved) << "a Start with an Off step after it moves later for some seed";
   // A move later leaves the old step Off and the new one Start.
@@ -142,7 +144,9 @@ TEST_F(Randomizers, MutatePatternOnlyMovesStartSteps) {
 
 TEST_F(Randomizers, MutateSettingsStaysNearAndKeepsFilterPanAndVolume) {
   const int32_t weight = deviceBlockIndex(DeviceType::Delay, block::weight);
-  bool (*filterPanVolume)(int32_t) = [](int32_t c) { return c == block::filter || c == block::pan || c == block::volume; };
+  bool (*filterPanVolume)(int32_t) = [](int32_t c) {
+    return c == block::filter || c == block::pan || c == block::volume;
+  };
   table.setPlain(deviceBlockIndex(DeviceType::Delay, block::filter), 3);
   table.setPlain(deviceBlockIndex(DeviceType::Delay, block::pan), 0.2f);
   const std::vector<float> kept = cells(filterPanVolume);

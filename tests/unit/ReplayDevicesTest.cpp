@@ -210,8 +210,8 @@ TEST(Reverser, TurnsAtBothPoints) {
     DeviceRig rig = reverserRig(0.5f, c.pointA, c.pointB);
     fz::Reverser reverser;
     const fz::testing::Rendered out = rig.render(reverser, rampSignal, 7000);
-    const std::pair<size_t, double> expected[] = {
-        {0, 0}, {2000, 2000}, {3000, 3000}, {3500, 2500}, {4500, 1500}, {5000, 2000}, {6000, 3000}, {6500, 2500}};
+    const std::pair<size_t, double> expected[] = {{0, 0},       {2000, 2000}, {3000, 3000}, {3500, 2500},
+                                                  {4500, 1500}, {5000, 2000}, {6000, 3000}, {6500, 2500}};
     for (const auto& [i, offset] : expected) EXPECT_FLOAT_EQ(out.left[i], float(kPast + offset)) << i;
   }
 }

@@ -70,8 +70,8 @@ const SliceCase kSliceCases[] = {
        expectLive(slice, first);
        EXPECT_FALSE(slice.reversed);
      }},
-    {"Repeat 1: every slice repeats the first one's start", TimingEven, kSixteenth, kQuarter, 1, 0, 1, 0, 4,
-     3, [](const Slice& slice, const Slice& first) { EXPECT_EQ(slice.start, first.start); }},
+    {"Repeat 1: every slice repeats the first one's start", TimingEven, kSixteenth, kQuarter, 1, 0, 1, 0, 4, 3,
+     [](const Slice& slice, const Slice& first) { EXPECT_EQ(slice.start, first.start); }},
     {"Shuffle 1, Range 0: one to two lengths back", TimingEven, kSixteenth, kQuarter, 0, 1, 0, 0, 5, 5,
      [](const Slice& slice, const Slice&) {
        EXPECT_DOUBLE_EQ(slice.start, slice.begin - slice.length - slice.u[3] * slice.length);
@@ -81,20 +81,19 @@ const SliceCase kSliceCases[] = {
        const double span = 2.0 * kSamplesPerBar + slice.length;
        EXPECT_DOUBLE_EQ(slice.start, slice.begin - slice.length - slice.u[3] * span);
      }},
-    {"Shuffle 1, Range 1 in a short history: the look-back stays inside it", TimingEven, kSixteenth, kQuarter,
-     1, 1, 0, 0, 5, 5,
+    {"Shuffle 1, Range 1 in a short history: the look-back stays inside it", TimingEven, kSixteenth, kQuarter, 1, 1, 0,
+     0, 5, 5,
      [](const Slice& slice, const Slice&) {
        const double span = (1 << 13) - slice.length - 64.0;
        EXPECT_DOUBLE_EQ(slice.start, slice.begin - slice.length - slice.u[3] * span);
      },
      1 << 13},
-    {"Shuffle 0.5, Range 0.5: the look-back draw only when the shuffle draw hits", TimingEven, kSixteenth,
-     kQuarter, 0.5f, 0.5f, 0, 0, -1, -1,
+    {"Shuffle 0.5, Range 0.5: the look-back draw only when the shuffle draw hits", TimingEven, kSixteenth, kQuarter,
+     0.5f, 0.5f, 0, 0, -1, -1,
      [](const Slice& slice, const Slice&) {
        if (slice.u[2] < 0.5) {
          EXPECT_EQ(slice.draws, 5);
-         EXPECT_DOUBLE_EQ(slice.start,
-                          slice.begin - slice.length - slice.u[3] * (kSamplesPerBar + slice.length));
+         EXPECT_DOUBLE_EQ(slice.start, slice.begin - slice.length - slice.u[3] * (kSamplesPerBar + slice.length));
        } else {
          EXPECT_EQ(slice.draws, 4);
          EXPECT_EQ(slice.start, slice.begin);
@@ -102,8 +101,8 @@ const SliceCase kSliceCases[] = {
      }},
     {"Reverse 1 on shuffled slices", TimingEven, kSixteenth, kQuarter, 0, 1, 0, 1, 5, 5,
      [](const Slice& slice, const Slice&) { EXPECT_TRUE(slice.reversed); }},
-    {"Reverse 1 on live slices: live until the middle, then backwards", TimingEven, kSixteenth, kQuarter, 0,
-     0, 0, 1, 4, 4,
+    {"Reverse 1 on live slices: live until the middle, then backwards", TimingEven, kSixteenth, kQuarter, 0, 0, 0, 1, 4,
+     4,
      [](const Slice& slice, const Slice& first) {
        expectLive(slice, first);
        EXPECT_TRUE(slice.reversed);
@@ -118,8 +117,8 @@ const SliceCase kSliceCases[] = {
      [](const Slice& slice, const Slice&) {
        EXPECT_EQ(slice.length, 375.0 * std::round((375.0 + 1125.0 * slice.u[0]) / 375.0));
      }},
-    {"Even with Min above Max: the shorter time still sets the grid", TimingEven, kQuarter, kSixteenth, 0, 0,
-     0, 0, 4, 4,
+    {"Even with Min above Max: the shorter time still sets the grid", TimingEven, kQuarter, kSixteenth, 0, 0, 0, 0, 4,
+     4,
      [](const Slice& slice, const Slice&) {
        EXPECT_EQ(slice.length, 375.0 * std::round((375.0 + 1125.0 * slice.u[0]) / 375.0));
      }},
@@ -142,8 +141,7 @@ double sliceEnvelope(double j, double length) {
 }
 
 // Triggers and renders the Shuffler on a ramp, noting every slice it starts.
-testing::Rendered renderSlices(DeviceRig& rig, Shuffler& shuffler, int64_t frames,
-                               std::vector<Slice>& slices) {
+testing::Rendered renderSlices(DeviceRig& rig, Shuffler& shuffler, int64_t frames, std::vector<Slice>& slices) {
   uint32_t before = rig.generator;
   const size_t known = slices.size();
   return rig.render(shuffler, testing::rampSignal, frames, 32, [&] {
@@ -151,12 +149,8 @@ testing::Rendered renderSlices(DeviceRig& rig, Shuffler& shuffler, int64_t frame
     const double next = static_cast<double>(shuffler.historyStart + shuffler.elapsed);
     const double begin = next - shuffler.slicePos;
     if (slices.size() == known || slices.back().begin != begin) {
-      Slice slice{begin,
-                  shuffler.sliceStart,
-                  shuffler.sliceLength,
-                  shuffler.reversed,
-                  stepsBetween(before, rig.generator),
-                  {}};
+      Slice slice{
+          begin, shuffler.sliceStart, shuffler.sliceLength, shuffler.reversed, stepsBetween(before, rig.generator), {}};
       uint32_t replay = before;
       for (double& u : slice.u) u = unitRandom(replay);
       slices.push_back(slice);
@@ -241,9 +235,8 @@ TEST(ShufflerTest, StaysFiniteAtTheCornersAndForRandomParameters) {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (const testing::SweepClock& clock : testing::kSweepClocks) {
-    testing::forEachCorner(
-        {timings, ends, ends, ends, ends, ends, ends},
-        [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
+    testing::forEachCorner({timings, ends, ends, ends, ends, ends, ends},
+                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
     for (int32_t n = 0; n < 16; ++n) {
       std::array<float, 7> values{};
       for (float& v : values) v = unit(random);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Frizzet.h"
 #include "params/ParameterLayout.h"
+#include "plugin/Frizzet.h"
 #include "tests/support/ChunkBytes.h"
 #include "tests/support/RecordingPlugin.h"
 

@@ -12,7 +12,7 @@
 namespace {
 
 class StepClockTest : public ::testing::Test {
-protected:
+ protected:
   StepClockTest() : engine(std::make_unique<Engine>()) {
     plain[param::trigger] = TriggerFree;
     plain[param::beats] = 4;
@@ -78,8 +78,8 @@ TEST_F(StepClockTest, PositionToStep) {
       {8, 8, 0, true, 7.99, 63},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "divisions " << c.divisions << " beats " << c.beats << " swing "
-                                    << c.swing << " loop " << c.loop << " pos " << c.pos);
+    SCOPED_TRACE(testing::Message() << "divisions " << c.divisions << " beats " << c.beats << " swing " << c.swing
+                                    << " loop " << c.loop << " pos " << c.pos);
     engine = std::make_unique<Engine>();
     plain[param::divisions] = c.divisions;
     plain[param::beats] = c.beats;
@@ -108,7 +108,9 @@ TEST_F(StepClockTest, TriggerModes) {
   };
   const Case cases[] = {
       {"host stopped", TriggerHost, {{Event::Step, 1.0, false, -1}}},
-      {"host playing", TriggerHost, {{Event::Step, 1.0, true, 4}, {Event::Step, 1.3, true, 5}, {Event::Step, 1.3, false, -1}}},
+      {"host playing",
+       TriggerHost,
+       {{Event::Step, 1.0, true, 4}, {Event::Step, 1.3, true, 5}, {Event::Step, 1.3, false, -1}}},
       {"free ignores the transport", TriggerFree, {{Event::Step, 1.0, false, 4}, {Event::Step, 1.0, true, 4}}},
       {"gate",
        TriggerGate,
@@ -204,15 +206,11 @@ TEST_F(StepClockTest, StartHoldAndOffDecideWhichDevicesTrigger) {
     Expect retrigger;
   };
   const Row rows[] = {
-      {0, {true, true}, {true, true}},    // Hold at a start behaves like Start
-      {1, {true, false}, {false, false}}, // Hold after an active step goes on
-      {2, {false, false}, {false, false}},
-      {3, {true, true}, {false, false}},  // Hold after Off restarts
-      {4, {true, true}, {false, false}},
-      {5, {true, true}, {false, false}},  // Start after an active step restarts
-      {6, {true, false}, {false, false}},
-      {7, {true, false}, {true, true}},
-      {0, {true, true}, {true, true}},    // wrap
+      {0, {true, true}, {true, true}},                                         // Hold at a start behaves like Start
+      {1, {true, false}, {false, false}},                                      // Hold after an active step goes on
+      {2, {false, false}, {false, false}}, {3, {true, true}, {false, false}},  // Hold after Off restarts
+      {4, {true, true}, {false, false}},   {5, {true, true}, {false, false}},  // Start after an active step restarts
+      {6, {true, false}, {false, false}},  {7, {true, false}, {true, true}},  {0, {true, true}, {true, true}},  // wrap
   };
   double pos = 0.01;
   for (const Row& r : rows) {

@@ -57,8 +57,7 @@ TEST(StretcherTest, AtSpeedOneOverlappingGrainsReplayTheLiveSignal) {
     float worst = 0.0f;
     for (size_t i = static_cast<size_t>(firstOverlap); i < out.left.size(); ++i) {
       const StereoSample x = sineSignal(static_cast<int64_t>(i));
-      worst = std::max(
-          {worst, std::fabs(out.left[i] - c.gain * x.left), std::fabs(out.right[i] - c.gain * x.right)});
+      worst = std::max({worst, std::fabs(out.left[i] - c.gain * x.left), std::fabs(out.right[i] - c.gain * x.right)});
     }
     EXPECT_LT(worst, c.tolerance * 0.5f);
   }
@@ -153,7 +152,11 @@ TEST(StretcherTest, GrainLengthFollowsEnvelopeAndJitter) {
     std::vector<Start> starts;
     const float level = c.level;
     rig.render(
-        stretcher, [level](int64_t) { return StereoSample{level, level}; }, 6000, 16,
+        stretcher,
+        [level](int64_t) {
+          return StereoSample{level, level};
+        },
+        6000, 16,
         [&] {
           for (const Stretcher::Grain& grain : stretcher.grains) {
             if (grain.grainActive && grain.grainAge <= 16.0) {
@@ -162,8 +165,7 @@ TEST(StretcherTest, GrainLengthFollowsEnvelopeAndJitter) {
           }
         });
     // Leave the first grain to the envelope's attack.
-    const auto settled =
-        std::find_if(starts.begin(), starts.end(), [](const Start& s) { return s.time > 0; });
+    const auto settled = std::find_if(starts.begin(), starts.end(), [](const Start& s) { return s.time > 0; });
     ASSERT_GE(starts.end() - settled, 6);
     double shortest = settled->length;
     double longest = settled->length;
@@ -196,9 +198,8 @@ TEST(StretcherTest, StaysFiniteAtTheCornersAndForRandomParameters) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (const testing::SweepClock& clock : testing::kSweepClocks) {
     // At most three grains of at most 1 each, times 0.8.
-    testing::forEachCorner(
-        {ends, ends, ends, ends, ends, ends, ends},
-        [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 2.4f); });
+    testing::forEachCorner({ends, ends, ends, ends, ends, ends, ends},
+                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 2.4f); });
     for (int32_t n = 0; n < 16; ++n) {
       std::array<float, 7> values{};
       for (float& v : values) v = unit(random);

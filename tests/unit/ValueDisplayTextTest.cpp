@@ -17,7 +17,7 @@
 namespace {
 
 class ValueDisplayText : public ::testing::Test {
-protected:
+ protected:
   ValueDisplayText() { buildParameterTable(table); }
 
   std::optional<std::string> text(int32_t index, float plain, const PresetLibrary* scanned,
@@ -83,13 +83,29 @@ TEST_F(ValueDisplayText, LoadedShowsTheCurrentNameShortened) {
 }
 
 TEST_F(ValueDisplayText, IndicesWithGenericTextsAreNotHandled) {
-  const int32_t generic[] = {param::softClip, param::trigger, param::beats, param::divisions, param::loop,
-                             param::seed, param::randScene, param::clear, param::active, orderSlotIndex(1),
-                             orderSlotIndex(10), deviceBlockIndex(DeviceType::Modulator, block::filter),
-                             deviceParameterIndex(DeviceType::TapeStop, 2), deviceParameterIndex(DeviceType::TapeStop, 3),
-                             deviceParameterIndex(DeviceType::Lofi, 2), deviceParameterIndex(DeviceType::Distortion, 0),
-                             deviceParameterIndex(DeviceType::Shuffler, 0), muteIndex(0), muteIndex(10), diceIndex(0),
-                             diceIndex(10), -1, kParameterCount};
+  const int32_t generic[] = {param::softClip,
+                             param::trigger,
+                             param::beats,
+                             param::divisions,
+                             param::loop,
+                             param::seed,
+                             param::randScene,
+                             param::clear,
+                             param::active,
+                             orderSlotIndex(1),
+                             orderSlotIndex(10),
+                             deviceBlockIndex(DeviceType::Modulator, block::filter),
+                             deviceParameterIndex(DeviceType::TapeStop, 2),
+                             deviceParameterIndex(DeviceType::TapeStop, 3),
+                             deviceParameterIndex(DeviceType::Lofi, 2),
+                             deviceParameterIndex(DeviceType::Distortion, 0),
+                             deviceParameterIndex(DeviceType::Shuffler, 0),
+                             muteIndex(0),
+                             muteIndex(10),
+                             diceIndex(0),
+                             diceIndex(10),
+                             -1,
+                             kParameterCount};
   for (int32_t index : generic) {
     EXPECT_EQ(text(index, 0.0f, nullptr), std::nullopt) << "index " << index;
   }
@@ -109,11 +125,21 @@ TEST(SyncedTimeText, LengthsInBarsForEachTiming) {
     const char* text;
   };
   const Case cases[] = {
-      {TimingFree, 1.0, "1.00 bar"},    {TimingFree, 2.5, "2.50 bar"},   {TimingFree, 0.3, "1/3.3"},
-      {TimingEven, 1.0, "1 bar"},       {TimingEven, 1.5, "2 bar"},      {TimingEven, 2.0, "2 bars"},
-      {TimingEven, 0.3, "1/3"},         {TimingEven, 0.4, "1/3"},        {TimingEven, 1.0 / 16, "1/16"},
-      {TimingTriplet, 2.0 / 3, "1 barT"}, {TimingTriplet, 4.0 / 3, "2 barsT"}, {TimingTriplet, 1.0 / 12, "1/8T"},
-      {TimingDotted, 1.5, "1 bar."},    {TimingDotted, 3.0, "2 bars."},  {TimingDotted, 0.375, "1/4."},
+      {TimingFree, 1.0, "1.00 bar"},
+      {TimingFree, 2.5, "2.50 bar"},
+      {TimingFree, 0.3, "1/3.3"},
+      {TimingEven, 1.0, "1 bar"},
+      {TimingEven, 1.5, "2 bar"},
+      {TimingEven, 2.0, "2 bars"},
+      {TimingEven, 0.3, "1/3"},
+      {TimingEven, 0.4, "1/3"},
+      {TimingEven, 1.0 / 16, "1/16"},
+      {TimingTriplet, 2.0 / 3, "1 barT"},
+      {TimingTriplet, 4.0 / 3, "2 barsT"},
+      {TimingTriplet, 1.0 / 12, "1/8T"},
+      {TimingDotted, 1.5, "1 bar."},
+      {TimingDotted, 3.0, "2 bars."},
+      {TimingDotted, 0.375, "1/4."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(syncedTimeText(c.timing, c.bars), c.text) << "timing " << c.timing << ", " << c.bars << " bars";

@@ -34,8 +34,7 @@ Audio readAudioFile(const std::string& path) {
   std::unique_ptr<SNDFILE, FileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
   if (!file) throw BadInput("cannot read " + path + ": " + sf_strerror(nullptr));
   if (info.channels < 1 || info.channels > 2)
-    throw BadInput(path + " has " + std::to_string(info.channels) +
-                   " channels; the input must be mono or stereo");
+    throw BadInput(path + " has " + std::to_string(info.channels) + " channels; the input must be mono or stereo");
   if (info.samplerate < 1) throw BadInput(path + " has no sample rate");
 
   std::vector<float> interleaved(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));

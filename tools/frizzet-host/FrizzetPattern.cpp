@@ -56,9 +56,9 @@ FrizzetPattern readPattern(vsthost::LoadedPlugin& plugin) {
 std::string patternGrid(const FrizzetPattern& pattern, const std::string& programName) {
   char line[160];
   std::string text = "Program: " + programName + "\n";
-  std::snprintf(line, sizeof line, "%d beats of %d steps (%d steps), loop %s, swing %.2f, trigger %s\n",
-                pattern.beats, pattern.divisions, pattern.stepCount(), pattern.loop ? "on" : "off",
-                static_cast<double>(pattern.swing), kTriggerNames[pattern.trigger]);
+  std::snprintf(line, sizeof line, "%d beats of %d steps (%d steps), loop %s, swing %.2f, trigger %s\n", pattern.beats,
+                pattern.divisions, pattern.stepCount(), pattern.loop ? "on" : "off", static_cast<double>(pattern.swing),
+                kTriggerNames[pattern.trigger]);
   text += line;
   text += "Steps: X Start, = Hold, . Off; beats marked \":\", bars of four beats \"|\"\n\n";
 

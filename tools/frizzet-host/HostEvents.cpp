@@ -53,7 +53,8 @@ TimedMidi parseNote(const std::string& text) {
   const size_t first = text.find(':');
   if (first == std::string::npos) throw BadInput(usage);
   const size_t second = text.find(':', first + 1);
-  const std::string state = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  const std::string state =
+      text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
   TimedMidi note;
   long key = kDefaultKey;
   if (!readBeat(text.substr(0, first), note.beat) || (state != "on" && state != "off") ||

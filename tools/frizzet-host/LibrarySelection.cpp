@@ -60,8 +60,8 @@ std::string loadLibraryProgram(vsthost::LoadedPlugin& plugin, const std::string&
   ParameterTable table;
   buildParameterTable(table);
   const Parameter& programParameter = table.descriptor(param::program);
-  const auto programCount = std::min(static_cast<int32_t>(bank.programNames.size()),
-                                     static_cast<int32_t>(programParameter.max));
+  const auto programCount =
+      std::min(static_cast<int32_t>(bank.programNames.size()), static_cast<int32_t>(programParameter.max));
   if (program < 1 || program > programCount)
     throw BadInput("bank \"" + bank.name + "\" has programs 1 to " + std::to_string(programCount) + ", not " +
                    std::to_string(program));
@@ -72,8 +72,9 @@ std::string loadLibraryProgram(vsthost::LoadedPlugin& plugin, const std::string&
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   // The worker loads only a selection that differs from the one it applied last: to load the
   // program already selected, another program of the bank is selected first.
-  const bool alreadySelected = selectBank(library, plugin.getParameter(param::bank)) == &bank &&
-                               std::lround(programParameter.fromNormalized(plugin.getParameter(param::program))) == program;
+  const bool alreadySelected =
+      selectBank(library, plugin.getParameter(param::bank)) == &bank &&
+      std::lround(programParameter.fromNormalized(plugin.getParameter(param::program))) == program;
   const float otherProgram = programParameter.toNormalized(program == 1 ? 2.0f : 1.0f);
   if ((alreadySelected && !selectAndWait(plugin, bankValue, otherProgram, deadline)) ||
       !selectAndWait(plugin, bankValue, programValue, deadline))

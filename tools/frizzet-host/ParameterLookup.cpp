@@ -82,7 +82,8 @@ int32_t ParameterLookup::find(const std::string& key) const {
     if (found.size() > 1) {
       std::string candidates;
       for (int32_t index : found)
-        candidates += (candidates.empty() ? "" : ", ") + std::to_string(index) + (ids.empty() ? "" : " (" + ids[static_cast<size_t>(index)] + ")");
+        candidates += (candidates.empty() ? "" : ", ") + std::to_string(index) +
+                      (ids.empty() ? "" : " (" + ids[static_cast<size_t>(index)] + ")");
       throw BadInput("parameter \"" + key + "\" is ambiguous: give one of the indices " + candidates);
     }
   }

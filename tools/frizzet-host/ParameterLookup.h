@@ -13,7 +13,7 @@ class LoadedPlugin;
 namespace tool {
 
 class ParameterLookup {
-public:
+ public:
   // Reads the names from the plug-in; ids are added when it is Frizzet.
   explicit ParameterLookup(vsthost::LoadedPlugin& plugin);
 
@@ -23,7 +23,7 @@ public:
 
   const std::string& name(int32_t index) const { return names[static_cast<size_t>(index)]; }
 
-private:
+ private:
   std::vector<std::string> names;
   std::vector<std::string> ids;  // empty for plug-ins other than Frizzet
 };

@@ -9,7 +9,7 @@
 namespace tool {
 
 class PendingOutput {
-public:
+ public:
   // Throws BadInput when no file can be made in the folder of path.
   explicit PendingOutput(std::string path);
   ~PendingOutput();
@@ -25,7 +25,7 @@ public:
   // Renames the temporary file to the final path; throws Failure when that fails.
   void commit();
 
-private:
+ private:
   std::string finalPath;
   std::string temporary;
   int fd = -1;

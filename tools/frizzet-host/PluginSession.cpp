@@ -53,8 +53,10 @@ void preparePlugin(vsthost::LoadedPlugin& plugin, double sampleRate, int32_t blo
 int32_t findProgram(vsthost::LoadedPlugin& plugin, const std::string& key) {
   const std::vector<std::string> names = programNames(plugin);
   if (!key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-    if (key.size() < 10 && std::stol(key) < static_cast<long>(names.size())) return static_cast<int32_t>(std::stol(key));
-    throw BadInput("program " + key + " is out of range (the plug-in has " + std::to_string(names.size()) + " programs)");
+    if (key.size() < 10 && std::stol(key) < static_cast<long>(names.size()))
+      return static_cast<int32_t>(std::stol(key));
+    throw BadInput("program " + key + " is out of range (the plug-in has " + std::to_string(names.size()) +
+                   " programs)");
   }
   for (size_t i = 0; i < names.size(); ++i)
     if (editDistance(names[i], key) == 0) return static_cast<int32_t>(i);

@@ -13,10 +13,10 @@
 namespace tool {
 
 struct StateOptions {
-  std::string program;              // index or name; empty: the first, unless a preset is given
-  std::string preset;               // .fxp or .fxb; empty: none
-  std::vector<std::string> sets;    // "ID=VALUE"
-  std::string libraryBank;          // empty: none
+  std::string program;            // index or name; empty: the first, unless a preset is given
+  std::string preset;             // .fxp or .fxb; empty: none
+  std::vector<std::string> sets;  // "ID=VALUE"
+  std::string libraryBank;        // empty: none
   int32_t libraryProgram = 1;
 };
 

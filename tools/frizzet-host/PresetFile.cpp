@@ -13,7 +13,7 @@ constexpr size_t kBankReservedBytes = 128;
 
 // Reads big-endian fields one after another; a field that runs past the end is a truncated file.
 class FieldReader {
-public:
+ public:
   FieldReader(const std::vector<uint8_t>& fileBytes, const std::string& filePath, size_t start = 0)
       : bytes(fileBytes), path(filePath), position(start) {}
 
@@ -64,7 +64,7 @@ public:
                      " are left");
   }
 
-private:
+ private:
   const std::vector<uint8_t>& bytes;
   const std::string& path;
   size_t position;

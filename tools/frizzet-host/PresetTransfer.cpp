@@ -19,8 +19,7 @@ void checkOwner(const vsthost::LoadedPlugin& plugin, int32_t fileId, const std::
 
 void applyChunk(vsthost::LoadedPlugin& plugin, const std::vector<uint8_t>& chunk, bool program,
                 const std::string& path) {
-  if (!plugin.programsAreChunks())
-    throw BadInput(path + " holds a state chunk, but this plug-in keeps no chunks");
+  if (!plugin.programsAreChunks()) throw BadInput(path + " holds a state chunk, but this plug-in keeps no chunks");
   if (!plugin.setChunk(chunk, program)) throw BadInput("the plug-in refused the state chunk of " + path);
 }
 
@@ -30,8 +29,8 @@ void applyProgram(vsthost::LoadedPlugin& plugin, const ProgramPreset& program, c
     applyChunk(plugin, program.chunk, true, path);
   } else {
     if (static_cast<int32_t>(program.parameters.size()) != plugin.numParams())
-      throw BadInput(path + " holds " + std::to_string(program.parameters.size()) + " parameter values; the plug-in has " +
-                     std::to_string(plugin.numParams()) + " parameters");
+      throw BadInput(path + " holds " + std::to_string(program.parameters.size()) +
+                     " parameter values; the plug-in has " + std::to_string(plugin.numParams()) + " parameters");
     for (size_t i = 0; i < program.parameters.size(); ++i)
       plugin.setParameter(static_cast<int32_t>(i), program.parameters[i]);
   }

@@ -7,7 +7,7 @@
 namespace tool {
 
 class ProgressBar {
-public:
+ public:
   // enabled false (--quiet) draws nothing at all.
   explicit ProgressBar(bool enabled);
   ~ProgressBar();  // ends the bar's line if one was drawn
@@ -16,7 +16,7 @@ public:
 
   void update(double fraction);
 
-private:
+ private:
   bool enabled;
   bool drawn = false;
   int lastPercent = -1;

@@ -64,9 +64,8 @@ Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const Ren
     }
     if (!blockMidi.empty()) plugin.sendMidi(blockMidi);
 
-    plugin.processStereoBlock(inLeft.data() + position, inRight.data() + position,
-                              output.channels[0].data() + position, output.channels[1].data() + position,
-                              static_cast<int32_t>(frames));
+    plugin.processStereoBlock(inLeft.data() + position, inRight.data() + position, output.channels[0].data() + position,
+                              output.channels[1].data() + position, static_cast<int32_t>(frames));
     if (progress) progress(static_cast<double>(position + frames) / static_cast<double>(total));
   }
   if (plugin.numOutputs() == 1) output.channels[1] = output.channels[0];

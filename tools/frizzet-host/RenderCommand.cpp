@@ -82,7 +82,7 @@ const char* channelName(size_t channel, size_t count) {
 void printLevels(const char* what, const Audio& audio) {
   for (size_t c = 0; c < audio.channels.size(); ++c)
     std::printf("%s\n", levelLine(std::string(what) + " " + channelName(c, audio.channels.size()),
-                                   measureLevel(audio.channels[c]))
+                                  measureLevel(audio.channels[c]))
                             .c_str());
 }
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "tools/frizzet-host/StepTimeline.h"
@@ -54,7 +54,9 @@ void label(cairo_t* cr, double x, double y, const std::string& text, double size
 struct TimeAxis {
   size_t frames;
   double plotWidth() const { return kWidth - kLabelWidth - kRightMargin; }
-  double x(double frame) const { return kLabelWidth + (frames ? frame / static_cast<double>(frames) : 0.0) * plotWidth(); }
+  double x(double frame) const {
+    return kLabelWidth + (frames ? frame / static_cast<double>(frames) : 0.0) * plotWidth();
+  }
 };
 
 void drawBeatLines(cairo_t* cr, const TimeAxis& axis, const HostSetup& host, double sampleRate, double top,

@@ -53,8 +53,14 @@ std::vector<int32_t> stepTimeline(const FrizzetPattern& pattern, const RenderPla
     switch (pattern.trigger) {
       case TriggerHost: run = playing; break;
       case TriggerFree: run = true; break;
-      case TriggerGate: run = held > 0; patternPosition -= triggerPosition; break;
-      case TriggerLatch: run = latched; patternPosition -= triggerPosition; break;
+      case TriggerGate:
+        run = held > 0;
+        patternPosition -= triggerPosition;
+        break;
+      case TriggerLatch:
+        run = latched;
+        patternPosition -= triggerPosition;
+        break;
       default: break;
     }
     steps.push_back(run ? stepAt(pattern, patternPosition) : -1);

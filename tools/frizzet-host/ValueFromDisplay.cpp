@@ -28,7 +28,7 @@ std::optional<double> leadingNumber(const std::string& text) {
 }
 
 class DisplayProbe {
-public:
+ public:
   DisplayProbe(vsthost::LoadedPlugin& loaded, int32_t parameter)
       : plugin(loaded), index(parameter), before(loaded.getParameter(parameter)) {}
   ~DisplayProbe() { plugin.setParameter(index, before); }
@@ -41,7 +41,7 @@ public:
   }
   std::string label() { return trimmed(plugin.parameterLabel(index)); }
 
-private:
+ private:
   vsthost::LoadedPlugin& plugin;
   int32_t index;
   float before;
@@ -52,7 +52,8 @@ std::optional<float> byText(DisplayProbe& probe, const std::string& wanted) {
   for (int k = 0; k <= kScanPoints; ++k) {
     const float v = static_cast<float>(k) / kScanPoints;
     const std::string shown = probe.display(v);
-    if (editDistance(shown, wanted) == 0 || (!label.empty() && editDistance(shown + " " + label, wanted) == 0)) return v;
+    if (editDistance(shown, wanted) == 0 || (!label.empty() && editDistance(shown + " " + label, wanted) == 0))
+      return v;
   }
   return std::nullopt;
 }

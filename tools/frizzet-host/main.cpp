@@ -15,9 +15,10 @@ namespace {
 void addStateOptions(CLI::App& command, tool::StateOptions& state, std::string& library) {
   command.add_option("--program", state.program, "Program to select, by index (from 0) or by name (any case)");
   command.add_option("--preset", state.preset, "Program (.fxp) or bank (.fxb) file to load");
-  command.add_option("--set", state.sets,
-                     "ID=VALUE: set a parameter (ID: index, name in any case, or Frizzet's parameter id); the "
-                     "value is typed as in a host, so choice names and units work (repeatable)")
+  command
+      .add_option("--set", state.sets,
+                  "ID=VALUE: set a parameter (ID: index, name in any case, or Frizzet's parameter id); the "
+                  "value is typed as in a host, so choice names and units work (repeatable)")
       ->allow_extra_args(false);
   auto* folder = command.add_option("--library", library, "Frizzet's preset library folder (sets FZ_SK_PATH)");
   auto* bank = command.add_option("--library-bank", state.libraryBank, "Bank of the library to load a program from")
@@ -43,8 +44,9 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   auto* render = app.add_subcommand("render", "Render audio through a plug-in into a file");
   render->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
   render->add_option("--out", options.outPath, "Output file; .wav (32-bit float), .aiff, .aif, .flac (24-bit), .ogg");
-  auto* input = render->add_option("--input", options.inputPath,
-                                   "Audio file to process at its own rate (mono or stereo); without it the built-in drum loop");
+  auto* input =
+      render->add_option("--input", options.inputPath,
+                         "Audio file to process at its own rate (mono or stereo); without it the built-in drum loop");
   render->add_option("--seconds", options.seconds, "Length of the built-in loop")
       ->check(CLI::Range(0.001, 3600.0))
       ->excludes(input);
@@ -59,12 +61,14 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
       ->check(CLI::Range(0.0, 1.0e6));
   render->add_flag("--stopped", options.stopped, "Keep the host transport stopped");
   render->add_option("--block", options.blockSize, "Block size, frames")->check(CLI::Range(1, 65536));
-  render->add_option("--note", options.notes,
-                     "BEAT:on|off[:KEY]: a MIDI note-on or note-off at that beat, key 60 unless given (repeatable)")
+  render
+      ->add_option("--note", options.notes,
+                   "BEAT:on|off[:KEY]: a MIDI note-on or note-off at that beat, key 60 unless given (repeatable)")
       ->allow_extra_args(false);
   render->add_option("--midi", options.midiPath, "Standard MIDI File whose notes are sent at their beats");
-  render->add_option("--automate", options.automations,
-                     "ID=VALUE@BEAT: change a parameter at the block that holds that beat (repeatable)")
+  render
+      ->add_option("--automate", options.automations,
+                   "ID=VALUE@BEAT: change a parameter at the block that holds that beat (repeatable)")
       ->allow_extra_args(false);
   addStateOptions(*render, options.state, options.library);
   render->add_option("--save-preset", options.savePresetPath, "Write the plug-in's state after the render as .fxp");

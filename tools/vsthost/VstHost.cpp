@@ -115,9 +115,7 @@ std::string LoadedPlugin::vendorString() { return textAnswer(*this, vst::effGetV
 
 std::string LoadedPlugin::productString() { return textAnswer(*this, vst::effGetProductString); }
 
-int32_t LoadedPlugin::vendorVersion() {
-  return static_cast<int32_t>(dispatch(vst::effGetVendorVersion));
-}
+int32_t LoadedPlugin::vendorVersion() { return static_cast<int32_t>(dispatch(vst::effGetVendorVersion)); }
 
 int32_t LoadedPlugin::uniqueId() const { return effectRecord ? effectRecord->uniqueID : 0; }
 int32_t LoadedPlugin::version() const { return effectRecord ? effectRecord->version : 0; }
@@ -127,17 +125,11 @@ int32_t LoadedPlugin::numInputs() const { return effectRecord ? effectRecord->nu
 int32_t LoadedPlugin::numOutputs() const { return effectRecord ? effectRecord->numOutputs : 0; }
 int32_t LoadedPlugin::flags() const { return effectRecord ? effectRecord->flags : 0; }
 
-std::string LoadedPlugin::parameterName(int32_t index) {
-  return textAnswer(*this, vst::effGetParamName, index);
-}
+std::string LoadedPlugin::parameterName(int32_t index) { return textAnswer(*this, vst::effGetParamName, index); }
 
-std::string LoadedPlugin::parameterLabel(int32_t index) {
-  return textAnswer(*this, vst::effGetParamLabel, index);
-}
+std::string LoadedPlugin::parameterLabel(int32_t index) { return textAnswer(*this, vst::effGetParamLabel, index); }
 
-std::string LoadedPlugin::parameterDisplay(int32_t index) {
-  return textAnswer(*this, vst::effGetParamDisplay, index);
-}
+std::string LoadedPlugin::parameterDisplay(int32_t index) { return textAnswer(*this, vst::effGetParamDisplay, index); }
 
 float LoadedPlugin::getParameter(int32_t index) {
   if (!effectRecord || !effectRecord->getParameter) return 0.0f;
@@ -199,15 +191,13 @@ void LoadedPlugin::sendMidi(const std::vector<MidiMessage>& messages) {
   }
 
   // The list is declared with room for two pointers; hosts allocate it with room for all.
-  const size_t listBytes = offsetof(vst::VstEvents, events) +
-                           std::max<size_t>(messages.size(), 2) * sizeof(vst::VstEvent*);
+  const size_t listBytes =
+      offsetof(vst::VstEvents, events) + std::max<size_t>(messages.size(), 2) * sizeof(vst::VstEvent*);
   eventListStorage.assign((listBytes + sizeof(intptr_t) - 1) / sizeof(intptr_t), 0);
   auto* list = reinterpret_cast<vst::VstEvents*>(eventListStorage.data());
   list->numEvents = static_cast<int32_t>(messages.size());
-  auto** slots = reinterpret_cast<vst::VstEvent**>(reinterpret_cast<char*>(list) +
-                                                   offsetof(vst::VstEvents, events));
-  for (size_t i = 0; i < midiEvents.size(); ++i)
-    slots[i] = reinterpret_cast<vst::VstEvent*>(&midiEvents[i]);
+  auto** slots = reinterpret_cast<vst::VstEvent**>(reinterpret_cast<char*>(list) + offsetof(vst::VstEvents, events));
+  for (size_t i = 0; i < midiEvents.size(); ++i) slots[i] = reinterpret_cast<vst::VstEvent*>(&midiEvents[i]);
   dispatch(vst::effProcessEvents, 0, 0, list);
 }
 
@@ -217,8 +207,8 @@ void LoadedPlugin::process(float** inputs, float** outputs, int32_t frames) {
   advanceTransport(frames);
 }
 
-void LoadedPlugin::processStereoBlock(const float* inLeft, const float* inRight, float* outLeft,
-                                      float* outRight, int32_t frames) {
+void LoadedPlugin::processStereoBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                      int32_t frames) {
   if (frames < 1) return;
   // Two copies of the inputs, then one scratch buffer per pin beyond the first two.
   const size_t inputCount = static_cast<size_t>(std::max(numInputs(), 2));
@@ -239,8 +229,7 @@ void LoadedPlugin::processStereoBlock(const float* inLeft, const float* inRight,
 }
 
 void LoadedPlugin::processStereo(const std::vector<float>& inLeft, const std::vector<float>& inRight,
-                                 std::vector<float>& outLeft, std::vector<float>& outRight,
-                                 int32_t blockSize) {
+                                 std::vector<float>& outLeft, std::vector<float>& outRight, int32_t blockSize) {
   const size_t total = std::min(inLeft.size(), inRight.size());
   outLeft.assign(total, 0.0f);
   outRight.assign(total, 0.0f);
@@ -252,20 +241,17 @@ void LoadedPlugin::processStereo(const std::vector<float>& inLeft, const std::ve
   }
 }
 
-intptr_t LoadedPlugin::hostCallback(vst::AEffect* effect, int32_t opcode, int32_t index,
-                                    intptr_t value, void* ptr, float opt) {
-  LoadedPlugin* self =
-      effect && effect->user ? static_cast<LoadedPlugin*>(effect->user) : loadingPlugin;
+intptr_t LoadedPlugin::hostCallback(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                    float opt) {
+  LoadedPlugin* self = effect && effect->user ? static_cast<LoadedPlugin*>(effect->user) : loadingPlugin;
   if (!self) return 0;
   return self->answer(opcode, index, value, ptr, opt);
 }
 
-intptr_t LoadedPlugin::answer(int32_t opcode, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
-                              float /*opt*/) {
+intptr_t LoadedPlugin::answer(int32_t opcode, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/, float /*opt*/) {
   ++hostCallCounts[opcode];
   switch (opcode) {
-    case vst::audioMasterVersion:
-      return versionAnswer;
+    case vst::audioMasterVersion: return versionAnswer;
     case vst::audioMasterGetTime: {
       if (!transport.provideTimeInfo) return 0;
       timeInfo = vst::VstTimeInfo{};
@@ -273,8 +259,7 @@ intptr_t LoadedPlugin::answer(int32_t opcode, int32_t /*index*/, intptr_t /*valu
       timeInfo.sampleRate = transport.sampleRate;
       timeInfo.ppqPos = transport.ppqPos;
       timeInfo.tempo = transport.tempo;
-      timeInfo.barStartPos =
-          barStart(transport.ppqPos, transport.timeSigNumerator, transport.timeSigDenominator);
+      timeInfo.barStartPos = barStart(transport.ppqPos, transport.timeSigNumerator, transport.timeSigDenominator);
       timeInfo.timeSigNumerator = transport.timeSigNumerator;
       timeInfo.timeSigDenominator = transport.timeSigDenominator;
       int32_t flags = vst::kVstTimeSigValid;
@@ -285,16 +270,14 @@ intptr_t LoadedPlugin::answer(int32_t opcode, int32_t /*index*/, intptr_t /*valu
       timeInfo.flags = flags;
       return reinterpret_cast<intptr_t>(&timeInfo);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
 void LoadedPlugin::advanceTransport(int32_t frames) {
   if (!transport.advance || !transport.playing || frames < 1) return;
   transport.samplePos += frames;
-  if (transport.sampleRate > 0.0)
-    transport.ppqPos += frames / transport.sampleRate * transport.tempo / 60.0;
+  if (transport.sampleRate > 0.0) transport.ppqPos += frames / transport.sampleRate * transport.tempo / 60.0;
 }
 
 }  // namespace vsthost

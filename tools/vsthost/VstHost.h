@@ -42,7 +42,7 @@ struct LoadOptions {
 };
 
 class LoadedPlugin {
-public:
+ public:
   // Loads the library and calls its entry; null with a reason in error when that fails.
   static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error = nullptr,
                                             const LoadOptions& options = {});
@@ -51,8 +51,7 @@ public:
   LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
   vst::AEffect* effect() const { return effectRecord; }
-  intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                    float opt = 0.0f);
+  intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
 
   // The usual start-up sequence: open, sample rate, block size, resume.
   void start(double sampleRate, int32_t blockSize);
@@ -96,20 +95,19 @@ public:
   void process(float** inputs, float** outputs, int32_t frames);
   // One block of a stereo signal, out of place. Pins beyond the first two read silence and write
   // to scratch; the inputs are copied first, so the plug-in cannot change the caller's signal.
-  void processStereoBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                          int32_t frames);
+  void processStereoBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int32_t frames);
   // Processes a stereo signal (deinterleaved) in blocks of blockSize, out of place.
-  void processStereo(const std::vector<float>& inLeft, const std::vector<float>& inRight,
-                     std::vector<float>& outLeft, std::vector<float>& outRight, int32_t blockSize);
+  void processStereo(const std::vector<float>& inLeft, const std::vector<float>& inRight, std::vector<float>& outLeft,
+                     std::vector<float>& outRight, int32_t blockSize);
 
   Transport transport;
   // How often the plug-in called the host with each opcode.
   std::map<int32_t, int> hostCallCounts;
 
-private:
+ private:
   LoadedPlugin() = default;
-  static intptr_t hostCallback(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                               void* ptr, float opt);
+  static intptr_t hostCallback(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                               float opt);
   intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
   void advanceTransport(int32_t frames);
 

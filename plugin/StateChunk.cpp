@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/ByteOrder.h"
-#include "host/Plugin.h"
+#include "plugin/ByteOrder.h"
+#include "plugin/Plugin.h"
 
 namespace drel {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// The framework base class: everything the VST 2 boundary needs and nothing of the effect itself.
+// The framework base class: what every plug-in format needs of a plug-in (its parameters,
+// programs, state chunk and audio blocks) and nothing of the effect itself or of a format.
 
 #include <array>
 #include <atomic>
@@ -9,11 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/MidiEvent.h"
-#include "host/ProcessContext.h"
-#include "params/Program.h"
-#include "host/Vst2.h"
 #include "params/ParameterTable.h"
+#include "params/Program.h"
+#include "plugin/MidiEvent.h"
+#include "plugin/ProcessContext.h"
 
 namespace drel {
 
@@ -31,7 +31,7 @@ struct ChunkView {
 };
 
 class Plugin {
-public:
+ public:
   Plugin() = default;
   virtual ~Plugin() = default;
   Plugin(const Plugin&) = delete;
@@ -48,8 +48,12 @@ public:
   // Writes the value text of a parameter into text (kTextBufferSize bytes); false when not handled.
   virtual bool getParameterDisplay(int32_t /*index*/, char* /*text*/, float /*plain*/) { return false; }
 
-  // The audio-block wrapper behind processReplacing.
-  void processBlock(float** inputs, float** outputs, int32_t numSamples);
+  // One audio block, for a context that holds the buffers and the host's time information:
+  // flush-to-zero, preparation when needed, a pending reset, the queued MIDI sorted into the
+  // block, outputs that are not processed in place cleared, then process.
+  void runBlock(ProcessContext& context);
+  // Queues an incoming MIDI event for the next block; false when the queue is full.
+  bool queueMidi(const MidiEvent& event);
 
   void setProgram(int32_t index);
   // A new sample rate, prepared for before the next block; a rate that is not a finite number
@@ -61,7 +65,6 @@ public:
   // ParameterTable::setPlain, which only changes the cell.
   void setPlain(int32_t index, float plainValue);
   void resume();
-  void queueEvents(const vst::VstEvents* events);
 
   ChunkView getChunk();
   bool setChunk(const void* bytes, size_t size);
@@ -69,8 +72,6 @@ public:
   // Stores a normalized value and tells the plug-in its plain value.
   void storeNormalized(int32_t index, float normalized);
 
-  vst::AEffect* effect = nullptr;
-  vst::HostCallback host = nullptr;
   const char* name = "";
   const char* vendor = "";
   int32_t uniqueId = 0;
@@ -100,17 +101,8 @@ public:
   MidiQueue midiIn;
   MidiQueue midiOut;
 
-private:
+ private:
   void prepareNow(int32_t maxBlockSize);
-  void sendOutgoingMidi();
-
-  // Filled from midiOut just before it is sent to the host.
-  std::array<vst::VstMidiEvent, kMidiQueueCapacity> outgoingEvents{};
-  struct OutgoingList {
-    int32_t numEvents;
-    intptr_t reserved;
-    vst::VstEvent* events[kMidiQueueCapacity];
-  } outgoingList{};
 };
 
 }  // namespace drel

@@ -1,9 +1,8 @@
 // Frizzet's value texts: the display reads the library only once the worker has published it,
 // and the current name only under its mutex.
 
-
-#include "host/Frizzet.h"
 #include "params/ValueDisplay.h"
+#include "plugin/Frizzet.h"
 
 bool Frizzet::getParameterDisplay(int32_t index, char* text, float plain) {
   if (text == nullptr || !parameters.contains(index)) {

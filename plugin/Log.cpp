@@ -1,4 +1,4 @@
-#include "host/Log.h"
+#include "plugin/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "host/FloatingPointMode.h"
+#include "plugin/FloatingPointMode.h"
 
 namespace drel {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/MidiEvent.h"
+#include "plugin/MidiEvent.h"
 
 namespace drel {
 
@@ -12,7 +12,7 @@ struct ProcessContext {
   float** outputs = nullptr;  // the host's output array, as received
   int32_t numInputs = 0;
   int32_t numOutputs = 0;
-  int32_t numSamples = 0;  // at least 1
+  int32_t numSamples = 0;             // at least 1
   const MidiEvent* events = nullptr;  // sorted by deltaFrames
   int32_t numEvents = 0;
   double sampleRate = 44100.0;
@@ -31,5 +31,14 @@ struct ProcessContext {
   int32_t timeSigNumerator = 4;
   int32_t timeSigDenominator = 4;
 };
+
+// True when the buffer is one of the block's input buffers, i.e. the host processes in place.
+inline bool isInputBuffer(const ProcessContext& context, const float* buffer) {
+  if (context.inputs == nullptr) return false;
+  for (int32_t channel = 0; channel < context.numInputs; ++channel) {
+    if (context.inputs[channel] == buffer) return true;
+  }
+  return false;
+}
 
 }  // namespace drel

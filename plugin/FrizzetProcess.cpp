@@ -2,7 +2,7 @@
 #include <array>
 
 #include "engine/Engine.h"
-#include "host/Frizzet.h"
+#include "plugin/Frizzet.h"
 
 namespace {
 
@@ -25,14 +25,6 @@ void copyOrClear(float* out, const float* in, int32_t frames) {
   } else if (in != out) {
     std::copy(in, in + frames, out);
   }
-}
-
-// True when the buffer is one of the host's input buffers, i.e. the host processes in place.
-bool isInputBuffer(const drel::ProcessContext& context, const float* buffer) {
-  for (int32_t c = 0; c < context.numInputs && context.inputs != nullptr; ++c) {
-    if (context.inputs[c] == buffer) return true;
-  }
-  return false;
 }
 
 // Puts the left input into left and the right input (or the left one, for a mono input) into

@@ -1,14 +1,15 @@
-#include "host/Frizzet.h"
+#include "plugin/Frizzet.h"
 
 #include "engine/Engine.h"
-#include "host/Log.h"
 #include "params/DeviceParameters.h"
 #include "params/FactoryPrograms.h"
+#include "plugin/FourCharCode.h"
+#include "plugin/Log.h"
 
 Frizzet::Frizzet() {
   name = "Frizzet";
   vendor = "MOSSGLADE";
-  uniqueId = vst::fourCharCode('M', 'g', 'F', 'z');
+  uniqueId = drel::fourCharCode('M', 'g', 'F', 'z');
   version = 1000;
   isSynth = false;
   numInputs = 2;

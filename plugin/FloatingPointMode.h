@@ -60,13 +60,13 @@ inline bool flushToZeroEnabled() {
 
 // Saves the control state, switches flush-to-zero on and restores the saved state on every way out.
 class ScopedFlushToZero {
-public:
+ public:
   ScopedFlushToZero();
   ~ScopedFlushToZero();
   ScopedFlushToZero(const ScopedFlushToZero&) = delete;
   ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
 
-private:
+ private:
   FloatingPointControl saved;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/Frizzet.h"
+#include "plugin/Frizzet.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-#include "host/Plugin.h"
 #include "library/LibraryWorker.h"
 #include "params/ParameterLayout.h"
+#include "plugin/Plugin.h"
 
 class Engine;
 
@@ -18,7 +18,7 @@ class Engine;
 constexpr int32_t kSingleOutputFrames = 8192;
 
 class Frizzet final : public drel::Plugin {
-public:
+ public:
   Frizzet();
   ~Frizzet() override;
 
@@ -48,6 +48,6 @@ public:
   // never processes on two threads at once, so one buffer per instance suffices.
   std::array<float, kSingleOutputFrames> singleOutputScratch{};
 
-private:
+ private:
   void startLibraryWorker();
 };

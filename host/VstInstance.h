@@ -1,0 +1,50 @@
+#pragma once
+// A plug-in as one VST 2 effect: the effect record the host holds, the host's callback, and the
+// plug-in behind them. The record's object field points here.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "host/Vst2.h"
+#include "plugin/MidiEvent.h"
+#include "plugin/Plugin.h"
+
+namespace drel {
+
+class VstInstance {
+ public:
+  VstInstance(Plugin& hosted, vst::HostCallback callback) : plugin(hosted), host(callback) {}
+  VstInstance(const VstInstance&) = delete;
+  VstInstance& operator=(const VstInstance&) = delete;
+
+  // processReplacing, on the host's audio thread: the host's time information for this block,
+  // the plug-in's block, then the MIDI it produced to the host.
+  void processBlock(float** inputs, float** outputs, int32_t numSamples);
+  // effProcessEvents: the MIDI events of the list, queued for the next block.
+  void queueEvents(const vst::VstEvents* events);
+
+  Plugin& plugin;
+  vst::HostCallback host = nullptr;
+  vst::AEffect* effect = nullptr;
+  // The plug-in, when this instance owns it (as the entry point's instances do).
+  std::unique_ptr<Plugin> ownedPlugin;
+
+ private:
+  void sendOutgoingMidi();
+
+  // Filled from the plug-in's outgoing queue just before it is sent to the host.
+  std::array<vst::VstMidiEvent, kMidiQueueCapacity> outgoingEvents{};
+  struct OutgoingList {
+    int32_t numEvents;
+    intptr_t reserved;
+    vst::VstEvent* events[kMidiQueueCapacity];
+  } outgoingList{};
+};
+
+// The instance behind an effect record; null for a record without one.
+inline VstInstance* instanceOf(vst::AEffect* effect) {
+  return effect == nullptr ? nullptr : static_cast<VstInstance*>(effect->object);
+}
+
+}  // namespace drel
