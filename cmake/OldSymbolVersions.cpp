@@ -55,9 +55,7 @@ int __fxstat64_old(int layout, int fd, struct stat64* status);
 FRIZZET_OLD_VERSION(__xstat64, FRIZZET_GLIBC_OLDEST);
 FRIZZET_OLD_VERSION(__fxstat64, FRIZZET_GLIBC_OLDEST);
 
-int __wrap_stat64(const char* path, struct stat64* status) {
-  return __xstat64_old(FRIZZET_STAT_LAYOUT, path, status);
-}
+int __wrap_stat64(const char* path, struct stat64* status) { return __xstat64_old(FRIZZET_STAT_LAYOUT, path, status); }
 int __wrap_fstat64(int fd, struct stat64* status) { return __fxstat64_old(FRIZZET_STAT_LAYOUT, fd, status); }
 #else
 int __xstat_old(int layout, const char* path, struct stat* status);
