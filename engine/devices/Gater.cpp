@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "params/ChoiceIndex.h"
 #include "params/DeviceUnits.h"
 
 namespace fz {
