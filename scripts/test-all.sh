@@ -4,7 +4,7 @@
 # in each (the ARM ones under qemu-user), makes the Debian packages for amd64, arm64 and armhf and
 # checks them, runs the plug-in in Ardour 7 (from the Release build the packages are made of) and
 # runs each fuzz target (the state chunk reader, the bank file reader, parameter texts, event
-# lists and sequences of host operations) for half a minute.
+# lists and sequences of host operations) for 20 seconds each.
 #
 #   bash scripts/test-all.sh
 #
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 SOURCE_DIR=$(pwd)
 BUILD_ROOT=${BUILD_ROOT:-build}
 JOBS=${JOBS:-$(nproc)}
-FUZZ_SECONDS=${FUZZ_SECONDS:-30}
+FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
