@@ -91,15 +91,27 @@ fuzz_all() {
   for entry in "${FUZZ_TARGETS[@]}"; do names+=("${entry%%:*}"); done
   cmake --build "$dir" -j"$JOBS" --target "${names[@]}"
   mkdir -p "$dir/empty-library"
+  # Each fuzzer runs on one processor, so JOBS of them run side by side.
+  local running=0
   for entry in "${FUZZ_TARGETS[@]}"; do
     local target=${entry%%:*} seeds="$SOURCE_DIR/${entry#*:}"
     local fuzzer corpus="$dir/$target-corpus" log="$dir/$target.log"
     fuzzer=$(find "$dir" -name "$target" -type f -perm -u+x | head -1)
     mkdir -p "$corpus"
     echo "== fuzz: $FUZZ_SECONDS s of $target (log: $log)"
-    if FZ_SK_PATH="$dir/empty-library" "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-         -artifact_prefix="$dir/$target-" "$corpus" "$seeds" >"$log" 2>&1; then
-      grep -E '^(stat::number_of_executed_units|Done)' "$log" || tail -n 5 "$log"
+    (FZ_SK_PATH="$dir/empty-library" "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+       -artifact_prefix="$dir/$target-" "$corpus" "$seeds" >"$log" 2>&1; echo $? >"$dir/$target.status") &
+    running=$((running + 1))
+    if [ "$running" -ge "$JOBS" ]; then
+      wait -n
+      running=$((running - 1))
+    fi
+  done
+  wait
+  for entry in "${FUZZ_TARGETS[@]}"; do
+    local target=${entry%%:*} log="$dir/${entry%%:*}.log"
+    if [ "$(cat "$dir/$target.status" 2>/dev/null)" = 0 ]; then
+      echo "== fuzz: $target: $(grep -E '^stat::number_of_executed_units' "$log" || tail -n 1 "$log")"
       passed_total=$((passed_total + 1))
     else
       tail -n 60 "$log"
