@@ -24,13 +24,39 @@ double effectiveTempo(double tempo) { return tempo > 1.0 && std::isfinite(tempo)
 // A device's fade level ramps in 2 ms up or 4 ms down.
 Engine::Fade advanceFade(fz::Module& device, bool plays, int32_t count, float sampleRate) {
   const float target = plays ? 1.0f : 0.0f;
+  const float from = device.level;
+  if (from == target) return {from, from, from <= kSilentLevel};
   // In double, so a 2 ms fade at 48 kHz is exactly three sub-blocks.
   const auto delta =
       static_cast<float>(count / ((plays ? kFadeInSeconds : kFadeOutSeconds) * static_cast<double>(sampleRate)));
-  const float from = device.level;
   const float to = target > from ? std::min(from + delta, target) : std::max(from - delta, target);
   device.level = to;
   return {from, to, to <= kSilentLevel && from <= kSilentLevel};
+}
+
+// The master mix, volume and pan of one channel, in place.
+void mixMaster(float* wet, const float* dry, int32_t count, float mix, float volume, float gain) {
+  for (int32_t i = 0; i < count; ++i) wet[i] = (mix * wet[i] + (1.0f - mix) * dry[i]) * volume * gain;
+}
+
+// fz::softClip over a sub-block in two loops that vectorize: the curve is computed for every
+// sample, then chosen where the sample lies within -3..3. In one loop the compiler moves the
+// division behind the choice, where it can no longer be done for several samples at once.
+void softClipMaster(float* samples, int32_t count) {
+  float curve[kSubBlock];
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = samples[i];
+    curve[i] = x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = samples[i];
+    samples[i] = x > 3.0f ? 1.0f : (x < -3.0f ? -1.0f : curve[i]);
+  }
+}
+
+// The output guard: a sample at or beyond the limit, or NaN, becomes silence.
+void guardMaster(float* samples, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
 }
 
 Engine::OutputSettings outputSettings(const float* block) {
@@ -169,14 +195,14 @@ void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count,
   const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
   if (plays && triggered[static_cast<size_t>(t)]) fz::startDevice(device, buffer, count, context);
   const Fade fade = advanceFade(device, plays, count, sampleRate);
-  const OutputSettings output = outputSettings(block);
 
   if (t == DeviceType::Delay) {
-    runDelaySend(left, right, count, context, fade, output);
+    if (fade.silent && delay.tailFinished()) return;
+    runDelaySend(left, right, count, context, fade, outputSettings(block));
   } else if (fade.silent) {
     device.elapsed += count;  // not heard, but its time since the start runs on
   } else {
-    runInsert(device, buffer, left, right, count, context, fade, output);
+    runInsert(device, buffer, left, right, count, context, fade, outputSettings(block));
   }
 }
 
@@ -202,7 +228,6 @@ void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, floa
 // signal and keep sounding after the input has faded out, until they have died away.
 void Engine::runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
                           const OutputSettings& output) {
-  if (fade.silent && delay.tailFinished()) return;
   float workLeft[kSubBlock];
   float workRight[kSubBlock];
   std::copy(left, left + count, workLeft);
@@ -220,15 +245,12 @@ void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, c
   const float mix = plain[param::mix];
   const float volume = 2.0f * plain[param::volume];
   const fz::PanGains balance = fz::panGains(plain[param::pan]);
-  const float gainLeft = balance.left;
-  const float gainRight = balance.right;
-  const bool clip = plain[param::softClip] >= 0.5f;
-  const auto finish = [clip](float y) {
-    if (clip) y = fz::softClip(y);
-    return std::fabs(y) < kOutputLimit ? y : 0.0f;  // also turns NaN into silence
-  };
-  for (int32_t i = 0; i < count; ++i) {
-    left[i] = finish((mix * left[i] + (1.0f - mix) * dryLeft[i]) * volume * gainLeft);
-    right[i] = finish((mix * right[i] + (1.0f - mix) * dryRight[i]) * volume * gainRight);
+  mixMaster(left, dryLeft, count, mix, volume, balance.left);
+  mixMaster(right, dryRight, count, mix, volume, balance.right);
+  if (plain[param::softClip] >= 0.5f) {
+    softClipMaster(left, count);
+    softClipMaster(right, count);
   }
+  guardMaster(left, count);
+  guardMaster(right, count);
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/devices/Module.h"
@@ -34,12 +35,20 @@ StereoSample readHistory(const HistoryBuffer& history, double p) {
 }
 
 void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    const size_t index = static_cast<size_t>((history.writePos + i) & history.mask);
-    history.left[index] = left[i];
-    history.right[index] = right[i];
-  }
+  const int64_t length = int64_t{history.mask} + 1;
+  int64_t position = history.writePos;
   history.writePos += count;
+  // Of more samples than the ring holds only the last ones stay.
+  const int64_t skipped = count > length ? count - length : 0;
+  position += skipped;
+  const auto kept = static_cast<size_t>(count - skipped);
+  // In at most two runs: up to the end of the ring, then from its start.
+  const auto start = static_cast<size_t>(position & history.mask);
+  const size_t first = std::min(kept, static_cast<size_t>(length) - start);
+  std::copy_n(left + skipped, first, history.left.data() + start);
+  std::copy_n(right + skipped, first, history.right.data() + start);
+  std::copy_n(left + skipped + first, kept - first, history.left.data());
+  std::copy_n(right + skipped + first, kept - first, history.right.data());
 }
 
 int32_t ringLength(double samples) {
