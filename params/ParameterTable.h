@@ -55,6 +55,9 @@ class ParameterTable {
   std::unique_ptr<std::atomic<float>[]> cells;
   // Bit index % 32 of word index / 32: the cell was stored and is not converted yet.
   std::unique_ptr<std::atomic<uint32_t>[]> storedFlags;
+  // Bit w % 32 of word w / 32: word w of storedFlags may have bits set, so a block in which
+  // nothing was stored reads one word.
+  std::unique_ptr<std::atomic<uint32_t>[]> storedWords;
   size_t cellCapacity = 0;
   std::unordered_map<std::string, int32_t> indexById;
 };
