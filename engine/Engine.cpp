@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t kSubBlock = 32;
 constexpr float kSilentLevel = 0.0001f;
 constexpr double kFadeInSeconds = 0.002;
 constexpr double kFadeOutSeconds = 0.004;
@@ -43,7 +42,7 @@ void mixMaster(float* wet, const float* dry, int32_t count, float mix, float vol
 // sample, then chosen where the sample lies within -3..3. In one loop the compiler moves the
 // division behind the choice, where it can no longer be done for several samples at once.
 void softClipMaster(float* samples, int32_t count) {
-  float curve[kSubBlock];
+  float curve[fz::kSubBlock];
   for (int32_t i = 0; i < count; ++i) {
     const float x = samples[i];
     curve[i] = x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
@@ -153,18 +152,17 @@ void Engine::process(float* left, float* right, int32_t frames, const float* pla
     order[static_cast<size_t>(n - 1)] = choiceIndex(plain[orderSlotIndex(n)], 0, kEffectDeviceCount - 1) + 1;
   }
 
-  for (int32_t o = 0; o < frames; o += kSubBlock) {
-    const int32_t count = std::min(frames - o, kSubBlock);
+  for (int32_t o = 0; o < frames; o += fz::kSubBlock) {
+    const int32_t count = std::min(frames - o, fz::kSubBlock);
     float* subLeft = left + o;
     float* subRight = right + o;
     const double pos =
         playing ? position + static_cast<double>(o) * beatTempo / samplesPerMinute : freeRunningPosition();
     runStepClock(plain, playing, pos);
 
-    float masterDryLeft[kSubBlock];
-    float masterDryRight[kSubBlock];
-    std::copy(subLeft, subLeft + count, masterDryLeft);
-    std::copy(subRight, subRight + count, masterDryRight);
+    float masterDryLeft[fz::kSubBlock];
+    float masterDryRight[fz::kSubBlock];
+    fz::copyStereo(subLeft, subRight, masterDryLeft, masterDryRight, count);
 
     runChain(subLeft, subRight, count, plain, order, context);
     applyMasterStage(subLeft, subRight, masterDryLeft, masterDryRight, count, plain);
@@ -191,7 +189,8 @@ void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count,
   context.parameters = block;
   context.type = t;
 
-  if (device.needsHistory() && buffer.mask >= 1) fz::writeHistory(buffer, left, right, count);
+  // Only the devices that draw on the past have a buffer (mask 0 otherwise), so most ask nothing.
+  if (buffer.mask >= 1 && device.needsHistory()) fz::writeHistory(buffer, left, right, count);
   const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
   if (plays && triggered[static_cast<size_t>(t)]) fz::startDevice(device, buffer, count, context);
   const Fade fade = advanceFade(device, plays, count, sampleRate);
@@ -210,10 +209,9 @@ void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count,
 // following the level ramp sample by sample.
 void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, float* left, float* right, int32_t count,
                        const fz::DeviceContext& context, const Fade& fade, const OutputSettings& output) {
-  float workLeft[kSubBlock];
-  float workRight[kSubBlock];
-  std::copy(left, left + count, workLeft);
-  std::copy(right, right + count, workRight);
+  float workLeft[fz::kSubBlock];
+  float workRight[fz::kSubBlock];
+  fz::copyStereo(left, right, workLeft, workRight, count);
   fz::runDevice(device, workLeft, workRight, count, context, buffer);
   fz::applyOutputStage(device, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
   for (int32_t i = 0; i < count; ++i) {
@@ -228,10 +226,9 @@ void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, floa
 // signal and keep sounding after the input has faded out, until they have died away.
 void Engine::runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
                           const OutputSettings& output) {
-  float workLeft[kSubBlock];
-  float workRight[kSubBlock];
-  std::copy(left, left + count, workLeft);
-  std::copy(right, right + count, workRight);
+  float workLeft[fz::kSubBlock];
+  float workRight[fz::kSubBlock];
+  fz::copyStereo(left, right, workLeft, workRight, count);
   delay.processDelay(workLeft, workRight, count, context, fade.to);
   fz::applyOutputStage(delay, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
   for (int32_t i = 0; i < count; ++i) {

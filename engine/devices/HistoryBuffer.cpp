@@ -45,10 +45,10 @@ void writeHistory(HistoryBuffer& history, const float* left, const float* right,
   // In at most two runs: up to the end of the ring, then from its start.
   const auto start = static_cast<size_t>(position & history.mask);
   const size_t first = std::min(kept, static_cast<size_t>(length) - start);
-  std::copy_n(left + skipped, first, history.left.data() + start);
-  std::copy_n(right + skipped, first, history.right.data() + start);
-  std::copy_n(left + skipped + first, kept - first, history.left.data());
-  std::copy_n(right + skipped + first, kept - first, history.right.data());
+  const auto firstRun = static_cast<int32_t>(first);
+  copyStereo(left + skipped, right + skipped, history.left.data() + start, history.right.data() + start, firstRun);
+  copyStereo(left + skipped + first, right + skipped + first, history.left.data(), history.right.data(),
+             static_cast<int32_t>(kept) - firstRun);
 }
 
 int32_t ringLength(double samples) {

@@ -1,6 +1,7 @@
 #pragma once
 // The contract between the engine and its effect devices, and the helpers the devices share.
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "params/ParameterLayout.h"
 
 namespace fz {
+
+// The engine runs the devices in sub-blocks of at most this many samples; the step clock decides
+// at their boundaries.
+constexpr int32_t kSubBlock = 32;
 
 // What the engine hands every device call.
 struct DeviceContext {
@@ -48,6 +53,19 @@ StereoSample readHistory(const HistoryBuffer& history, double p);
 
 // Appends count samples of both channels to the history.
 void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count);
+
+// Copies count samples of both channels. A full sub-block, the usual case, has a length the
+// compiler knows and copies in a few vector moves where a call of the library's copy would cost
+// more than the copying.
+inline void copyStereo(const float* fromLeft, const float* fromRight, float* toLeft, float* toRight, int32_t count) {
+  if (count == kSubBlock) {
+    std::copy_n(fromLeft, kSubBlock, toLeft);
+    std::copy_n(fromRight, kSubBlock, toRight);
+  } else {
+    std::copy_n(fromLeft, count, toLeft);
+    std::copy_n(fromRight, count, toRight);
+  }
+}
 
 // The smallest power of two that holds the integer part of samples (at least 1, at most 2^30):
 // the length of a ring buffer for that many samples.
