@@ -61,6 +61,18 @@ void Delay::reset() {
   quietSamples = int64_t(lineMask) + 1;
 }
 
+Delay::Settings Delay::settingsFor(const DeviceContext& context) {
+  Settings settled{};
+  settled.time = stepTime(context, DelaySlot::Time);
+  // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
+  settled.glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
+  // Away from the middle, Spread makes one side's time up to 1.5 times longer.
+  const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
+  settled.factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
+  settled.factorRight = 1.0 + 0.5 * double(std::max(s, 0.0f));
+  return settled;
+}
+
 void Delay::processDelay(float* left, float* right, int32_t count, const DeviceContext& context, float inputLevel) {
   peak = 0.0f;
   if (count < 1) return;
@@ -69,14 +81,12 @@ void Delay::processDelay(float* left, float* right, int32_t count, const DeviceC
     std::fill(right, right + count, 0.0f);
     return;
   }
+  const Settings& settled = settings.get(context, settingsFor);
   const double maxDelay = double(lineMask - kLineGuard);
-  const double target = std::min(stepTime(context, DelaySlot::Time), maxDelay);
-  // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
-  const double glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
-  // Away from the middle, Spread makes one side's time up to 1.5 times longer.
-  const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
-  const double factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
-  const double factorRight = 1.0 + 0.5 * double(std::max(s, 0.0f));
+  const double target = std::min(settled.time, maxDelay);
+  const double glide = settled.glide;
+  const double factorLeft = settled.factorLeft;
+  const double factorRight = settled.factorRight;
   const float sendGain = inputLevel * deviceParameter(context, DelaySlot::Send);
   const float feedback = kMaximumFeedback * deviceParameter(context, DelaySlot::Feedback);
   const float returnGain = deviceParameter(context, DelaySlot::Return);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -31,6 +32,16 @@ class Delay final : public Module {
   // Consecutive samples in which nothing above the silence threshold was written or read. Empty
   // lines count as silent for a whole line length.
   int64_t quietSamples = 1;
+
+ private:
+  struct Settings {
+    double time;   // the Time setting in samples
+    double glide;  // share of the way to the target time per sample
+    double factorLeft;
+    double factorRight;
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz
