@@ -262,6 +262,43 @@ std::vector<Scene> scenes(int32_t programCount) {
     }
   };
   list.push_back(rates);
+  // The host's tempo changing while it plays, which moves every tempo-synced time.
+  Scene tempos{"tempo-changes-mid-render", [allTen](vsthost::LoadedPlugin& p) {
+                 allTen(p);
+                 setTrigger(p, TriggerHost);
+               }};
+  tempos.seconds = 1.0;
+  tempos.blocks = {256, 100};
+  tempos.hostPlaying = true;
+  tempos.beforeBlock = [](vsthost::LoadedPlugin& p, int block) {
+    const double changes[] = {132.0, 90.0, 174.5, 60.0, 240.0};
+    if (block % 25 == 24) p.transport.tempo = changes[(block / 25) % 5];
+  };
+  list.push_back(tempos);
+  // The Delay alone at tempos so high that its times fall below a sub-block and climb above one
+  // again, gliding fast and slow, with its sides apart and the feedback up.
+  Scene shortDelays{"delay-short-times", [](vsthost::LoadedPlugin& p) {
+                      setTrigger(p, TriggerFree);
+                      playRow(p, DeviceType::Delay);
+                      const auto slot = [&p](DelaySlot s, float value) {
+                        p.setParameter(deviceParameterIndex(DeviceType::Delay, slotNumber(s)), value);
+                      };
+                      slot(DelaySlot::Time, 1.0f);
+                      slot(DelaySlot::Timing, choice(TimingFree, 4));
+                      slot(DelaySlot::Feedback, 1.0f);
+                      slot(DelaySlot::Slew, 1.0f);
+                    }};
+  shortDelays.seconds = 1.0;
+  shortDelays.blocks = {64, 32, 7};
+  shortDelays.beforeBlock = [](vsthost::LoadedPlugin& p, int block) {
+    const double speeds[] = {6000.0, 132.0, 9000.0, 3000.0};
+    if (block % 60 == 0) p.transport.tempo = speeds[(block / 60) % 4];
+    const int32_t slew = deviceParameterIndex(DeviceType::Delay, slotNumber(DelaySlot::Slew));
+    const int32_t spread = deviceParameterIndex(DeviceType::Delay, slotNumber(DelaySlot::Spread));
+    if (block % 90 == 45) p.setParameter(slew, block % 180 == 45 ? 0.3f : 1.0f);
+    if (block % 70 == 35) p.setParameter(spread, block % 140 == 35 ? 0.0f : 0.85f);
+  };
+  list.push_back(shortDelays);
   // Numbers that are not numbers and other hostile samples in the input.
   for (const bool everything : {false, true}) {
     Scene hostile{everything ? "hostile-input-all-ten" : "hostile-input-nothing-playing",
