@@ -38,21 +38,6 @@ void mixMaster(float* wet, const float* dry, int32_t count, float mix, float vol
   for (int32_t i = 0; i < count; ++i) wet[i] = (mix * wet[i] + (1.0f - mix) * dry[i]) * volume * gain;
 }
 
-// fz::softClip over a sub-block in two loops that vectorize: the curve is computed for every
-// sample, then chosen where the sample lies within -3..3. In one loop the compiler moves the
-// division behind the choice, where it can no longer be done for several samples at once.
-void softClipMaster(float* samples, int32_t count) {
-  float curve[fz::kSubBlock];
-  for (int32_t i = 0; i < count; ++i) {
-    const float x = samples[i];
-    curve[i] = x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    const float x = samples[i];
-    samples[i] = x > 3.0f ? 1.0f : (x < -3.0f ? -1.0f : curve[i]);
-  }
-}
-
 // The output guard: a sample at or beyond the limit, or NaN, becomes silence.
 void guardMaster(float* samples, int32_t count) {
   for (int32_t i = 0; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
@@ -245,8 +230,8 @@ void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, c
   mixMaster(left, dryLeft, count, mix, volume, balance.left);
   mixMaster(right, dryRight, count, mix, volume, balance.right);
   if (plain[param::softClip] >= 0.5f) {
-    softClipMaster(left, count);
-    softClipMaster(right, count);
+    fz::softClipRun(left, count);
+    fz::softClipRun(right, count);
   }
   guardMaster(left, count);
   guardMaster(right, count);

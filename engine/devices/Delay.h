@@ -40,7 +40,30 @@ class Delay final : public Module {
     double factorLeft;
     double factorRight;
   };
+  // What stays the same over one call.
+  struct Run {
+    double maxDelay;
+    double target;  // the delay time the glide goes to
+    double glide;
+    double factorLeft;
+    double factorRight;
+    float sendGain;
+    float feedback;
+    float returnGain;
+  };
   static Settings settingsFor(const DeviceContext& context);
+  // Up to kSubBlock samples in place; each returns the largest |left| + |right| delayed.
+  float delayRun(float* left, float* right, int32_t count, const Run& run);
+  float delayRunSampleBySample(float* left, float* right, int32_t count, const Run& run, const double* readLeft,
+                               const double* readRight);
+  float delayRunInStages(float* left, float* right, int32_t count, const Run& run, const double* readLeft,
+                         const double* readRight);
+  // Reads that advance by exactly one sample each from a stretch of the line that is valid
+  // throughout: one copy of the stretch and an interpolation that vectorizes. False, with
+  // nothing read, for any other reads.
+  bool readSteadily(const float* line, const double* reads, int32_t count, float* out) const;
+  // Counts a quiet sample (or starts counting again) and gives |yL| + |yR|.
+  float trackQuiet(float wL, float wR, float yL, float yR);
   SlotSettings<Settings> settings;
 };
 

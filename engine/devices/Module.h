@@ -96,6 +96,21 @@ inline float softClip(float x) {
   return x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
 }
 
+// softClip over a run of at most kSubBlock samples, in place, in two loops that vectorize: the
+// curve for every sample first, then the choice. In one loop the compiler moves the division
+// behind the choice, where it can no longer do it for several samples at once.
+inline void softClipRun(float* samples, int32_t count) {
+  float curve[kSubBlock];
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = samples[i];
+    curve[i] = x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = samples[i];
+    samples[i] = x > 3.0f ? 1.0f : (x < -3.0f ? -1.0f : curve[i]);
+  }
+}
+
 // Parameter k of the device block in the context, by number or by the device's slot name.
 inline float deviceParameter(const DeviceContext& context, int32_t k) {
   return context.parameters[block::firstSlot + k];
