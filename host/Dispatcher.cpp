@@ -36,9 +36,9 @@ using Handler = intptr_t (*)(const Request&);
 
 char* textAt(const Request& request) { return static_cast<char*>(request.ptr); }
 
-int32_t programCount(const Plugin& plugin) { return static_cast<int32_t>(plugin.programs.size()); }
+int32_t programCount(const Plugin& plugin) { return static_cast<int32_t>(plugin.programList().size()); }
 
-bool wantsMidiInput(const Plugin& plugin) { return plugin.isSynth || plugin.receivesMidi; }
+bool wantsMidiInput(const Plugin& plugin) { return plugin.identity().isSynth || plugin.identity().receivesMidi; }
 
 intptr_t closeEffect(const Request& request) {
   delete &request.instance;
@@ -51,17 +51,17 @@ intptr_t setProgram(const Request& request) {
   return 0;
 }
 
-intptr_t getProgram(const Request& request) { return request.plugin.currentProgram.load(std::memory_order_relaxed); }
+intptr_t getProgram(const Request& request) { return request.plugin.currentProgramIndex(); }
 
 intptr_t getProgramName(const Request& request) {
   if (request.ptr == nullptr) return 0;
   const Plugin& plugin = request.plugin;
-  const int32_t current = plugin.currentProgram.load(std::memory_order_relaxed);
+  const int32_t current = plugin.currentProgramIndex();
   const char* programName = "";
-  if (plugin.programs.empty()) {
+  if (plugin.programList().empty()) {
     programName = kDefaultProgramName;
   } else if (current >= 0 && current < programCount(plugin)) {
-    programName = plugin.programs[static_cast<size_t>(current)].name.c_str();
+    programName = plugin.programList()[static_cast<size_t>(current)].name.c_str();
   }
   copyText(textAt(request), programName, kProgramNameLimit);
   return 0;
@@ -93,7 +93,7 @@ intptr_t setSampleRate(const Request& request) {
 
 // The block size plays no part in preparing: what was prepared stays.
 intptr_t setBlockSize(const Request& request) {
-  request.plugin.blockSize.store(static_cast<int32_t>(request.value), std::memory_order_relaxed);
+  request.plugin.setMaxBlockSize(static_cast<int32_t>(request.value));
   return 0;
 }
 
@@ -160,11 +160,11 @@ intptr_t getProgramNameIndexed(const Request& request) {
   const Plugin& plugin = request.plugin;
   if (request.index < 0) return 0;
   const char* programName = kDefaultProgramName;
-  if (plugin.programs.empty()) {
+  if (plugin.programList().empty()) {
     if (request.index != 0) return 0;
   } else {
     if (request.index >= programCount(plugin)) return 0;
-    programName = plugin.programs[static_cast<size_t>(request.index)].name.c_str();
+    programName = plugin.programList()[static_cast<size_t>(request.index)].name.c_str();
   }
   if (request.ptr != nullptr) copyText(textAt(request), programName, kProgramNameLimit);
   return 1;
@@ -184,12 +184,16 @@ intptr_t describePin(const Request& request, const char* prefix, int32_t count) 
   return 1;
 }
 
-intptr_t getInputProperties(const Request& request) { return describePin(request, "In", request.plugin.numInputs); }
+intptr_t getInputProperties(const Request& request) {
+  return describePin(request, "In", request.plugin.identity().numInputs);
+}
 
-intptr_t getOutputProperties(const Request& request) { return describePin(request, "Out", request.plugin.numOutputs); }
+intptr_t getOutputProperties(const Request& request) {
+  return describePin(request, "Out", request.plugin.identity().numOutputs);
+}
 
 intptr_t getPlugCategory(const Request& request) {
-  return request.plugin.isSynth ? vst::kPlugCategSynth : vst::kPlugCategEffect;
+  return request.plugin.identity().isSynth ? vst::kPlugCategSynth : vst::kPlugCategEffect;
 }
 
 intptr_t copyIdentityText(const Request& request, const char* text, size_t limit) {
@@ -198,24 +202,24 @@ intptr_t copyIdentityText(const Request& request, const char* text, size_t limit
 }
 
 intptr_t getEffectName(const Request& request) {
-  return copyIdentityText(request, request.plugin.name, kEffectNameLimit);
+  return copyIdentityText(request, request.plugin.identity().name, kEffectNameLimit);
 }
 
 intptr_t getVendorString(const Request& request) {
-  return copyIdentityText(request, request.plugin.vendor, kVendorTextLimit);
+  return copyIdentityText(request, request.plugin.identity().vendor, kVendorTextLimit);
 }
 
 intptr_t getProductString(const Request& request) {
-  return copyIdentityText(request, request.plugin.name, kVendorTextLimit);
+  return copyIdentityText(request, request.plugin.identity().name, kVendorTextLimit);
 }
 
-intptr_t getVendorVersion(const Request& request) { return request.plugin.version; }
+intptr_t getVendorVersion(const Request& request) { return request.plugin.identity().version; }
 
 intptr_t canDo(const Request& request) {
   return capabilityAnswer(request.plugin, static_cast<const char*>(request.ptr));
 }
 
-intptr_t getTailSize(const Request& request) { return request.plugin.tailSize; }
+intptr_t getTailSize(const Request& request) { return request.plugin.identity().tailSize; }
 
 intptr_t getParameterProperties(const Request& request) {
   if (!request.plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
@@ -239,7 +243,9 @@ intptr_t getNumMidiInputChannels(const Request& request) {
   return wantsMidiInput(request.plugin) ? kMidiChannelCount : 0;
 }
 
-intptr_t getNumMidiOutputChannels(const Request& request) { return request.plugin.sendsMidi ? kMidiChannelCount : 0; }
+intptr_t getNumMidiOutputChannels(const Request& request) {
+  return request.plugin.identity().sendsMidi ? kMidiChannelCount : 0;
+}
 
 constexpr int32_t kLastOpcode = vst::effGetNumMidiOutputChannels;
 
@@ -295,7 +301,7 @@ intptr_t capabilityAnswer(const Plugin& plugin, const char* capability) {
   if (capability == nullptr) return 0;
   const auto is = [capability](const char* text) { return std::strcmp(capability, text) == 0; };
   if (is("receiveVstEvents") || is("receiveVstMidiEvent")) return wantsMidiInput(plugin) ? 1 : -1;
-  if (is("sendVstEvents") || is("sendVstMidiEvent")) return plugin.sendsMidi ? 1 : -1;
+  if (is("sendVstEvents") || is("sendVstMidiEvent")) return plugin.identity().sendsMidi ? 1 : -1;
   if (is("receiveVstTimeInfo")) return 1;
   if (is("bypass") || is("offline")) return -1;
   return 0;

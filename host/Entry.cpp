@@ -49,17 +49,17 @@ void fillEffectRecord(vst::AEffect& effect, drel::VstInstance& instance) {
   effect.process = nullptr;
   effect.setParameter = setParameterEntry;
   effect.getParameter = getParameterEntry;
-  effect.numPrograms = plugin.programs.empty() ? 1 : static_cast<int32_t>(plugin.programs.size());
+  effect.numPrograms = plugin.programList().empty() ? 1 : static_cast<int32_t>(plugin.programList().size());
   effect.numParams = plugin.parameters.count();
-  effect.numInputs = plugin.numInputs;
-  effect.numOutputs = plugin.numOutputs;
+  effect.numInputs = plugin.identity().numInputs;
+  effect.numOutputs = plugin.identity().numOutputs;
   effect.flags = vst::effFlagsCanReplacing | vst::effFlagsProgramChunks;
-  if (plugin.isSynth) effect.flags |= vst::effFlagsIsSynth;
-  effect.initialDelay = plugin.initialDelay;
+  if (plugin.identity().isSynth) effect.flags |= vst::effFlagsIsSynth;
+  effect.initialDelay = plugin.identity().initialDelay;
   effect.ioRatio = 1.0f;
   effect.object = &instance;
-  effect.uniqueID = plugin.uniqueId;
-  effect.version = plugin.version;
+  effect.uniqueID = plugin.identity().uniqueId;
+  effect.version = plugin.identity().version;
   effect.processReplacing = processReplacingEntry;
   effect.processDoubleReplacing = nullptr;
 }

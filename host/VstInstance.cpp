@@ -37,8 +37,8 @@ void VstInstance::processBlock(float** inputs, float** outputs, int32_t numSampl
   ProcessContext context;
   context.inputs = inputs;
   context.outputs = outputs;
-  context.numInputs = plugin.numInputs;
-  context.numOutputs = plugin.numOutputs;
+  context.numInputs = plugin.identity().numInputs;
+  context.numOutputs = plugin.identity().numOutputs;
   context.numSamples = numSamples;
   // The host is asked at every block; a missing answer leaves the defaults.
   if (host != nullptr && effect != nullptr) {
@@ -46,11 +46,13 @@ void VstInstance::processBlock(float** inputs, float** outputs, int32_t numSampl
     if (answer != 0) applyTimeInfo(*reinterpret_cast<const vst::VstTimeInfo*>(answer), context);
   }
   plugin.runBlock(context);
-  if (plugin.midiOut.count > 0 && host != nullptr && effect != nullptr && plugin.sendsMidi) sendOutgoingMidi();
+  if (plugin.outgoingMidi().count > 0 && host != nullptr && effect != nullptr && plugin.identity().sendsMidi) {
+    sendOutgoingMidi();
+  }
 }
 
 void VstInstance::sendOutgoingMidi() {
-  const MidiQueue& queue = plugin.midiOut;
+  const MidiQueue& queue = plugin.outgoingMidi();
   const int32_t count = std::min(queue.count, kMidiQueueCapacity);
   for (int32_t i = 0; i < count; ++i) {
     const MidiEvent& source = queue.events[i];
@@ -67,7 +69,7 @@ void VstInstance::sendOutgoingMidi() {
   outgoingList.numEvents = count;
   outgoingList.reserved = 0;
   host(effect, vst::audioMasterProcessEvents, 0, 0, &outgoingList, 0.0f);
-  plugin.midiOut.count = 0;
+  plugin.clearOutgoingMidi();
 }
 
 void VstInstance::queueEvents(const vst::VstEvents* events) {

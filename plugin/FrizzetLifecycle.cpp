@@ -7,19 +7,19 @@
 #include "plugin/Log.h"
 
 Frizzet::Frizzet() {
-  name = "Frizzet";
-  vendor = "MOSSGLADE";
-  uniqueId = drel::fourCharCode('M', 'g', 'F', 'z');
-  version = 1000;
-  isSynth = false;
-  numInputs = 2;
-  numOutputs = 2;
+  description.name = "Frizzet";
+  description.vendor = "MOSSGLADE";
+  description.uniqueId = drel::fourCharCode('M', 'g', 'F', 'z');
+  description.version = 1000;
+  description.isSynth = false;
+  description.numInputs = 2;
+  description.numOutputs = 2;
   // An effect that takes MIDI: hosts route notes only to a plug-in that asks for them, and notes
   // start and stop the sequencer in the Gate and Latch trigger modes.
-  receivesMidi = true;
-  sendsMidi = false;
-  initialDelay = 0;
-  tailSize = 0;
+  description.receivesMidi = true;
+  description.sendsMidi = false;
+  description.initialDelay = 0;
+  description.tailSize = 0;
 
   engine = std::make_unique<Engine>();
   buildParameterTable(parameters);
@@ -49,7 +49,7 @@ bool Frizzet::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
   return engineReady.load(std::memory_order_relaxed);
 }
 
-void Frizzet::reset() { engine->reset(); }
+void Frizzet::reset() noexcept { engine->reset(); }
 
 std::string Frizzet::copyCurrentName() const {
   std::lock_guard<std::mutex> lock(nameMutex);

@@ -50,7 +50,7 @@ void routeStereoInputs(const drel::ProcessContext& context, float* left, float* 
 
 }  // namespace
 
-void Frizzet::process(const drel::ProcessContext& context) {
+void Frizzet::process(const drel::ProcessContext& context) noexcept {
   parameters.convertChanged(plainValues.data(), kParameterCount);
 
   for (int32_t e = 0; context.events != nullptr && e < context.numEvents; ++e) {

@@ -41,7 +41,7 @@ void clearOutputs(const ProcessContext& context) {
 
 }  // namespace
 
-void Plugin::runBlock(ProcessContext& context) {
+void Plugin::runBlock(ProcessContext& context) noexcept {
   const int32_t numSamples = context.numSamples;
   if (numSamples < 1) return;
   ScopedFlushToZero flushToZero;
@@ -66,7 +66,7 @@ void Plugin::runBlock(ProcessContext& context) {
   midiIn.count = 0;
 }
 
-bool Plugin::queueMidi(const MidiEvent& event) {
+bool Plugin::queueMidi(const MidiEvent& event) noexcept {
   if (midiIn.count >= kMidiQueueCapacity) return false;
   midiIn.events[midiIn.count++] = event;
   return true;

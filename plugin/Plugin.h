@@ -30,48 +30,9 @@ struct ChunkView {
   size_t size = 0;
 };
 
-class Plugin {
- public:
-  Plugin() = default;
-  virtual ~Plugin() = default;
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
-
-  // Operations a concrete plug-in implements. prepare sizes what depends on the sample rate and
-  // answers false when it could not (a failed allocation); it never throws.
-  virtual bool prepare(double /*sampleRate*/, int32_t /*maxBlockSize*/) { return true; }
-  virtual void reset() {}
-  virtual void process(const ProcessContext& context) = 0;
-  virtual void parameterChanged(int32_t /*index*/, float /*plain*/) {}
-  virtual void writeState(std::vector<uint8_t>& /*out*/) {}
-  virtual void readState(const uint8_t* /*bytes*/, size_t /*size*/) {}
-  // Writes the value text of a parameter into text (kTextBufferSize bytes); false when not handled.
-  virtual bool getParameterDisplay(int32_t /*index*/, char* /*text*/, float /*plain*/) { return false; }
-
-  // One audio block, for a context that holds the buffers and the host's time information:
-  // flush-to-zero, preparation when needed, a pending reset, the queued MIDI sorted into the
-  // block, outputs that are not processed in place cleared, then process.
-  void runBlock(ProcessContext& context);
-  // Queues an incoming MIDI event for the next block; false when the queue is full.
-  bool queueMidi(const MidiEvent& event);
-
-  void setProgram(int32_t index);
-  // A new sample rate, prepared for before the next block; a rate that is not a finite number
-  // above 0 is ignored, and an unchanged one keeps what was prepared.
-  void setSampleRate(double rate);
-  // The value text of a parameter (kTextBufferSize bytes); empty for an index outside the table.
-  void displayText(int32_t index, char* text);
-  // Stores a plain value as a host write does and tells the plug-in (parameterChanged), unlike
-  // ParameterTable::setPlain, which only changes the cell.
-  void setPlain(int32_t index, float plainValue);
-  void resume();
-
-  ChunkView getChunk();
-  bool setChunk(const void* bytes, size_t size);
-
-  // Stores a normalized value and tells the plug-in its plain value.
-  void storeNormalized(int32_t index, float normalized);
-
+// What a plug-in says about itself; set by the concrete plug-in's constructor, read by the
+// boundaries.
+struct PluginIdentity {
   const char* name = "";
   const char* vendor = "";
   int32_t uniqueId = 0;
@@ -83,8 +44,93 @@ class Plugin {
   bool sendsMidi = false;
   int32_t initialDelay = 0;
   int32_t tailSize = 0;
+};
+
+// Threads: the host's control thread calls the selection, rate, resume, chunk and text
+// operations; the host's audio thread calls runBlock and queueMidi (one after the other, never
+// at once) and may write parameter values; a plug-in's own thread may write values too. Value
+// cells are atomic and may be written by any of them.
+class Plugin {
+ public:
+  Plugin() = default;
+  virtual ~Plugin() = default;
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  // One audio block (audio thread), for a context that holds the buffers and the host's time
+  // information: flush-to-zero, preparation when needed, a pending reset, the queued MIDI sorted
+  // into the block, outputs that are not processed in place cleared, then process.
+  void runBlock(ProcessContext& context) noexcept;
+  // Queues an incoming MIDI event for the next block (audio thread); false when the queue is full.
+  bool queueMidi(const MidiEvent& event) noexcept;
+  // The MIDI the last block produced, for the boundary to pass on and then clear (audio thread).
+  const MidiQueue& outgoingMidi() const { return midiOut; }
+  void clearOutgoingMidi() { midiOut.count = 0; }
+
+  // Control thread. Selects a program: its values are stored and a reset is asked for.
+  void setProgram(int32_t index);
+  int32_t currentProgramIndex() const { return currentProgram.load(std::memory_order_relaxed); }
+  const std::vector<Program>& programList() const { return programs; }
+  // A new sample rate, prepared for before the next block; a rate that is not a finite number
+  // above 0 is ignored, and an unchanged one keeps what was prepared.
+  void setSampleRate(double rate);
+  double currentSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
+  // The largest block the host announces; it plays no part in preparing.
+  void setMaxBlockSize(int32_t frames) { blockSize.store(frames, std::memory_order_relaxed); }
+  int32_t maxBlockSize() const { return blockSize.load(std::memory_order_relaxed); }
+  // The host starts processing: prepare when the rate is new (or the last attempt failed), then
+  // reset.
+  void resume();
+  bool isPrepared() const { return prepared.load(std::memory_order_relaxed); }
+  // Takes the reset that program selection and chunk restore ask for; true when one was pending.
+  bool takePendingReset() { return resetPending.exchange(false, std::memory_order_acq_rel); }
+
+  // The value text of a parameter (kTextBufferSize bytes); empty for an index outside the table.
+  void displayText(int32_t index, char* text);
+  // Stores a plain value as a host write does and tells the plug-in (parameterChanged), unlike
+  // ParameterTable::setPlain, which only changes the cell.
+  void setPlain(int32_t index, float plainValue);
+  // Stores a normalized value and tells the plug-in its plain value.
+  void storeNormalized(int32_t index, float normalized);
+
+  // The whole state; the view stays valid until the next call (control thread).
+  ChunkView getChunk();
+  // Restores a state; false, with nothing changed, when the bytes are no state chunk.
+  bool setChunk(const void* bytes, size_t size);
+
+  const PluginIdentity& identity() const { return description; }
+
+  // The parameters and their value cells, shared by every thread (the cells are atomic).
   ParameterTable parameters;
+
+ protected:
+  // Operations a concrete plug-in implements. prepare sizes what depends on the sample rate and
+  // answers false when it could not (a failed allocation); it never throws. reset and process run
+  // on the audio thread (reset also at resume, on the control thread) and never allocate.
+  virtual bool prepare(double /*sampleRate*/, int32_t /*maxBlockSize*/) { return true; }
+  virtual void reset() noexcept {}
+  virtual void process(const ProcessContext& context) noexcept = 0;
+  // Called after every value stored through this class, with the value's plain value.
+  virtual void parameterChanged(int32_t /*index*/, float /*plain*/) {}
+  // The plug-in's own block of the state chunk.
+  virtual void writeState(std::vector<uint8_t>& /*out*/) {}
+  virtual void readState(const uint8_t* /*bytes*/, size_t /*size*/) {}
+  // Writes the value text of a parameter into text (kTextBufferSize bytes); false when not handled.
+  virtual bool getParameterDisplay(int32_t /*index*/, char* /*text*/, float /*plain*/) { return false; }
+
+  PluginIdentity description;
   std::vector<Program> programs;
+  // Held by program selection and chunk restore while they write their values, and by any other
+  // writer of a whole state beside the host (Frizzet's library worker while it loads a program or
+  // randomizes), so two such writes never interleave: the later one wins whole. Never taken on
+  // the audio path.
+  std::mutex stateWriteMutex;
+  // What process produced for the host, in the block's order.
+  MidiQueue midiOut;
+
+ private:
+  void prepareNow(int32_t maxBlockSize);
+
   std::atomic<int32_t> currentProgram{0};
   std::atomic<double> sampleRate{44100.0};
   std::atomic<int32_t> blockSize{128};
@@ -93,16 +139,9 @@ class Plugin {
   std::atomic<bool> preparationFailed{false};
   std::atomic<bool> resetPending{false};
   std::vector<uint8_t> chunkBuffer;
-  // Held by program selection and chunk restore while they write their values, and by any other
-  // writer of a whole state beside the host (Frizzet's library worker while it loads a program or
-  // randomizes), so two such writes never interleave: the later one wins whole. Never taken on
-  // the audio path.
-  std::mutex stateWriteMutex;
   MidiQueue midiIn;
-  MidiQueue midiOut;
 
- private:
-  void prepareNow(int32_t maxBlockSize);
+  friend class PluginInspector;  // tests look at the MIDI queue
 };
 
 }  // namespace drel

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/devices/ChoiceIndex.h"
-#include "engine/devices/RoundHalfAway.h"
+#include "params/ChoiceIndex.h"
+#include "params/DeviceUnits.h"
+#include "params/RoundHalfAway.h"
 
 namespace fz {
 
@@ -57,7 +58,7 @@ Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
   const float sampleRate = context.sampleRate;
   // 100 Hz at Rate 0 up to half the sample rate at Rate 1.
   s.baseRate = 100.0f * std::pow(sampleRate / 200.0f, deviceParameter(context, LofiSlot::Rate));
-  s.levels = std::exp2(std::round(deviceParameter(context, LofiSlot::Bits) * 12.0f) + 1.0f);
+  s.levels = std::exp2(lofiBitDepth(deviceParameter(context, LofiSlot::Bits)));
   s.halfLevels = 0.5f * s.levels;
   s.unsignedMode = choiceIndex(deviceParameter(context, LofiSlot::LofiMode), 0, 1) == 1;
   s.fmOctaves = 12.0f * (deviceParameter(context, LofiSlot::FmDepth) - 0.5f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include "params/DeviceUnits.h"
 
 namespace fz {
 
@@ -16,7 +17,7 @@ Modulator::Settings Modulator::settingsFor(const DeviceContext& context) {
   s.spreadOffset = deviceParameter(context, ModulatorSlot::Spread) - 0.5f;
   // 0.1 Hz at Freq 0 to 10 kHz at Freq 1, as cycles per sample.
   s.baseIncrement =
-      0.1 * std::pow(100000.0, double(deviceParameter(context, ModulatorSlot::Freq))) / double(context.sampleRate);
+      modulatorFrequency(double(deviceParameter(context, ModulatorSlot::Freq))) / double(context.sampleRate);
   s.attack = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmAttack), context.sampleRate);
   s.release = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmRelease), context.sampleRate);
   s.fmOctaves = 16.0f * (deviceParameter(context, ModulatorSlot::FmDepth) - 0.5f);

@@ -7,9 +7,9 @@
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/DeviceContext.h"
 #include "engine/devices/HistoryBuffer.h"
-#include "engine/devices/SelectBits.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
+#include "params/SelectBits.h"
 
 namespace fz {
 

@@ -52,11 +52,11 @@ class RecordingPlugin : public drel::Plugin {
     calls.push_back("prepare " + std::to_string(static_cast<int>(rate)) + " " + std::to_string(maxBlockSize));
     return prepareSucceeds;
   }
-  void reset() override { calls.push_back("reset"); }
+  void reset() noexcept override { calls.push_back("reset"); }
   bool prepareSucceeds = true;
   void parameterChanged(int32_t index, float plain) override { changes.push_back({index, plain}); }
 
-  void process(const drel::ProcessContext& context) override {
+  void process(const drel::ProcessContext& context) noexcept override {
     calls.push_back("process " + std::to_string(context.numSamples));
     lastContext = context;
     seenEvents.assign(context.events, context.events + context.numEvents);
@@ -71,6 +71,11 @@ class RecordingPlugin : public drel::Plugin {
     denormalProductInside = tiny * factor;
     for (const drel::MidiEvent& event : eventsToSend) midiOut.events[midiOut.count++] = event;
   }
+
+  // What a concrete plug-in sets up; the tests change it between cases.
+  drel::PluginIdentity& editableIdentity() { return description; }
+  std::vector<drel::Program>& editablePrograms() { return programs; }
+  const drel::MidiQueue& outgoing() const { return midiOut; }
 
   std::vector<std::string> calls;
   std::vector<ParameterChange> changes;

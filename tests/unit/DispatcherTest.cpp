@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Dispatcher.h"
+#include "tests/support/FrizzetInspector.h"
 #include "tests/support/RecordingPlugin.h"
 
 using testsupport::RecordingPlugin;
@@ -41,9 +42,9 @@ TEST(DispatcherTest, MidiAndCategoryAnswersFollowTheIdentityFlags) {
   for (const FlagCase& c : cases) {
     RecordingPlugin plugin;
     RecordOwner record(plugin);
-    plugin.isSynth = c.flags.isSynth;
-    plugin.receivesMidi = c.flags.receivesMidi;
-    plugin.sendsMidi = c.flags.sendsMidi;
+    plugin.editableIdentity().isSynth = c.flags.isSynth;
+    plugin.editableIdentity().receivesMidi = c.flags.receivesMidi;
+    plugin.editableIdentity().sendsMidi = c.flags.sendsMidi;
     const auto ask = [&](int32_t opcode, const char* text = nullptr) {
       return drel::dispatch(record.effect, opcode, 0, 0, const_cast<char*>(text), 0.0f);
     };
@@ -62,7 +63,7 @@ TEST(DispatcherTest, MidiAndCategoryAnswersFollowTheIdentityFlags) {
 TEST(DispatcherTest, PinsPairIntoStereoByTwos) {
   RecordingPlugin plugin;
   RecordOwner record(plugin);
-  plugin.numInputs = 3;
+  plugin.editableIdentity().numInputs = 3;
   struct Case {
     int32_t index;
     const char* label;
@@ -136,8 +137,8 @@ TEST(DispatcherTest, ProgramNames) {
   for (const ProgramNameCase& c : cases) {
     RecordingPlugin plugin;
     RecordOwner record(plugin);
-    plugin.programs = c.programs;
-    plugin.currentProgram = c.current;
+    plugin.editablePrograms() = c.programs;
+    drel::PluginInspector::setCurrentProgram(plugin, c.current);
     char buffer[64];
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(drel::dispatch(record.effect, c.opcode, c.index, 0, buffer, 0.0f), c.answer);

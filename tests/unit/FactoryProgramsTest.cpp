@@ -82,8 +82,8 @@ class ProgramHost : public drel::Plugin {
     buildParameterTable(parameters);
     programs = buildFactoryPrograms(parameters);
   }
-  void reset() override { ++resets; }
-  void process(const drel::ProcessContext& /*context*/) override {}
+  void reset() noexcept override { ++resets; }
+  void process(const drel::ProcessContext& /*context*/) noexcept override {}
 
   void runBlock() {
     float left[32] = {}, right[32] = {};
@@ -102,7 +102,7 @@ class ProgramHost : public drel::Plugin {
 
 TEST(FactoryProgramSelection, ClearsTriggersSelectionAndStatusAndResetsOnceBeforeTheNextBlock) {
   ProgramHost host;
-  ASSERT_EQ(host.programs.size(), 12u);
+  ASSERT_EQ(host.programList().size(), 12u);
   host.runBlock();
   ASSERT_EQ(host.resets, 0);
 
@@ -123,10 +123,10 @@ TEST(FactoryProgramSelection, ClearsTriggersSelectionAndStatusAndResetsOnceBefor
     host.parameters.setNormalized(index, 1.0f);
   }
   host.setProgram(11);
-  EXPECT_EQ(host.currentProgram.load(), 11);
+  EXPECT_EQ(host.currentProgramIndex(), 11);
   for (int32_t index : changed) {
     const float expected =
-        host.parameters.descriptor(index).toNormalized(host.programs[11].values[static_cast<size_t>(index)]);
+        host.parameters.descriptor(index).toNormalized(host.programList()[11].values[static_cast<size_t>(index)]);
     EXPECT_EQ(host.parameters.normalized(index), expected) << "index " << index;
   }
   EXPECT_EQ(host.parameters.plain(param::seed), 4242.0f);

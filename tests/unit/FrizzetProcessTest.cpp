@@ -10,13 +10,14 @@
 
 #include "engine/Engine.h"
 #include "plugin/Frizzet.h"
+#include "tests/support/FrizzetInspector.h"
 
 namespace {
 
 class FrizzetProcessTest : public ::testing::Test {
  protected:
   FrizzetProcessTest() : plugin(std::make_unique<Frizzet>()) {
-    plugin->prepare(48000.0, 512);
+    FrizzetInspector::prepare(*plugin, 48000.0, 512);
     // Nothing plays: the host's transport is stopped. Volume 0.25 halves the signal, which shows
     // which samples went through the engine.
     plugin->parameters.setPlain(param::trigger, TriggerHost);
@@ -62,7 +63,7 @@ TEST_F(FrizzetProcessTest, StereoInputsAreCopiedIntoTheOutputs) {
     std::vector<float> in0(64, 1.0f), in1(64, -0.5f), out0(64, 9.0f), out1(64, 9.0f);
     float* inputs[] = {in0.data(), c.nullSecond ? nullptr : in1.data()};
     float* outputs[] = {out0.data(), out1.data()};
-    plugin->process(contextFor(c.nullArray ? nullptr : inputs, c.numInputs, outputs, 2, 64));
+    FrizzetInspector::process(*plugin, contextFor(c.nullArray ? nullptr : inputs, c.numInputs, outputs, 2, 64));
     EXPECT_FLOAT_EQ(out0[63], c.expectedLeft);
     EXPECT_FLOAT_EQ(out1[63], c.expectedRight);
     EXPECT_FLOAT_EQ(in0[63], 1.0f);  // inputs are left alone
@@ -80,7 +81,7 @@ TEST_F(FrizzetProcessTest, SingleOutputHearsTheFirstInput) {
       std::fill(in0.begin(), in0.end(), 1.0f);
       std::fill(out.begin(), out.end(), 0.0f);
       float* outputs[] = {buffer, buffer};
-      plugin->process(contextFor(inputs, 2, outputs, numOutputs, 64));
+      FrizzetInspector::process(*plugin, contextFor(inputs, 2, outputs, numOutputs, 64));
       EXPECT_FLOAT_EQ(buffer[0], 0.5f);
       EXPECT_FLOAT_EQ(buffer[63], 0.5f);
     }
@@ -105,7 +106,7 @@ TEST_F(FrizzetProcessTest, OutputsThatAreInputBuffersGetTheRightInput) {
     float* buffers0[] = {in0.data(), in1.data(), own0.data()};
     float* buffers1[] = {in0.data(), in1.data(), own1.data()};
     float* outputs[] = {buffers0[c.out0], buffers1[c.out1]};
-    plugin->process(contextFor(inputs, 2, outputs, 2, 64));
+    FrizzetInspector::process(*plugin, contextFor(inputs, 2, outputs, 2, 64));
     EXPECT_FLOAT_EQ(outputs[0][0], 0.5f);
     EXPECT_FLOAT_EQ(outputs[0][63], 0.5f);
     EXPECT_FLOAT_EQ(outputs[1][0], -0.25f);
@@ -118,7 +119,7 @@ TEST_F(FrizzetProcessTest, OutputsThatAreInputBuffersGetTheRightInput) {
 TEST_F(FrizzetProcessTest, SingleOutputProcessesLongBlocksWhole) {
   constexpr int32_t kFrames = 20000;
   auto playing = [](Frizzet& frizzet) {
-    frizzet.prepare(48000.0, 512);
+    FrizzetInspector::prepare(frizzet, 48000.0, 512);
     frizzet.parameters.setPlain(param::trigger, TriggerFree);
     for (int32_t s = 0; s < kPatternLength; s += 2)
       frizzet.parameters.setPlain(stepIndex(DeviceType::Retrigger, s), StepStart);
@@ -131,7 +132,7 @@ TEST_F(FrizzetProcessTest, SingleOutputProcessesLongBlocksWhole) {
   std::vector<float> left(kFrames), right(kFrames);
   float* inputs[] = {in.data(), in.data()};
   float* stereoOutputs[] = {left.data(), right.data()};
-  stereo.process(contextFor(inputs, 2, stereoOutputs, 2, kFrames));
+  FrizzetInspector::process(stereo, contextFor(inputs, 2, stereoOutputs, 2, kFrames));
 
   for (const bool secondOnly : {false, true}) {
     SCOPED_TRACE(secondOnly ? "only the second output" : "a single output");
@@ -139,7 +140,7 @@ TEST_F(FrizzetProcessTest, SingleOutputProcessesLongBlocksWhole) {
     playing(single);
     std::vector<float> out(kFrames, 9.0f);
     float* outputs[] = {secondOnly ? nullptr : out.data(), secondOnly ? out.data() : nullptr};
-    single.process(contextFor(inputs, 2, outputs, 2, kFrames));
+    FrizzetInspector::process(single, contextFor(inputs, 2, outputs, 2, kFrames));
     ASSERT_EQ(out, left);
   }
 }
@@ -160,16 +161,16 @@ TEST_F(FrizzetProcessTest, MidiNotesAreCounted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    plugin->reset();
-    plugin->engine->noteOnPending = false;
+    FrizzetInspector::reset(*plugin);
+    FrizzetInspector::engine(*plugin).noteOnPending = false;
     std::vector<float> buffer(32, 0.0f);
     float* channels[] = {buffer.data(), buffer.data()};
     drel::ProcessContext context = contextFor(channels, 2, channels, 2, 32);
     context.events = c.events.data();
     context.numEvents = int32_t(c.events.size());
-    plugin->process(context);
-    EXPECT_EQ(plugin->engine->heldNotes, c.held);
-    EXPECT_EQ(plugin->engine->noteOnPending, c.noteOnPending);
+    FrizzetInspector::process(*plugin, context);
+    EXPECT_EQ(FrizzetInspector::engine(*plugin).heldNotes, c.held);
+    EXPECT_EQ(FrizzetInspector::engine(*plugin).noteOnPending, c.noteOnPending);
   }
 }
 
@@ -179,8 +180,8 @@ TEST_F(FrizzetProcessTest, NotesCountEvenWithoutOutputBuffers) {
   drel::ProcessContext context = contextFor(nullptr, 0, nullptr, 0, 32);
   context.events = events;
   context.numEvents = 3;
-  plugin->process(context);
-  EXPECT_EQ(plugin->engine->heldNotes, 1);
+  FrizzetInspector::process(*plugin, context);
+  EXPECT_EQ(FrizzetInspector::engine(*plugin).heldNotes, 1);
 }
 
 TEST_F(FrizzetProcessTest, TransportReachesTheEngine) {
@@ -202,7 +203,7 @@ TEST_F(FrizzetProcessTest, TransportReachesTheEngine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     plugin = std::make_unique<Frizzet>();
-    plugin->prepare(48000.0, 512);
+    FrizzetInspector::prepare(*plugin, 48000.0, 512);
     plugin->parameters.setPlain(param::divisions, 4);
     plugin->parameters.setPlain(param::beats, 4);
     plugin->parameters.setPlain(param::loop, 1);
@@ -215,9 +216,9 @@ TEST_F(FrizzetProcessTest, TransportReachesTheEngine) {
     context.tempoValid = c.tempoValid;
     context.tempo = c.tempo;
     context.ppqPos = 1.5 - 12000.0 / 24000.0;
-    plugin->process(context);
-    EXPECT_EQ(plugin->engine->currentStep.load(), c.expectedStep);
-    EXPECT_EQ(plugin->plainValues[param::trigger], float(c.mode));
+    FrizzetInspector::process(*plugin, context);
+    EXPECT_EQ(FrizzetInspector::engine(*plugin).currentStep.load(), c.expectedStep);
+    EXPECT_EQ(FrizzetInspector::plainValues(*plugin)[param::trigger], float(c.mode));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "host/Dispatcher.h"
 #include "plugin/FloatingPointMode.h"
 #include "plugin/Log.h"
+#include "tests/support/FrizzetInspector.h"
 #include "tests/support/RecordingPlugin.h"
 #include "tests/support/VstEventList.h"
 
@@ -57,9 +58,9 @@ TEST_F(PluginBaseTest, ResumePassesAStoredBlockSizeOfZeroAsItIs) {
 
 TEST_F(PluginBaseTest, FirstBlockPreparesWithStoredBlockSizeThenRaisesIt) {
   runBlock(512);
-  EXPECT_EQ(plugin.blockSize.load(), 512);
+  EXPECT_EQ(plugin.maxBlockSize(), 512);
   runBlock(64);
-  EXPECT_EQ(plugin.blockSize.load(), 512);
+  EXPECT_EQ(plugin.maxBlockSize(), 512);
   EXPECT_EQ(plugin.calls, (Calls{"prepare 44100 128", "process 512", "process 64"}));
 }
 
@@ -90,7 +91,7 @@ TEST_F(PluginBaseTest, OnlyAChangedValidRateIsPreparedAgain) {
   }
   runBlock(32);
   EXPECT_EQ(plugin.calls, (Calls{"prepare 44100 128", "process 32", "process 32"}));
-  EXPECT_EQ(plugin.sampleRate.load(), 44100.0);
+  EXPECT_EQ(plugin.currentSampleRate(), 44100.0);
 }
 
 // A prepare that fails is tried again only at the next change of rate or at a resume, never at
@@ -106,11 +107,11 @@ TEST_F(PluginBaseTest, AFailedPrepareIsRetriedAtARateChangeOrResume) {
   runBlock(32);
   EXPECT_EQ(plugin.calls, (Calls{"prepare 44100 128", "process 32", "process 32", "prepare 48000 128", "process 32",
                                  "prepare 48000 128", "reset", "process 32"}));
-  EXPECT_TRUE(plugin.prepared.load());
+  EXPECT_TRUE(plugin.isPrepared());
 }
 
 TEST_F(PluginBaseTest, TwoProgramSelectionsCauseOneResetBeforeTheNextBlock) {
-  plugin.programs = {{"One", {0.25f}}, {"Two", {0.75f, 2.0f}}};
+  plugin.editablePrograms() = {{"One", {0.25f}}, {"Two", {0.75f, 2.0f}}};
   runBlock(16);
   plugin.calls.clear();
   dispatch(vst::effSetProgram, 0, 0);
@@ -121,7 +122,7 @@ TEST_F(PluginBaseTest, TwoProgramSelectionsCauseOneResetBeforeTheNextBlock) {
 }
 
 TEST_F(PluginBaseTest, ProgramSelectionStoresItsValuesAndKeepsTheRest) {
-  plugin.programs = {{"Short", {0.25f}}, {"Long", {0.75f, 2.0f, 1.0f, 8.0f, 99.0f}}};
+  plugin.editablePrograms() = {{"Short", {0.25f}}, {"Long", {0.75f, 2.0f, 1.0f, 8.0f, 99.0f}}};
   dispatch(vst::effSetProgram, 0, 1);
   EXPECT_EQ(dispatch(vst::effGetProgram), 1);
   EXPECT_FLOAT_EQ(plugin.parameters.normalized(RecordingPlugin::kChoice), 2.0f / 3.0f);
@@ -137,13 +138,13 @@ TEST_F(PluginBaseTest, ProgramSelectionStoresItsValuesAndKeepsTheRest) {
 }
 
 TEST_F(PluginBaseTest, ProgramSelectionOutsideTheListChangesNothing) {
-  plugin.programs = {{"One", {0.25f}}};
+  plugin.editablePrograms() = {{"One", {0.25f}}};
   for (intptr_t index : {intptr_t{-1}, intptr_t{1}}) {
     dispatch(vst::effSetProgram, 0, index);
   }
   EXPECT_EQ(dispatch(vst::effGetProgram), 0);
   EXPECT_FLOAT_EQ(plugin.parameters.normalized(RecordingPlugin::kContinuous), 1.0f);
-  EXPECT_FALSE(plugin.resetPending.load());
+  EXPECT_FALSE(plugin.takePendingReset());
 }
 
 TEST_F(PluginBaseTest, EventsAreSortedStablyAndClampedIntoTheBlock) {
@@ -167,7 +168,7 @@ TEST_F(PluginBaseTest, EventsAreSortedStablyAndClampedIntoTheBlock) {
     EXPECT_EQ(plugin.seenEvents[i].deltaFrames, expected[i].deltaFrames) << i;
     EXPECT_EQ(plugin.seenEvents[i].data1, expected[i].data1) << i;
   }
-  EXPECT_EQ(plugin.midiIn.count, 0);
+  EXPECT_EQ(drel::PluginInspector::queuedMidi(plugin).count, 0);
 }
 
 TEST_F(PluginBaseTest, MessageLengthFollowsTheStatusByte) {
@@ -180,9 +181,9 @@ TEST_F(PluginBaseTest, MessageLengthFollowsTheStatusByte) {
   VstEventList list;
   for (const Case& c : cases) list.addMidi(0, c.status, 0x40, 0x7F);
   queue(list);
-  ASSERT_EQ(plugin.midiIn.count, static_cast<int32_t>(std::size(cases)));
+  ASSERT_EQ(drel::PluginInspector::queuedMidi(plugin).count, static_cast<int32_t>(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const drel::MidiEvent& event = plugin.midiIn.events[i];
+    const drel::MidiEvent& event = drel::PluginInspector::queuedMidi(plugin).events[i];
     EXPECT_EQ(event.status, cases[i].status);
     EXPECT_EQ(event.length, cases[i].length) << std::hex << int{cases[i].status};
     EXPECT_EQ(event.data1, 0x40);
@@ -197,8 +198,8 @@ TEST_F(PluginBaseTest, QueueHoldsAtMost1024EventsAcrossCalls) {
   VstEventList second;
   for (int i = 0; i < 30; ++i) second.addMidi(1000 + i, 0x80);
   queue(second);
-  EXPECT_EQ(plugin.midiIn.count, drel::kMidiQueueCapacity);
-  EXPECT_EQ(plugin.midiIn.events[1023].deltaFrames, 1023);
+  EXPECT_EQ(drel::PluginInspector::queuedMidi(plugin).count, drel::kMidiQueueCapacity);
+  EXPECT_EQ(drel::PluginInspector::queuedMidi(plugin).events[1023].deltaFrames, 1023);
 }
 
 TEST_F(PluginBaseTest, NullEntriesAndSysExAreSkipped) {
@@ -208,12 +209,12 @@ TEST_F(PluginBaseTest, NullEntriesAndSysExAreSkipped) {
   list.addMidi(7, 0x90, 60, 100);
   list.addNull();
   queue(list);
-  ASSERT_EQ(plugin.midiIn.count, 1);
-  EXPECT_EQ(plugin.midiIn.events[0].deltaFrames, 7);
+  ASSERT_EQ(drel::PluginInspector::queuedMidi(plugin).count, 1);
+  EXPECT_EQ(drel::PluginInspector::queuedMidi(plugin).events[0].deltaFrames, 7);
   EXPECT_EQ(dispatch(vst::effProcessEvents, 0, 0, nullptr), 1);
   VstEventList empty;
   queue(empty);
-  EXPECT_EQ(plugin.midiIn.count, 1);
+  EXPECT_EQ(drel::PluginInspector::queuedMidi(plugin).count, 1);
 }
 
 TEST_F(PluginBaseTest, ResumeEmptiesTheQueue) {
@@ -221,7 +222,7 @@ TEST_F(PluginBaseTest, ResumeEmptiesTheQueue) {
   list.addMidi(0, 0x90, 60, 100);
   queue(list);
   dispatch(vst::effMainsChanged, 0, 1);
-  EXPECT_EQ(plugin.midiIn.count, 0);
+  EXPECT_EQ(drel::PluginInspector::queuedMidi(plugin).count, 0);
 }
 
 TEST_F(PluginBaseTest, OutputsAreClearedUnlessProcessedInPlace) {
@@ -385,7 +386,7 @@ TEST_F(PluginBaseTest, OutgoingMidiIsSentOnlyWhenThePluginSendsMidi) {
   runBlock(16);
   EXPECT_EQ(MidiSink::calls, 0);
 
-  plugin.sendsMidi = true;
+  plugin.editableIdentity().sendsMidi = true;
   runBlock(16);
   ASSERT_EQ(MidiSink::calls, 1);
   ASSERT_EQ(MidiSink::received.size(), 2u);
@@ -397,7 +398,7 @@ TEST_F(PluginBaseTest, OutgoingMidiIsSentOnlyWhenThePluginSendsMidi) {
   EXPECT_EQ(static_cast<uint8_t>(event.midiData[0]), 0xC0);
   EXPECT_EQ(event.midiData[1], 7);
   EXPECT_EQ(event.midiData[3], 0);
-  EXPECT_EQ(plugin.midiOut.count, 0);
+  EXPECT_EQ(plugin.outgoing().count, 0);
 }
 
 TEST_F(PluginBaseTest, GenericTextIsShownWithoutAnOverride) {

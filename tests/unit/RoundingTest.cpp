@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/devices/ChoiceIndex.h"
-#include "engine/devices/RoundHalfAway.h"
+#include "params/ChoiceIndex.h"
+#include "params/RoundHalfAway.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "params/ParameterLayout.h"
 #include "plugin/Frizzet.h"
 #include "tests/support/ChunkBytes.h"
+#include "tests/support/FrizzetInspector.h"
 #include "tests/support/RecordingPlugin.h"
 
 namespace {
@@ -154,15 +155,15 @@ std::vector<FlagsCase> flagsCases() {
 TEST(StateChunkFlags, ResetRequestSkipReloadAndName) {
   Frizzet plugin;
   // The worker consumes skipReload in its passes; stopped, it cannot clear the flag under test.
-  plugin.worker.stop();
+  FrizzetInspector::worker(plugin).stop();
   for (const FlagsCase& c : flagsCases()) {
     plugin.setCurrentName("Frizzet");
-    plugin.resetPending.store(false);
-    plugin.skipReload.store(false);
+    plugin.takePendingReset();
+    FrizzetInspector::skipReload(plugin).store(false);
     plugin.parameters.setNormalized(param::volume, 0.5f);
     EXPECT_EQ(setChunk(plugin, c.chunk), c.accepted) << c.name;
-    EXPECT_EQ(plugin.resetPending.load(), c.accepted) << c.name;
-    EXPECT_EQ(plugin.skipReload.load(), c.skipReload) << c.name;
+    EXPECT_EQ(plugin.takePendingReset(), c.accepted) << c.name;
+    EXPECT_EQ(FrizzetInspector::skipReload(plugin).load(), c.skipReload) << c.name;
     EXPECT_EQ(plugin.copyCurrentName(), c.currentName) << c.name;
     const bool hasVolumeEntry = c.chunk.size() > 12 && c.chunk[8] != 0;
     EXPECT_EQ(plugin.parameters.normalized(param::volume), c.accepted && hasVolumeEntry ? 0.25f : 0.5f) << c.name;

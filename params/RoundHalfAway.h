@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/devices/SelectBits.h"
+#include "params/SelectBits.h"
 
 // Exactly std::round(x), signed zeros and NaN included. Where the processor has no instruction
 // for it (x86-64 without SSE4.1, ARMv7) std::round is a library call; here no call is made and

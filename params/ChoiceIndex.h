@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/devices/RoundHalfAway.h"
+#include "params/RoundHalfAway.h"
 
 // round(plain), halves away from zero, clamped to lo..hi; a value that is not a number gives lo.
 inline int32_t choiceIndex(float plain, int32_t lo, int32_t hi) {
