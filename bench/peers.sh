@@ -14,7 +14,8 @@
 # Environment: BUILD_ROOT (default: build; the plug-in and frizzet-host are built in
 # BUILD_ROOT/native-release unless there already), JOBS (default: the number of processors),
 # ROUNDS (default 3), RUNS (default 5), SECONDS_PER_RUN (default 5: seconds of audio per run),
-# BLOCKS (default "32 256 2048"), RATE (default 48000).
+# BLOCKS (default "32 256 2048"), RATE (default 48000), PLUGIN (default: the Frizzet.so of that
+# build; another build of the plug-in, for example an older version, is measured the same way).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -27,7 +28,7 @@ BLOCKS=${BLOCKS:-32 256 2048}
 RATE=${RATE:-48000}
 DIR="$BUILD_ROOT/native-release"
 HOST="$DIR/tools/frizzet-host"
-PLUGIN="$DIR/Frizzet.so"
+PLUGIN=${PLUGIN:-$DIR/Frizzet.so}
 VST=/usr/lib/vst
 
 bash scripts/install-packages.sh cmake ninja-build g++ pkg-config libsndfile1-dev libcli11-dev \
