@@ -25,8 +25,7 @@ class Modulator final : public Module {
     float dryGain;
     float spreadOffset;    // phase of the right oscillator against the left, cycles
     double baseIncrement;  // cycles per sample before the envelope bends the rate
-    float attack;
-    float release;
+    EnvelopeSteps envelope;  // the input follower\'s steps
     float fmOctaves;
   };
   static Settings settingsFor(const DeviceContext& context);
