@@ -81,7 +81,7 @@ inline EnvelopeSteps envelopeSteps(float attack, float release, float sampleRate
 
 // One step of an envelope follower towards magnitude a.
 inline float followEnvelope(float env, float a, EnvelopeSteps steps) {
-  return env + selectBits(a > env, steps.rise, steps.fall) * (a - env);
+  return env + selectGreater(a, env, steps.rise, steps.fall) * (a - env);
 }
 
 // The balance law of every pan control: 0.5 is the middle, where both channels keep their level;
