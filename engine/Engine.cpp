@@ -174,8 +174,8 @@ void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count,
   context.parameters = block;
   context.type = t;
 
-  // Only the devices that draw on the past have a buffer (mask 0 otherwise), so most ask nothing.
-  if (buffer.mask >= 1 && device.needsHistory()) fz::writeHistory(buffer, left, right, count);
+  // Only the devices that draw on the past have a buffer (mask 0 otherwise).
+  if (buffer.mask >= 1) fz::writeHistory(buffer, left, right, count);
   const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
   if (plays && triggered[static_cast<size_t>(t)]) fz::startDevice(device, buffer, count, context);
   const Fade fade = advanceFade(device, plays, count, sampleRate);
