@@ -199,11 +199,18 @@ void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, floa
   fz::copyStereo(left, right, workLeft, workRight, count);
   fz::runDevice(device, workLeft, workRight, count, context, buffer);
   fz::applyOutputStage(device, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  for (int32_t i = 0; i < count; ++i) {
-    const float g =
-        (fade.from + (fade.to - fade.from) * static_cast<float>(i + 1) / static_cast<float>(count)) * output.mix;
+  const auto blend = [&](int32_t i, float g) {
     left[i] = left[i] * (1.0f - g) + workLeft[i] * g;
     right[i] = right[i] * (1.0f - g) + workRight[i] * g;
+  };
+  if (fade.from == fade.to) {
+    // A level that stays where it is: every step of the ramp is from + 0, which is from.
+    const float g = fade.from * output.mix;
+    for (int32_t i = 0; i < count; ++i) blend(i, g);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    blend(i, (fade.from + (fade.to - fade.from) * static_cast<float>(i + 1) / static_cast<float>(count)) * output.mix);
   }
 }
 
