@@ -46,7 +46,9 @@ void Modulator::process(float* left, float* right, int32_t count, const DeviceCo
     const float bend = fmOctaves * std::min(2.0f * std::max(envL, envR), 1.0f);
     const float fm = bend == 0.0f ? 1.0f : std::exp2(bend);
     p += double(fm) * baseIncrement;
-    p -= std::floor(p);
+    // Only a phase that has reached a whole cycle wraps: between 0 and 1 the whole part is 0, and
+    // skipping its floor shortens the chain from one sample to the next.
+    if (!(p > 0.0 && p < 1.0)) p -= std::floor(p);
     const float a = std::sin(twoPi * float(p));
     // Without Spread both channels share one oscillator: p is never -0, so p + 0 is p.
     const float b = spreadOffset == 0.0f ? a : std::sin(twoPi * float(p + double(spreadOffset)));
