@@ -1,0 +1,311 @@
+#include "tests/lv2/Lv2TestHost.h"
+
+#include <dlfcn.h>
+#include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
+#include <lv2/time/time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace lv2host {
+
+UridMap::UridMap() {
+  uris.emplace_back();  // URID 0 means none
+  mapData.handle = this;
+  mapData.map = [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*>(handle)->map(uri); };
+  unmapData.handle = this;
+  unmapData.unmap = [](LV2_URID_Unmap_Handle handle, LV2_URID urid) {
+    UridMap& map = *static_cast<UridMap*>(handle);
+    std::lock_guard<std::mutex> lock(map.mutex);
+    return urid < map.uris.size() ? map.uris[urid].c_str() : static_cast<const char*>(nullptr);
+  };
+}
+
+LV2_URID UridMap::map(const char* uri) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto found = ids.find(uri);
+  if (found != ids.end()) return found->second;
+  const auto id = static_cast<LV2_URID>(uris.size());
+  uris.emplace_back(uri);
+  ids.emplace(uri, id);
+  return id;
+}
+
+std::string UridMap::unmap(LV2_URID urid) {
+  std::lock_guard<std::mutex> lock(mutex);
+  return urid < uris.size() ? uris[urid] : std::string();
+}
+
+Worker::Worker(WorkerMode mode) : workerMode(mode) {
+  scheduleData.handle = this;
+  scheduleData.schedule_work = &Worker::schedule;
+  if (mode == WorkerMode::Thread) thread = std::thread(&Worker::runThread, this);
+}
+
+Worker::~Worker() {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
+  }
+  wake.notify_all();
+  if (thread.joinable()) thread.join();
+}
+
+void Worker::attach(const LV2_Worker_Interface* interface, LV2_Handle handle) {
+  std::lock_guard<std::mutex> lock(mutex);
+  worker = interface;
+  instance = handle;
+}
+
+LV2_Worker_Status Worker::schedule(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data) {
+  Worker& self = *static_cast<Worker*>(handle);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  self.requests.fetch_add(1);
+  if (self.workerMode == WorkerMode::Immediate) {
+    if (self.worker == nullptr) return LV2_WORKER_ERR_UNKNOWN;
+    return self.worker->work(self.instance, &Worker::respond, &self, size, data);
+  }
+  {
+    std::lock_guard<std::mutex> lock(self.mutex);
+    self.pending.emplace_back(bytes, bytes + size);
+  }
+  self.wake.notify_all();
+  return LV2_WORKER_SUCCESS;
+}
+
+LV2_Worker_Status Worker::respond(LV2_Worker_Respond_Handle handle, uint32_t size, const void* data) {
+  Worker& self = *static_cast<Worker*>(handle);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  std::lock_guard<std::mutex> lock(self.mutex);
+  self.responses.emplace_back(bytes, bytes + size);
+  return LV2_WORKER_SUCCESS;
+}
+
+void Worker::runThread() {
+  std::unique_lock<std::mutex> lock(mutex);
+  for (;;) {
+    wake.wait(lock, [this] { return stopping || (!pending.empty() && worker != nullptr); });
+    if (stopping) return;
+    std::vector<uint8_t> request = std::move(pending.front());
+    pending.pop_front();
+    busy = true;
+    lock.unlock();
+    worker->work(instance, &Worker::respond, this, static_cast<uint32_t>(request.size()), request.data());
+    lock.lock();
+    busy = false;
+    wake.notify_all();
+  }
+}
+
+void Worker::deliverResponses() {
+  std::deque<std::vector<uint8_t>> ready;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ready.swap(responses);
+  }
+  for (const std::vector<uint8_t>& response : ready) {
+    if (worker != nullptr) worker->work_response(instance, static_cast<uint32_t>(response.size()), response.data());
+  }
+}
+
+bool Worker::waitUntilIdle(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex);
+  return wake.wait_for(lock, timeout, [this] { return pending.empty() && !busy; });
+}
+
+Host::Host(bool offerMap, WorkerMode workerMode) : worker(workerMode) {
+  mapFeature = {LV2_URID__map, urids.mapFeature()};
+  unmapFeature = {LV2_URID__unmap, urids.unmapFeature()};
+  scheduleFeature = {LV2_WORKER__schedule, worker.scheduleFeature()};
+  if (offerMap) {
+    featureList.push_back(&mapFeature);
+    featureList.push_back(&unmapFeature);
+  }
+  if (workerMode != WorkerMode::None) featureList.push_back(&scheduleFeature);
+  featureList.push_back(nullptr);
+  plainRestoreList = {&mapFeature, nullptr};
+  threadSafeRestoreList = {&mapFeature, &scheduleFeature, nullptr};
+}
+
+const LV2_Feature* const* Host::restoreFeatures(bool threadSafe) const {
+  return threadSafe && worker.mode() != WorkerMode::None ? threadSafeRestoreList.data() : plainRestoreList.data();
+}
+
+PluginLibrary::PluginLibrary(const std::string& path) {
+  library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    error = reason != nullptr ? reason : "dlopen failed";
+    return;
+  }
+  using Entry = const LV2_Descriptor* (*)(uint32_t);
+  const auto entry = reinterpret_cast<Entry>(dlsym(library, "lv2_descriptor"));
+  if (entry == nullptr) {
+    error = "no lv2_descriptor";
+    return;
+  }
+  first = entry(0);
+  if (first == nullptr) error = "no descriptor 0";
+}
+
+PluginLibrary::~PluginLibrary() {
+  if (library != nullptr) dlclose(library);
+}
+
+Instance::Instance(Host& owner, const LV2_Descriptor* pluginDescriptor, LV2_Handle handle, const PortLayout& ports)
+    : host(owner), descriptor(pluginDescriptor), pluginHandle(handle), layout(ports) {
+  controls = layout.defaults;
+  controls.resize(layout.count, 0.0f);
+  inputs.assign(2, std::vector<float>(kMaxBlockFrames, 0.0f));
+  outputs.assign(2, std::vector<float>(kMaxBlockFrames, 0.0f));
+  controlBuffer.assign(8192, 0);
+  notifyBuffer.assign(8192, 0);
+  lv2_atom_forge_init(&forge, host.urids.mapFeature());
+  for (uint32_t port = 0; port < layout.count; ++port) descriptor->connect_port(pluginHandle, port, &controls[port]);
+  processInPlace(false);
+  descriptor->connect_port(pluginHandle, layout.control, controlBuffer.data());
+  descriptor->connect_port(pluginHandle, layout.notify, notifyBuffer.data());
+  if (descriptor->extension_data != nullptr) {
+    state = static_cast<const LV2_State_Interface*>(descriptor->extension_data(LV2_STATE__interface));
+    host.worker.attach(static_cast<const LV2_Worker_Interface*>(descriptor->extension_data(LV2_WORKER__interface)),
+                       pluginHandle);
+  }
+}
+
+Instance::~Instance() {
+  if (active) deactivate();
+  host.worker.waitUntilIdle();
+  host.worker.deliverResponses();
+  host.worker.attach(nullptr, nullptr);
+  descriptor->cleanup(pluginHandle);
+}
+
+void Instance::activate() {
+  if (descriptor->activate != nullptr) descriptor->activate(pluginHandle);
+  active = true;
+}
+
+void Instance::deactivate() {
+  if (descriptor->deactivate != nullptr) descriptor->deactivate(pluginHandle);
+  active = false;
+}
+
+void Instance::processInPlace(bool inPlace) {
+  for (int channel = 0; channel < 2; ++channel) {
+    descriptor->connect_port(pluginHandle, layout.audioIn[channel], inputs[static_cast<size_t>(channel)].data());
+    float* out = inPlace ? inputs[static_cast<size_t>(channel)].data() : outputs[static_cast<size_t>(channel)].data();
+    descriptor->connect_port(pluginHandle, layout.audioOut[channel], out);
+  }
+}
+
+void Instance::disconnect(uint32_t port) { descriptor->connect_port(pluginHandle, port, nullptr); }
+
+void Instance::sendMidi(int64_t frame, std::vector<uint8_t> bytes) {
+  events.push_back({frame, true, std::move(bytes), {}});
+}
+
+void Instance::sendPosition(int64_t frame, const Position& position) { events.push_back({frame, false, {}, position}); }
+
+void Instance::writeControlSequence() {
+  UridMap& urids = host.urids;
+  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(controlBuffer.data()), controlBuffer.size() * 8);
+  LV2_Atom_Forge_Frame sequence;
+  lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+  std::stable_sort(events.begin(), events.end(),
+                   [](const QueuedEvent& a, const QueuedEvent& b) { return a.frame < b.frame; });
+  for (const QueuedEvent& event : events) {
+    lv2_atom_forge_frame_time(&forge, event.frame);
+    if (event.isMidi) {
+      lv2_atom_forge_atom(&forge, static_cast<uint32_t>(event.midi.size()), urids.map(LV2_MIDI__MidiEvent));
+      lv2_atom_forge_write(&forge, event.midi.data(), static_cast<uint32_t>(event.midi.size()));
+      continue;
+    }
+    const Position& p = event.position;
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_object(&forge, &object, 0, urids.map(LV2_TIME__Position));
+    if (p.frame >= 0) {
+      lv2_atom_forge_key(&forge, urids.map(LV2_TIME__frame));
+      lv2_atom_forge_long(&forge, p.frame);
+    }
+    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__speed));
+    lv2_atom_forge_float(&forge, static_cast<float>(p.speed));
+    if (p.withBeat) {
+      lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beat));
+      lv2_atom_forge_double(&forge, p.beat);
+    }
+    if (p.withBar) {
+      const double bar = std::floor(p.beat / p.beatsPerBar);
+      lv2_atom_forge_key(&forge, urids.map(LV2_TIME__bar));
+      lv2_atom_forge_long(&forge, static_cast<int64_t>(bar));
+      lv2_atom_forge_key(&forge, urids.map(LV2_TIME__barBeat));
+      lv2_atom_forge_float(&forge, static_cast<float>(p.beat - bar * p.beatsPerBar));
+    }
+    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beatUnit));
+    lv2_atom_forge_int(&forge, p.beatUnit);
+    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beatsPerBar));
+    lv2_atom_forge_float(&forge, static_cast<float>(p.beatsPerBar));
+    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float(&forge, static_cast<float>(p.beatsPerMinute));
+    lv2_atom_forge_pop(&forge, &object);
+  }
+  lv2_atom_forge_pop(&forge, &sequence);
+  events.clear();
+}
+
+void Instance::readNotifications() {
+  stateChanges = 0;
+  const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer.data());
+  if (sequence->atom.type != host.urids.map(LV2_ATOM__Sequence)) return;
+  const LV2_URID changed = host.urids.map(LV2_STATE__StateChanged);
+  LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+    if (event->body.type == host.urids.map(LV2_ATOM__Object) && object->body.otype == changed) ++stateChanges;
+  }
+}
+
+void Instance::run(uint32_t frames) {
+  writeControlSequence();
+  auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyBuffer.data());
+  notify->atom.type = 0;
+  notify->atom.size = static_cast<uint32_t>(notifyBuffer.size() * 8 - sizeof(LV2_Atom));
+  descriptor->run(pluginHandle, frames);
+  host.worker.deliverResponses();
+  readNotifications();
+}
+
+namespace {
+
+LV2_State_Status storeValue(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
+                            uint32_t flags) {
+  auto& state = *static_cast<SavedState*>(handle);
+  const auto* bytes = static_cast<const uint8_t*>(value);
+  state[key] = StoredValue{type, flags, std::vector<uint8_t>(bytes, bytes + size)};
+  return LV2_STATE_SUCCESS;
+}
+
+const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) {
+  const auto& state = *static_cast<const SavedState*>(handle);
+  const auto found = state.find(key);
+  if (found == state.end()) return nullptr;
+  *size = found->second.bytes.size();
+  *type = found->second.type;
+  *flags = found->second.flags;
+  return found->second.bytes.data();
+}
+
+}  // namespace
+
+SavedState Instance::save() {
+  SavedState saved;
+  if (state != nullptr) state->save(pluginHandle, storeValue, &saved, LV2_STATE_IS_POD, host.features());
+  return saved;
+}
+
+void Instance::restore(const SavedState& saved, bool threadSafe) {
+  if (state == nullptr) return;
+  state->restore(pluginHandle, retrieveValue, const_cast<SavedState*>(&saved), 0, host.restoreFeatures(threadSafe));
+}
+
+}  // namespace lv2host
