@@ -38,6 +38,24 @@ std::string UridMap::unmap(LV2_URID urid) {
   return urid < uris.size() ? uris[urid] : std::string();
 }
 
+bool MessageQueue::push(uint32_t size, const void* data) {
+  if (count == kCapacity || size > kLargestMessage) return false;
+  const size_t slot = (first + count) % kCapacity;
+  std::memcpy(messages[slot].data(), data, size);
+  sizes[slot] = size;
+  ++count;
+  return true;
+}
+
+bool MessageQueue::pop(std::array<uint8_t, kLargestMessage>& message, uint32_t& size) {
+  if (count == 0) return false;
+  message = messages[first];
+  size = sizes[first];
+  first = (first + 1) % kCapacity;
+  --count;
+  return true;
+}
+
 Worker::Worker(WorkerMode mode) : workerMode(mode) {
   scheduleData.handle = this;
   scheduleData.schedule_work = &Worker::schedule;
@@ -61,38 +79,37 @@ void Worker::attach(const LV2_Worker_Interface* interface, LV2_Handle handle) {
 
 LV2_Worker_Status Worker::schedule(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data) {
   Worker& self = *static_cast<Worker*>(handle);
-  const auto* bytes = static_cast<const uint8_t*>(data);
   self.requests.fetch_add(1);
   if (self.workerMode == WorkerMode::Immediate) {
     if (self.worker == nullptr) return LV2_WORKER_ERR_UNKNOWN;
     return self.worker->work(self.instance, &Worker::respond, &self, size, data);
   }
+  bool queued = false;
   {
     std::lock_guard<std::mutex> lock(self.mutex);
-    self.pending.emplace_back(bytes, bytes + size);
+    queued = self.pending.push(size, data);
   }
   self.wake.notify_all();
-  return LV2_WORKER_SUCCESS;
+  return queued ? LV2_WORKER_SUCCESS : LV2_WORKER_ERR_NO_SPACE;
 }
 
 LV2_Worker_Status Worker::respond(LV2_Worker_Respond_Handle handle, uint32_t size, const void* data) {
   Worker& self = *static_cast<Worker*>(handle);
-  const auto* bytes = static_cast<const uint8_t*>(data);
   std::lock_guard<std::mutex> lock(self.mutex);
-  self.responses.emplace_back(bytes, bytes + size);
-  return LV2_WORKER_SUCCESS;
+  return self.responses.push(size, data) ? LV2_WORKER_SUCCESS : LV2_WORKER_ERR_NO_SPACE;
 }
 
 void Worker::runThread() {
+  std::array<uint8_t, MessageQueue::kLargestMessage> request{};
+  uint32_t size = 0;
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
     wake.wait(lock, [this] { return stopping || (!pending.empty() && worker != nullptr); });
     if (stopping) return;
-    std::vector<uint8_t> request = std::move(pending.front());
-    pending.pop_front();
+    pending.pop(request, size);
     busy = true;
     lock.unlock();
-    worker->work(instance, &Worker::respond, this, static_cast<uint32_t>(request.size()), request.data());
+    worker->work(instance, &Worker::respond, this, size, request.data());
     lock.lock();
     busy = false;
     wake.notify_all();
@@ -100,13 +117,14 @@ void Worker::runThread() {
 }
 
 void Worker::deliverResponses() {
-  std::deque<std::vector<uint8_t>> ready;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    ready.swap(responses);
-  }
-  for (const std::vector<uint8_t>& response : ready) {
-    if (worker != nullptr) worker->work_response(instance, static_cast<uint32_t>(response.size()), response.data());
+  std::array<uint8_t, MessageQueue::kLargestMessage> response{};
+  uint32_t size = 0;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!responses.pop(response, size)) return;
+    }
+    if (worker != nullptr) worker->work_response(instance, size, response.data());
   }
 }
 
@@ -154,8 +172,29 @@ PluginLibrary::~PluginLibrary() {
   if (library != nullptr) dlclose(library);
 }
 
-Instance::Instance(Host& owner, const LV2_Descriptor* pluginDescriptor, LV2_Handle handle, const PortLayout& ports)
-    : host(owner), descriptor(pluginDescriptor), pluginHandle(handle), layout(ports) {
+Instance::EventUrids::EventUrids(UridMap& map)
+    : sequence(map.map(LV2_ATOM__Sequence)),
+      object(map.map(LV2_ATOM__Object)),
+      midiEvent(map.map(LV2_MIDI__MidiEvent)),
+      position(map.map(LV2_TIME__Position)),
+      frame(map.map(LV2_TIME__frame)),
+      speed(map.map(LV2_TIME__speed)),
+      beat(map.map(LV2_TIME__beat)),
+      bar(map.map(LV2_TIME__bar)),
+      barBeat(map.map(LV2_TIME__barBeat)),
+      beatUnit(map.map(LV2_TIME__beatUnit)),
+      beatsPerBar(map.map(LV2_TIME__beatsPerBar)),
+      beatsPerMinute(map.map(LV2_TIME__beatsPerMinute)),
+      stateChanged(map.map(LV2_STATE__StateChanged)) {}
+
+Instance::Instance(Host& owner, const LV2_Descriptor* pluginDescriptor, LV2_Handle handle, const PortLayout& ports,
+                   std::function<void()> releaseHandle)
+    : host(owner),
+      descriptor(pluginDescriptor),
+      pluginHandle(handle),
+      layout(ports),
+      eventUrids(owner.urids),
+      release(std::move(releaseHandle)) {
   controls = layout.defaults;
   controls.resize(layout.count, 0.0f);
   inputs.assign(2, std::vector<float>(kMaxBlockFrames, 0.0f));
@@ -179,7 +218,11 @@ Instance::~Instance() {
   host.worker.waitUntilIdle();
   host.worker.deliverResponses();
   host.worker.attach(nullptr, nullptr);
-  descriptor->cleanup(pluginHandle);
+  if (release) {
+    release();
+  } else {
+    descriptor->cleanup(pluginHandle);
+  }
 }
 
 void Instance::activate() {
@@ -202,66 +245,80 @@ void Instance::processInPlace(bool inPlace) {
 
 void Instance::disconnect(uint32_t port) { descriptor->connect_port(pluginHandle, port, nullptr); }
 
-void Instance::sendMidi(int64_t frame, std::vector<uint8_t> bytes) {
-  events.push_back({frame, true, std::move(bytes), {}});
+void Instance::sendMidi(int64_t frame, std::initializer_list<uint8_t> bytes) {
+  if (eventCount == events.size()) return;
+  QueuedEvent& event = events[eventCount++];
+  event = QueuedEvent{};
+  event.frame = frame;
+  event.isMidi = true;
+  event.midiSize = static_cast<uint32_t>(std::min(bytes.size(), event.midi.size()));
+  std::copy_n(bytes.begin(), event.midiSize, event.midi.begin());
 }
 
-void Instance::sendPosition(int64_t frame, const Position& position) { events.push_back({frame, false, {}, position}); }
+void Instance::sendPosition(int64_t frame, const Position& position) {
+  if (eventCount == events.size()) return;
+  QueuedEvent& event = events[eventCount++];
+  event = QueuedEvent{};
+  event.frame = frame;
+  event.position = position;
+}
 
 void Instance::writeControlSequence() {
-  UridMap& urids = host.urids;
+  const EventUrids& id = eventUrids;
   lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(controlBuffer.data()), controlBuffer.size() * 8);
   LV2_Atom_Forge_Frame sequence;
   lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-  std::stable_sort(events.begin(), events.end(),
-                   [](const QueuedEvent& a, const QueuedEvent& b) { return a.frame < b.frame; });
-  for (const QueuedEvent& event : events) {
+  // In time order, events at the same frame in the order they were sent.
+  for (size_t i = 1; i < eventCount; ++i) {
+    for (size_t j = i; j > 0 && events[j - 1].frame > events[j].frame; --j) std::swap(events[j - 1], events[j]);
+  }
+  for (size_t i = 0; i < eventCount; ++i) {
+    const QueuedEvent& event = events[i];
     lv2_atom_forge_frame_time(&forge, event.frame);
     if (event.isMidi) {
-      lv2_atom_forge_atom(&forge, static_cast<uint32_t>(event.midi.size()), urids.map(LV2_MIDI__MidiEvent));
-      lv2_atom_forge_write(&forge, event.midi.data(), static_cast<uint32_t>(event.midi.size()));
+      lv2_atom_forge_atom(&forge, event.midiSize, id.midiEvent);
+      lv2_atom_forge_write(&forge, event.midi.data(), event.midiSize);
       continue;
     }
     const Position& p = event.position;
     LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_object(&forge, &object, 0, urids.map(LV2_TIME__Position));
+    lv2_atom_forge_object(&forge, &object, 0, id.position);
     if (p.frame >= 0) {
-      lv2_atom_forge_key(&forge, urids.map(LV2_TIME__frame));
+      lv2_atom_forge_key(&forge, id.frame);
       lv2_atom_forge_long(&forge, p.frame);
     }
-    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__speed));
+    lv2_atom_forge_key(&forge, id.speed);
     lv2_atom_forge_float(&forge, static_cast<float>(p.speed));
     if (p.withBeat) {
-      lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beat));
+      lv2_atom_forge_key(&forge, id.beat);
       lv2_atom_forge_double(&forge, p.beat);
     }
     if (p.withBar) {
       const double bar = std::floor(p.beat / p.beatsPerBar);
-      lv2_atom_forge_key(&forge, urids.map(LV2_TIME__bar));
+      lv2_atom_forge_key(&forge, id.bar);
       lv2_atom_forge_long(&forge, static_cast<int64_t>(bar));
-      lv2_atom_forge_key(&forge, urids.map(LV2_TIME__barBeat));
+      lv2_atom_forge_key(&forge, id.barBeat);
       lv2_atom_forge_float(&forge, static_cast<float>(p.beat - bar * p.beatsPerBar));
     }
-    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beatUnit));
+    lv2_atom_forge_key(&forge, id.beatUnit);
     lv2_atom_forge_int(&forge, p.beatUnit);
-    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beatsPerBar));
+    lv2_atom_forge_key(&forge, id.beatsPerBar);
     lv2_atom_forge_float(&forge, static_cast<float>(p.beatsPerBar));
-    lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_key(&forge, id.beatsPerMinute);
     lv2_atom_forge_float(&forge, static_cast<float>(p.beatsPerMinute));
     lv2_atom_forge_pop(&forge, &object);
   }
   lv2_atom_forge_pop(&forge, &sequence);
-  events.clear();
+  eventCount = 0;
 }
 
 void Instance::readNotifications() {
   stateChanges = 0;
   const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer.data());
-  if (sequence->atom.type != host.urids.map(LV2_ATOM__Sequence)) return;
-  const LV2_URID changed = host.urids.map(LV2_STATE__StateChanged);
+  if (sequence->atom.type != eventUrids.sequence) return;
   LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
     const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-    if (event->body.type == host.urids.map(LV2_ATOM__Object) && object->body.otype == changed) ++stateChanges;
+    if (event->body.type == eventUrids.object && object->body.otype == eventUrids.stateChanged) ++stateChanges;
   }
 }
 

@@ -12,11 +12,12 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,24 @@ class UridMap {
 };
 
 enum class WorkerMode { None, Immediate, Thread };
+
+// Messages between the audio thread and the worker, in a queue of fixed size as real hosts keep
+// them: putting one in or taking one out never allocates.
+class MessageQueue {
+ public:
+  static constexpr size_t kCapacity = 64;
+  static constexpr size_t kLargestMessage = 256;
+  bool push(uint32_t size, const void* data);
+  // Copies the oldest message into message; false when there is none.
+  bool pop(std::array<uint8_t, kLargestMessage>& message, uint32_t& size);
+  bool empty() const { return count == 0; }
+
+ private:
+  std::array<std::array<uint8_t, kLargestMessage>, kCapacity> messages{};
+  std::array<uint32_t, kCapacity> sizes{};
+  size_t first = 0;
+  size_t count = 0;
+};
 
 // The host's side of the worker. Immediate runs work inside schedule_work; Thread runs it on a
 // thread of its own. Either way the answers wait until deliverResponses, which the instance calls
@@ -73,8 +92,8 @@ class Worker {
   LV2_Worker_Schedule scheduleData{};
   std::mutex mutex;
   std::condition_variable wake;
-  std::deque<std::vector<uint8_t>> pending;
-  std::deque<std::vector<uint8_t>> responses;
+  MessageQueue pending;
+  MessageQueue responses;
   bool busy = false;
   bool stopping = false;
   std::atomic<int> requests{0};
@@ -147,10 +166,14 @@ struct PortLayout {
 
 constexpr int32_t kMaxBlockFrames = 8192;
 
+// Running a block allocates nothing on the host's side, so a test may count what the plug-in
+// allocates in run.
 class Instance {
  public:
-  // Takes over the handle, which the descriptor's instantiate made with host.features().
-  Instance(Host& host, const LV2_Descriptor* descriptor, LV2_Handle handle, const PortLayout& layout);
+  // Takes over the handle, which the descriptor's instantiate made with host.features(); release
+  // frees it (by default the descriptor's cleanup).
+  Instance(Host& host, const LV2_Descriptor* descriptor, LV2_Handle handle, const PortLayout& layout,
+           std::function<void()> release = {});
   ~Instance();
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
@@ -168,7 +191,7 @@ class Instance {
   void disconnect(uint32_t port);
 
   // Events of the next block.
-  void sendMidi(int64_t frame, std::vector<uint8_t> bytes);
+  void sendMidi(int64_t frame, std::initializer_list<uint8_t> bytes);
   void sendPosition(int64_t frame, const Position& position);
 
   // One block: the queued events, run, then the worker's answers.
@@ -181,10 +204,16 @@ class Instance {
 
  private:
   struct QueuedEvent {
-    int64_t frame;
-    bool isMidi;
-    std::vector<uint8_t> midi;
-    Position position;
+    int64_t frame = 0;
+    bool isMidi = false;
+    std::array<uint8_t, 3> midi{};
+    uint32_t midiSize = 0;
+    Position position{};
+  };
+  struct EventUrids {
+    explicit EventUrids(UridMap& map);
+    LV2_URID sequence, object, midiEvent, position, frame, speed, beat, bar, barBeat, beatUnit, beatsPerBar,
+        beatsPerMinute, stateChanged;
   };
   void writeControlSequence();
   void readNotifications();
@@ -199,7 +228,10 @@ class Instance {
   std::vector<std::vector<float>> outputs;
   std::vector<uint64_t> controlBuffer;
   std::vector<uint64_t> notifyBuffer;
-  std::vector<QueuedEvent> events;
+  std::array<QueuedEvent, 64> events{};
+  size_t eventCount = 0;
+  EventUrids eventUrids;
+  std::function<void()> release;
   LV2_Atom_Forge forge{};
   bool active = false;
   int stateChanges = 0;
