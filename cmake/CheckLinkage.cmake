@@ -1,49 +1,69 @@
-# Checks the built plug-in's dynamic section: VSTPluginMain is its only defined dynamic symbol,
-# and it needs no libraries beyond the C++ and C runtimes, libm, pthreads, libdl and the loader
-# (plus the sanitizer runtimes in sanitizer builds).
-#   cmake -DPLUGIN=Frizzet.so -DREADELF=readelf [-DSANITIZE=address,undefined] -P CheckLinkage.cmake
+# Checks a built shared library's dynamic section: EXPORTS are its only defined dynamic symbols;
+# it needs no libraries beyond the C++ and C runtimes, libgcc_s, libm, pthreads, libdl and the
+# loader (plus the sanitizer runtimes in sanitizer builds); and, outside sanitizer builds, no
+# symbol version newer than Debian 11 has (which Raspberry Pi OS Bullseye shares and Ubuntu 20.04
+# matches), so that it loads there.
+#   cmake -DPLUGIN=Frizzet.so -DEXPORTS=VSTPluginMain -DREADELF=readelf [-DSANITIZE=address,undefined]
+#         -P CheckLinkage.cmake
+cmake_minimum_required(VERSION 3.25)
 
-foreach(required PLUGIN READELF)
+foreach(required PLUGIN EXPORTS READELF)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
   endif()
 endforeach()
 
-execute_process(COMMAND ${READELF} --wide --dyn-syms ${PLUGIN}
-  OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${READELF} --dyn-syms ${PLUGIN} failed")
-endif()
+# The newest version of each family that Debian 11 defines: glibc 2.31, and GCC 10's libstdc++
+# and libgcc_s. Version names of any other family (GLIBC_PRIVATE, CXXABI_TM_1, ...) are refused.
+set(newestGLIBC 2.31)
+set(newestGLIBCXX 3.4.28)
+set(newestCXXABI 1.3.12)
+set(newestCXXABI_ARM 1.3.3)
+set(newestGCC 7.0.0)
+set(limitedFamilies GLIBC GLIBCXX CXXABI CXXABI_ARM GCC)
 
-# Lines look like "  12: 0000000000001234   345 FUNC    GLOBAL DEFAULT   11 VSTPluginMain";
-# undefined symbols have UND in the section column. Local entries (the section symbols some
-# linkers add for ARM) are not visible to other objects.
-string(REPLACE "\n" ";" symbolLines "${symbols}")
+function(read_elf option output)
+  execute_process(COMMAND ${READELF} --wide ${option} ${PLUGIN} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${READELF} ${option} ${PLUGIN} failed")
+  endif()
+  string(REPLACE "\n" ";" lines "${text}")
+  set(${output} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Lines look like "  12: 0000000000001234   345 FUNC    GLOBAL DEFAULT   11 VSTPluginMain" and,
+# for the symbols taken from other libraries, "  13: 0000000000000000     0 FUNC    GLOBAL DEFAULT
+# UND exp@GLIBC_2.17 (5)". Local entries (the section symbols some linkers add for ARM) are not
+# visible to other objects.
+read_elf(--dyn-syms symbolLines)
 set(defined "")
 foreach(line IN LISTS symbolLines)
-  if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9a-fx]+ +[A-Z_]+ +([A-Z_]+) +[A-Z_]+ +([A-Z]+|[0-9]+) +([^ ]+)$")
+  if(line MATCHES " UND +([^ @]+)@([^ @]+) \\([0-9]+\\)$")
+    list(APPEND symbolsOf${CMAKE_MATCH_2} "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9a-fx]+ +[A-Z_]+ +([A-Z_]+) +[A-Z_]+ +([A-Z]+|[0-9]+) +([^ ]+)$")
     if(NOT CMAKE_MATCH_1 STREQUAL "LOCAL" AND NOT CMAKE_MATCH_2 STREQUAL "UND")
       list(APPEND defined "${CMAKE_MATCH_3}")
     endif()
   endif()
 endforeach()
-if(NOT defined STREQUAL "VSTPluginMain")
-  message(FATAL_ERROR "defined dynamic symbols of ${PLUGIN}: '${defined}', expected only VSTPluginMain")
+list(SORT defined)
+set(expected ${EXPORTS})
+list(SORT expected)
+if(NOT defined STREQUAL expected)
+  message(FATAL_ERROR "defined dynamic symbols of ${PLUGIN}: '${defined}', expected only '${expected}'")
 endif()
 
-execute_process(COMMAND ${READELF} --dynamic ${PLUGIN}
-  OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${READELF} --dynamic ${PLUGIN} failed")
-endif()
-string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" neededEntries "${dynamic}")
-set(allowed "^(libstdc\\+\\+\\.so\\.6|libm\\.so\\.6|libc\\.so\\.6|libpthread\\.so\\.0|libdl\\.so\\.2|ld-linux[-a-z0-9_]*\\.so\\.[0-9])$")
+read_elf(--dynamic dynamicLines)
+set(allowed "^(libstdc\\+\\+\\.so\\.6|libgcc_s\\.so\\.1|libm\\.so\\.6|libc\\.so\\.6|libpthread\\.so\\.0|libdl\\.so\\.2|ld-linux[-a-z0-9_]*\\.so\\.[0-9])$")
 if(SANITIZE)
   set(allowedSanitizers "^(libasan|libubsan|libtsan)\\.so\\.[0-9]+$")
 endif()
 set(neededLibraries "")
-foreach(entry IN LISTS neededEntries)
-  string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" library "${entry}")
+foreach(line IN LISTS dynamicLines)
+  if(NOT line MATCHES "\\(NEEDED\\).*\\[([^]]+)\\]")
+    continue()
+  endif()
+  set(library "${CMAKE_MATCH_1}")
   list(APPEND neededLibraries "${library}")
   if(library MATCHES "${allowed}")
     continue()
@@ -53,8 +73,64 @@ foreach(entry IN LISTS neededEntries)
   endif()
   message(FATAL_ERROR "${PLUGIN} needs ${library}, which the plug-in must not link")
 endforeach()
-if(NOT neededEntries)
+if(NOT neededLibraries)
   message(FATAL_ERROR "no NEEDED entries found in ${PLUGIN}")
 endif()
+
+# The versions the loader checks before the library loads: "  0x0010:   Name: GLIBC_2.17  Flags:
+# none  Version: 5" below the "File: libc.so.6" line of the library that defines them.
+read_elf(--version-info versionLines)
+set(inNeeds FALSE)
+set(tooNew "")
+foreach(line IN LISTS versionLines)
+  if(line MATCHES "^Version needs section")
+    set(inNeeds TRUE)
+  elseif(line MATCHES "^[A-Z]")
+    set(inNeeds FALSE)
+  elseif(inNeeds AND line MATCHES "File: ([^ ]+)")
+    set(file "${CMAKE_MATCH_1}")
+  elseif(inNeeds AND line MATCHES "Name: ([^ ]+)")
+    set(version "${CMAKE_MATCH_1}")
+    list(JOIN symbolsOf${version} ", " symbols)
+    set(family "")
+    if(version MATCHES "^(.+)_([0-9]+(\\.[0-9]+)*)$")
+      set(family "${CMAKE_MATCH_1}")
+      set(number "${CMAKE_MATCH_2}")
+    endif()
+    if(NOT family IN_LIST limitedFamilies)
+      list(APPEND tooNew "${version} of ${file} (${symbols})")
+      continue()
+    endif()
+    if(NOT DEFINED newestNeeded${family} OR number VERSION_GREATER newestNeeded${family})
+      set(newestNeeded${family} "${number}")
+    endif()
+    if(number VERSION_GREATER newest${family})
+      list(APPEND tooNew "${version} of ${file} (${symbols})")
+    endif()
+  endif()
+endforeach()
+
+set(newestNeeded "")
+set(newestAllowed "")
+foreach(family IN LISTS limitedFamilies)
+  if(DEFINED newestNeeded${family})
+    list(APPEND newestNeeded "${family}_${newestNeeded${family}}")
+    list(APPEND newestAllowed "${family}_${newest${family}}")
+  endif()
+endforeach()
+list(JOIN newestNeeded ", " newestNeededText)
+list(JOIN newestAllowed ", " newestAllowedText)
+if(tooNew AND NOT SANITIZE)
+  list(JOIN tooNew "\n  " tooNewText)
+  message(FATAL_ERROR "${PLUGIN} needs symbol versions that Debian 11 does not have "
+    "(at most ${newestAllowedText}); bind the symbols to older versions in "
+    "cmake/OldSymbolVersions.cpp or avoid them:\n  ${tooNewText}")
+endif()
+
+list(JOIN EXPORTS ", " exportsText)
 list(JOIN neededLibraries ", " neededText)
-message(STATUS "${PLUGIN}: exports only VSTPluginMain; needs ${neededText}")
+message(STATUS "${PLUGIN}: exports only ${exportsText}; needs ${neededText}; newest symbol versions "
+  "${newestNeededText}")
+if(SANITIZE)
+  message(STATUS "sanitizer build: symbol versions not limited")
+endif()

@@ -3,6 +3,12 @@ find_package(Threads REQUIRED)
 
 add_library(frizzet_options INTERFACE)
 target_compile_options(frizzet_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
+# CI builds our own code with warnings as errors (the libraries we build from source, GoogleTest,
+# keep their own flags).
+option(FRIZZET_WARNINGS_AS_ERRORS "Treat compiler warnings in our own code as errors" OFF)
+if(FRIZZET_WARNINGS_AS_ERRORS)
+  target_compile_options(frizzet_options INTERFACE -Werror)
+endif()
 # No fused multiply-adds: GCC fuses them on aarch64 by default, and whether a multiply and an add
 # are fused depends on how the code is arranged, so the same arithmetic written elsewhere would
 # round differently. Every build computes each operation on its own.

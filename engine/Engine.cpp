@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/devices/ChoiceIndex.h"
+#include "params/ChoiceIndex.h"
 
 namespace {
 

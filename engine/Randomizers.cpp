@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/devices/ChoiceIndex.h"
+#include "params/ChoiceIndex.h"
 #include "engine/devices/Random.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "engine/devices/ChoiceIndex.h"
+#include "params/ChoiceIndex.h"
 #include "engine/devices/Random.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "params/DecimalNumber.h"
 #include "params/DeviceParameters.h"
+#include "params/DeviceUnits.h"
 #include "params/ParameterLayout.h"
 #include "params/TempoSync.h"
 #include "params/TextCut.h"
@@ -60,46 +61,46 @@ std::string tempoSlotText(const TempoSlot& tempo, float v, const ParameterTable&
 }
 
 std::string modulatorText(int32_t slot, float v) {
-  switch (slot) {
-    case 0: {
-      const float hertz = 0.1f * std::pow(100000.0f, v);
+  switch (static_cast<ModulatorSlot>(slot)) {
+    case ModulatorSlot::Freq: {
+      const float hertz = modulatorFrequency(v);
       return formatText(hertz < 10.0f ? "%.2f Hz" : "%.0f Hz", static_cast<double>(hertz));
     }
-    case 3: return signedPercentText(v);
-    case 4:
-    case 5: return shortTimeText(v);
-    case 6: return formatText("%+d deg", nearest((v - 0.5f) * 360.0f));
+    case ModulatorSlot::FmDepth: return signedPercentText(v);
+    case ModulatorSlot::FmAttack:
+    case ModulatorSlot::FmRelease: return shortTimeText(v);
+    case ModulatorSlot::Spread: return formatText("%+d deg", nearest((v - 0.5f) * 360.0f));
     default: return percentText(v);
   }
 }
 
 std::string stretcherText(int32_t slot, float v) {
-  switch (slot) {
-    case 0: return formatText("%d%%", nearest((0.05f + 0.95f * v) * 100.0f));
-    case 1: return formatText("%.0f ms", static_cast<double>(4.0f * std::pow(2.0f, 7.0f * v)));
-    case 3: return signedPercentText(v);
-    case 4:
-    case 5: return shortTimeText(v);
+  switch (static_cast<StretcherSlot>(slot)) {
+    case StretcherSlot::Speed: return formatText("%d%%", nearest(stretcherSpeed(v) * 100.0f));
+    case StretcherSlot::Grain: return formatText("%.0f ms", static_cast<double>(4.0f * std::pow(2.0f, 7.0f * v)));
+    case StretcherSlot::GmDepth: return signedPercentText(v);
+    case StretcherSlot::GmAttack:
+    case StretcherSlot::GmRelease: return shortTimeText(v);
     default: return percentText(v);
   }
 }
 
 std::string lofiText(int32_t slot, float v) {
-  switch (slot) {
-    case 0: {
-      const float hertz = 100.0f * std::pow(220.5f, v);
+  switch (static_cast<LofiSlot>(slot)) {
+    case LofiSlot::Rate: {
+      const float hertz = 100.0f * std::pow(220.5f, v);  // the rate at 44.1 kHz
       return hertz >= 1000.0f ? kilohertzText(hertz) : formatText("%.0f Hz", static_cast<double>(hertz));
     }
-    case 1: return formatText("%d bit", nearest(v * 12.0f) + 1);
-    case 3: return signedPercentText(v);
+    case LofiSlot::Bits: return formatText("%d bit", static_cast<int>(lofiBitDepth(v)));
+    case LofiSlot::FmDepth: return signedPercentText(v);
     default: return shortTimeText(v);
   }
 }
 
 std::string distortionText(int32_t slot, float v) {
-  switch (slot) {
-    case 1: return formatText("%.1f dB", static_cast<double>(v * 48.0f));
-    case 2: return signedPercentText(v);
+  switch (static_cast<DistortionSlot>(slot)) {
+    case DistortionSlot::Drive: return formatText("%.1f dB", static_cast<double>(distortionDriveDecibels(v)));
+    case DistortionSlot::Tone: return signedPercentText(v);
     default: return percentText(v);
   }
 }
@@ -116,14 +117,12 @@ std::optional<std::string> deviceSlotText(int32_t device, int32_t slot, float v,
   }
   switch (device) {
     case DeviceType::Gater:
-      if (slot == 3) {
-        return formatText("%d steps", nearest(v * 7.0f) * 2 + 2);
-      }
+      if (slot == slotNumber(GaterSlot::Steps)) return formatText("%d steps", gateStepCount(v));
       return percentText(v);
     case DeviceType::Stretcher: return stretcherText(slot, v);
     case DeviceType::Lofi: return lofiText(slot, v);
     case DeviceType::Distortion: return distortionText(slot, v);
-    case DeviceType::Delay: return slot == 3 ? signedPercentText(v) : percentText(v);
+    case DeviceType::Delay: return slot == slotNumber(DelaySlot::Spread) ? signedPercentText(v) : percentText(v);
     default: return percentText(v);
   }
 }

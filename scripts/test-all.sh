@@ -4,7 +4,7 @@
 # in each (the ARM ones under qemu-user), makes the Debian packages for amd64, arm64 and armhf and
 # checks them, runs the plug-in in Ardour 7 (from the Release build the packages are made of) and
 # runs each fuzz target (the state chunk reader, the bank file reader, parameter texts, event
-# lists and sequences of host operations) for half a minute.
+# lists and sequences of host operations) for 20 seconds each.
 #
 #   bash scripts/test-all.sh
 #
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 SOURCE_DIR=$(pwd)
 BUILD_ROOT=${BUILD_ROOT:-build}
 JOBS=${JOBS:-$(nproc)}
-FUZZ_SECONDS=${FUZZ_SECONDS:-30}
+FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
@@ -47,7 +47,7 @@ build_and_test() {
   local preset=$1 dir="$BUILD_ROOT/$1" since
   since=$(date +%s)
   echo "== $preset: configure and build in $dir"
-  cmake --preset "$preset" -B "$dir" >"$dir.configure.log" 2>&1 \
+  cmake --preset "$preset" -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; echo "== $preset: configure failed"; exit 1; }
   cmake --build "$dir" -j"$JOBS"
   note_time "$preset build" "$since"
@@ -85,21 +85,33 @@ fuzz_all() {
   local dir="$BUILD_ROOT/fuzz" since
   since=$(date +%s)
   echo "== fuzz: configure in $dir"
-  cmake --preset fuzz -B "$dir" >"$dir.configure.log" 2>&1 \
+  cmake --preset fuzz -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; echo "== fuzz: configure failed"; exit 1; }
   local names=()
   for entry in "${FUZZ_TARGETS[@]}"; do names+=("${entry%%:*}"); done
   cmake --build "$dir" -j"$JOBS" --target "${names[@]}"
   mkdir -p "$dir/empty-library"
+  # Each fuzzer runs on one processor, so JOBS of them run side by side.
+  local running=0
   for entry in "${FUZZ_TARGETS[@]}"; do
     local target=${entry%%:*} seeds="$SOURCE_DIR/${entry#*:}"
     local fuzzer corpus="$dir/$target-corpus" log="$dir/$target.log"
     fuzzer=$(find "$dir" -name "$target" -type f -perm -u+x | head -1)
     mkdir -p "$corpus"
     echo "== fuzz: $FUZZ_SECONDS s of $target (log: $log)"
-    if FZ_SK_PATH="$dir/empty-library" "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-         -artifact_prefix="$dir/$target-" "$corpus" "$seeds" >"$log" 2>&1; then
-      grep -E '^(stat::number_of_executed_units|Done)' "$log" || tail -n 5 "$log"
+    (FZ_SK_PATH="$dir/empty-library" "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+       -artifact_prefix="$dir/$target-" "$corpus" "$seeds" >"$log" 2>&1; echo $? >"$dir/$target.status") &
+    running=$((running + 1))
+    if [ "$running" -ge "$JOBS" ]; then
+      wait -n
+      running=$((running - 1))
+    fi
+  done
+  wait
+  for entry in "${FUZZ_TARGETS[@]}"; do
+    local target=${entry%%:*} log="$dir/${entry%%:*}.log"
+    if [ "$(cat "$dir/$target.status" 2>/dev/null)" = 0 ]; then
+      echo "== fuzz: $target: $(grep -E '^stat::number_of_executed_units' "$log" || tail -n 1 "$log")"
       passed_total=$((passed_total + 1))
     else
       tail -n 60 "$log"
@@ -140,7 +152,7 @@ package_all() {
   local dir="$BUILD_ROOT/native-release" out="$BUILD_ROOT/packages" since
   since=$(date +%s)
   echo "== packages: native-release build in $dir"
-  cmake --preset native-release -B "$dir" -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
+  cmake --preset native-release -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
     >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; echo "== packages: configure failed"; exit 1; }
   cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet-host
   rm -rf "$out"

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/devices/ChoiceIndex.h"
+#include "params/ChoiceIndex.h"
+#include "params/DeviceUnits.h"
 
 namespace fz {
 
@@ -74,7 +75,7 @@ void shapeStereo(Distortion& device, float* left, float* right, int32_t count, c
 
 void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
   const auto mode = static_cast<Curve>(choiceIndex(deviceParameter(context, DistortionSlot::DistMode), Razor, Shift));
-  const float drive = std::pow(10.0f, 48.0f * deviceParameter(context, DistortionSlot::Drive) / 20.0f);
+  const float drive = std::pow(10.0f, distortionDriveDecibels(deviceParameter(context, DistortionSlot::Drive)) / 20.0f);
   const float t = 2.0f * (deviceParameter(context, DistortionSlot::Tone) - 0.5f);
   const float lowGain = t > 0.0f ? 1.0f - 0.5f * t : 1.0f;
   const float highGain = 1.0f + t;

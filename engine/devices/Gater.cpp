@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/devices/ChoiceIndex.h"
+#include "params/DeviceUnits.h"
 
 namespace fz {
-
-namespace {
-
-// 2, 4, ..., 16 gate steps for Steps 0..1.
-int32_t gateStepCount(float steps) { return 2 * choiceIndex(steps * 7.0f, 0, 7) + 2; }
-
-}  // namespace
 
 void Gater::trigger(const DeviceContext& /*context*/) {
   // A new step starts at the first level without a glide.

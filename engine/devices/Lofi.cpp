@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/devices/ChoiceIndex.h"
+#include "params/ChoiceIndex.h"
+#include "params/DeviceUnits.h"
 
 namespace fz {
 
@@ -25,7 +26,7 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
   const float sampleRate = context.sampleRate;
   // 100 Hz at Rate 0 up to half the sample rate at Rate 1.
   const float baseRate = 100.0f * std::pow(sampleRate / 200.0f, deviceParameter(context, LofiSlot::Rate));
-  const float levels = std::exp2(std::round(deviceParameter(context, LofiSlot::Bits) * 12.0f) + 1.0f);
+  const float levels = std::exp2(lofiBitDepth(deviceParameter(context, LofiSlot::Bits)));
   const float halfLevels = 0.5f * levels;
   const bool unsignedMode = choiceIndex(deviceParameter(context, LofiSlot::LofiMode), 0, 1) == 1;
   const float fmOctaves = 12.0f * (deviceParameter(context, LofiSlot::FmDepth) - 0.5f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include "params/DeviceUnits.h"
 
 namespace fz {
 
@@ -15,7 +16,7 @@ void Modulator::process(float* left, float* right, int32_t count, const DeviceCo
   const float spreadOffset = deviceParameter(context, ModulatorSlot::Spread) - 0.5f;
   // 0.1 Hz at Freq 0 to 10 kHz at Freq 1, as cycles per sample.
   const double baseIncrement =
-      0.1 * std::pow(100000.0, double(deviceParameter(context, ModulatorSlot::Freq))) / double(context.sampleRate);
+      modulatorFrequency(double(deviceParameter(context, ModulatorSlot::Freq))) / double(context.sampleRate);
   const float attack = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmAttack), context.sampleRate);
   const float release = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmRelease), context.sampleRate);
   const float fmOctaves = 16.0f * (deviceParameter(context, ModulatorSlot::FmDepth) - 0.5f);

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "engine/devices/ChoiceIndex.h"
 #include "engine/devices/Module.h"
+#include "params/ChoiceIndex.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 #include "params/TempoSync.h"

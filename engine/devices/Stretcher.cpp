@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/devices/Random.h"
+#include "params/DeviceUnits.h"
 
 namespace fz {
 
@@ -34,7 +35,7 @@ void Stretcher::trigger(const DeviceContext& /*context*/) {
 
 void Stretcher::process(float* left, float* right, int32_t count, const DeviceContext& context,
                         const HistoryBuffer& history) {
-  const double rate = 0.05 + 0.95 * static_cast<double>(deviceParameter(context, StretcherSlot::Speed));
+  const double rate = stretcherSpeed(static_cast<double>(deviceParameter(context, StretcherSlot::Speed)));
   const double grainBase =
       0.004 * std::exp2(7.0 * static_cast<double>(deviceParameter(context, StretcherSlot::Grain))) * context.sampleRate;
   const float smoothing = deviceParameter(context, StretcherSlot::Smoothing);

@@ -1,7 +1,7 @@
 #include "engine/devices/TapeStop.h"
 #include <algorithm>
 
-#include "engine/devices/ChoiceIndex.h"
+#include "params/ChoiceIndex.h"
 
 namespace fz {
 namespace {

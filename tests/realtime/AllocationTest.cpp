@@ -1,117 +1,21 @@
-// The audio path allocates nothing: this executable replaces the global allocation functions,
-// loads the built plug-in and fails if processReplacing allocates or frees memory after its
-// first block, with every device playing and parameters, tempo, transport and MIDI changing.
+// The audio path allocates nothing: this executable replaces the global allocation functions
+// (tests/support/CountingAllocator.cpp), loads the built plug-in and fails if processReplacing
+// allocates or frees memory after its first block, with every device playing and parameters,
+// tempo, transport and MIDI changing.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/Vst2.h"
 #include "params/ParameterLayout.h"
+#include "tests/support/AllocationCounter.h"
 #include "tools/vsthost/VstHost.h"
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-void __libc_free(void* pointer);
-}
-
-namespace {
-
-// Only calls made on the thread that is inside processReplacing count: the plug-in's library
-// worker and the test's own bookkeeping may allocate freely.
-thread_local bool watching = false;
-std::atomic<int64_t> allocations{0};
-std::atomic<int64_t> releases{0};
-// Allocations of this many bytes or more fail, as they would on a machine out of memory.
-std::atomic<size_t> refusedFrom{SIZE_MAX};
-
-void noteAllocation() {
-  if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
-}
-void noteRelease(void* pointer) {
-  if (watching && pointer != nullptr) releases.fetch_add(1, std::memory_order_relaxed);
-}
-
-void* allocateOrThrow(size_t size) {
-  noteAllocation();
-  void* p = size >= refusedFrom.load() ? nullptr : __libc_malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void* allocateAlignedOrThrow(size_t size, std::align_val_t alignment) {
-  noteAllocation();
-  void* p = __libc_memalign(static_cast<size_t>(alignment), size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-  noteAllocation();
-  return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-  noteAllocation();
-  return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, size_t size) {
-  noteAllocation();
-  return __libc_realloc(pointer, size);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-  noteAllocation();
-  return __libc_memalign(alignment, size);
-}
-void* memalign(size_t alignment, size_t size) {
-  noteAllocation();
-  return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-  noteAllocation();
-  *out = __libc_memalign(alignment, size);
-  return *out != nullptr ? 0 : ENOMEM;
-}
-void free(void* pointer) {
-  noteRelease(pointer);
-  __libc_free(pointer);
-}
-}
-
-void* operator new(size_t size) { return allocateOrThrow(size); }
-void* operator new[](size_t size) { return allocateOrThrow(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  noteAllocation();
-  return __libc_malloc(size == 0 ? 1 : size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  noteAllocation();
-  return __libc_malloc(size == 0 ? 1 : size);
-}
-void* operator new(size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow(size, alignment); }
-void* operator new[](size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow(size, alignment); }
-void operator delete(void* pointer) noexcept { free(pointer); }
-void operator delete[](void* pointer) noexcept { free(pointer); }
-void operator delete(void* pointer, size_t) noexcept { free(pointer); }
-void operator delete[](void* pointer, size_t) noexcept { free(pointer); }
-void operator delete(void* pointer, std::align_val_t) noexcept { free(pointer); }
-void operator delete[](void* pointer, std::align_val_t) noexcept { free(pointer); }
-void operator delete(void* pointer, size_t, std::align_val_t) noexcept { free(pointer); }
-void operator delete[](void* pointer, size_t, std::align_val_t) noexcept { free(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { free(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { free(pointer); }
 
 namespace {
 
@@ -154,9 +58,9 @@ class Realtime : public ::testing::Test {
   void processBlock(int32_t frames, bool singleOutput, bool counted) {
     float* inputs[] = {inLeft.data(), inRight.data()};
     float* outputs[] = {outLeft.data(), singleOutput ? outLeft.data() : outRight.data()};
-    watching = counted;
+    allocationcount::watch(counted);
     plugin->process(inputs, outputs, frames);
-    watching = false;
+    allocationcount::watch(false);
   }
 
   // Parameter, tempo, transport and MIDI changes between blocks, made on the host's side.
@@ -190,29 +94,27 @@ TEST_F(Realtime, ProcessReplacingNeitherAllocatesNorFreesAfterTheFirstBlock) {
   // The first block prepares the plug-in.
   processBlock(512, true, false);
   processBlock(512, false, false);
-  allocations = 0;
-  releases = 0;
+  allocationcount::clear();
   const int32_t sizes[] = {512, 1, 32, 100, 4096, 256, 7};
   for (uint32_t round = 0; round < 200; ++round) {
     changeSomething(round);
     processBlock(sizes[round % 7], round % 13 == 5, true);
   }
-  EXPECT_EQ(allocations.load(), 0);
-  EXPECT_EQ(releases.load(), 0);
+  EXPECT_EQ(allocationcount::allocations(), 0);
+  EXPECT_EQ(allocationcount::releases(), 0);
 }
 
 // Hosts move processing between threads; a block on a thread that never processed before must
 // not allocate either, with one output buffer or two.
 TEST_F(Realtime, ABlockOnANewAudioThreadDoesNotAllocate) {
   processBlock(512, false, false);
-  allocations = 0;
-  releases = 0;
+  allocationcount::clear();
   for (const bool singleOutput : {true, false}) {
     std::thread audio([&] { processBlock(512, singleOutput, true); });
     audio.join();
   }
-  EXPECT_EQ(allocations.load(), 0);
-  EXPECT_EQ(releases.load(), 0);
+  EXPECT_EQ(allocationcount::allocations(), 0);
+  EXPECT_EQ(allocationcount::releases(), 0);
 }
 
 // A host that asks for a rate the machine has no memory for: preparing fails without an
@@ -222,14 +124,14 @@ TEST_F(Realtime, AFailedPrepareLeavesTheInputPassingThrough) {
   processBlock(512, false, false);
   plugin->setParameter(param::volume, 0.1f);
   plugin->dispatch(vst::effMainsChanged, 0, 0);
-  refusedFrom = 8u << 20;  // a history buffer at 192 kHz is larger than this
+  allocationcount::refuseFrom(8u << 20);  // a history buffer at 192 kHz is larger than this
   plugin->setSampleRate(192000.0);
   plugin->dispatch(vst::effMainsChanged, 0, 1);
-  allocations = 0;
+  allocationcount::clear();
   processBlock(512, false, true);
   processBlock(512, false, true);
-  refusedFrom = SIZE_MAX;
-  EXPECT_EQ(allocations.load(), 0) << "no new attempt inside processReplacing";
+  allocationcount::refuseFrom(SIZE_MAX);
+  EXPECT_EQ(allocationcount::allocations(), 0) << "no new attempt inside processReplacing";
   const std::vector<float> input(inLeft.begin(), inLeft.begin() + 512);
   EXPECT_EQ(std::vector<float>(outLeft.begin(), outLeft.begin() + 512), input) << "passed through";
 
@@ -241,9 +143,9 @@ TEST_F(Realtime, AFailedPrepareLeavesTheInputPassingThrough) {
 TEST_F(Realtime, TheReplacementSeesThePluginsAllocations) {
   // The first block prepares the engine, which sizes its buffers: proof that the plug-in's
   // allocations reach the replacements at all.
-  allocations = 0;
+  allocationcount::clear();
   processBlock(512, false, true);
-  EXPECT_GT(allocations.load(), 0);
+  EXPECT_GT(allocationcount::allocations(), 0);
 }
 
 }  // namespace

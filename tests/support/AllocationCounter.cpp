@@ -1,6 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace allocationcount {
 namespace {
@@ -8,6 +9,7 @@ namespace {
 thread_local bool watching = false;
 std::atomic<int64_t> allocationCount{0};
 std::atomic<int64_t> releaseCount{0};
+std::atomic<size_t> refusedBytes{SIZE_MAX};
 
 }  // namespace
 
@@ -18,6 +20,9 @@ void clear() {
   allocationCount.store(0, std::memory_order_relaxed);
   releaseCount.store(0, std::memory_order_relaxed);
 }
+
+void refuseFrom(size_t bytes) { refusedBytes.store(bytes, std::memory_order_relaxed); }
+bool refused(size_t bytes) { return bytes >= refusedBytes.load(std::memory_order_relaxed); }
 
 void noteAllocation() {
   if (watching) allocationCount.fetch_add(1, std::memory_order_relaxed);

@@ -3,6 +3,7 @@
 // the audio path allocates nothing. Plain builds replace the allocation functions; sanitizer
 // builds, whose runtimes own those functions, count through the runtime's allocation hooks.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace allocationcount {
@@ -12,6 +13,12 @@ void watch(bool on);
 int64_t allocations();
 int64_t releases();
 void clear();
+
+// From now on, operator new fails (std::bad_alloc) for this many bytes or more, on any thread, as
+// on a machine out of memory; SIZE_MAX refuses nothing again. Only where the allocation
+// functions are replaced (plain builds).
+void refuseFrom(size_t bytes);
+bool refused(size_t bytes);
 
 // Called by the allocation functions or the hooks for every call on any thread.
 void noteAllocation();

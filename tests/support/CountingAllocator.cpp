@@ -22,7 +22,7 @@ using allocationcount::noteRelease;
 
 void* allocateOrThrow(size_t size) {
   noteAllocation();
-  void* p = __libc_malloc(size == 0 ? 1 : size);
+  void* p = allocationcount::refused(size) ? nullptr : __libc_malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }

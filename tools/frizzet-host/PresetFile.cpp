@@ -130,7 +130,10 @@ void putU32(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>((value >> shift) & 0xFF));
 }
 void putI32(std::vector<uint8_t>& out, int32_t value) { putU32(out, static_cast<uint32_t>(value)); }
-void putText(std::vector<uint8_t>& out, const char* text, size_t size) { out.insert(out.end(), text, text + size); }
+// Byte by byte: GCC 12 warns falsely (-Wstringop-overflow) about a range insert here.
+void putText(std::vector<uint8_t>& out, const char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(text[i]));
+}
 
 }  // namespace
 

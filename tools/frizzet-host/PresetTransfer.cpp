@@ -9,7 +9,15 @@ namespace tool {
 
 namespace {
 
-std::string idText(int32_t id) { return "'" + fourCharText(id) + "' (" + std::to_string(id) + ")"; }
+// Built in steps: GCC 12 warns falsely (-Wrestrict) about one long concatenation here.
+std::string idText(int32_t id) {
+  std::string text = "'";
+  text += fourCharText(id);
+  text += "' (";
+  text += std::to_string(id);
+  text += ")";
+  return text;
+}
 
 void checkOwner(const vsthost::LoadedPlugin& plugin, int32_t fileId, const std::string& path) {
   if (fileId != plugin.uniqueId())
