@@ -31,7 +31,7 @@ class LibraryWork {
   // so the first selection after it still counts as the first.
   std::optional<LoadRequest> takeSelection();
   void applyProgram(const LoadedProgram& program) { pass.applyProgram(program); }
-  void serveTriggers() { pass.serveTriggers(); }
+  bool serveTriggers() { return pass.serveTriggers(); }
   void mirrorStep() { pass.mirrorStep(); }
   const ParameterTable& table() const { return links.values.table(); }
 

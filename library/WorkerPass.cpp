@@ -65,30 +65,37 @@ void WorkerPass::applyProgram(const LoadedProgram& program) {
   links.values.setNormalized(param::loaded, loadedCounter);
 }
 
-void WorkerPass::serveTriggers() {
+bool WorkerPass::serveTriggers() {
   ParameterValues& values = links.values;
+  bool served = false;
   if (triggerOn(param::randScene)) {
     randomScene(values, workerRandom);
     setName(kRandomSceneName);
+    served = true;
   }
   if (triggerOn(param::randPattern)) {
     randomPattern(values, workerRandom);
     values.setPlain(param::randPattern, 0.0f);
+    served = true;
   }
   if (triggerOn(param::mutate)) {
     randomizeDeviceSettings(values, workerRandom, kMutateAmount);
     mutatePattern(values, workerRandom);
     values.setPlain(param::mutate, 0.0f);
+    served = true;
   }
   if (triggerOn(param::clear)) {
     clearPatterns(values);
     values.setPlain(param::clear, 0.0f);
+    served = true;
   }
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
     if (!triggerOn(diceIndex(t))) continue;
     devicePattern(values, workerRandom, t);
     values.setPlain(diceIndex(t), 0.0f);
+    served = true;
   }
+  return served;
 }
 
 // Step shows the step being played (0 before playback); Active is 1 while the sequencer plays a

@@ -28,8 +28,8 @@ class WorkerPass {
   // Writes a program read with readLibraryProgram into every parameter but Bank, Program, the
   // triggers, the status values, the Mutes and the Dice; names it and advances Loaded.
   void applyProgram(const LoadedProgram& program);
-  // Carries out the randomize triggers that are on and sets them back to 0.
-  void serveTriggers();
+  // Carries out the randomize triggers that are on and sets them back to 0; true when one was.
+  bool serveTriggers();
   // Step shows the step being played, Active whether one is.
   void mirrorStep();
 

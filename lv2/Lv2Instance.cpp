@@ -11,7 +11,7 @@
 #include "plugin/FloatingPointMode.h"
 
 Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features)
-    : library(*plugin.hostedLibraryWork()),
+    : library(*plugin.hostedLibrary()),
       sampleRate(rate),
       urids(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))),
       hasMap(findFeature(features, LV2_URID__map) != nullptr),
@@ -58,7 +58,7 @@ void Lv2Instance::run(uint32_t frameCount) noexcept {
   startLibraryScan();
   ports.applyChanges(plugin);
   requestLibraryLoad();
-  serveTriggers();
+  if (library.serveTriggers()) stateChanged = true;
   bypass.setEnabled(enabledPort == nullptr || *enabledPort > 0.5f);
   processBlock(frames);
   library.mirrorStep();
@@ -75,27 +75,14 @@ void Lv2Instance::startLibraryScan() noexcept {
 
 void Lv2Instance::requestLibraryLoad() noexcept {
   if (schedule == nullptr || loadInFlight.load(std::memory_order_acquire)) return;
-  const std::optional<LoadRequest> request = library.takeSelection();
-  if (!request) return;
   WorkMessage message{WorkJob::Load};
+  if (!library.takeLoad(message.load)) return;
   message.generation = restoreGeneration.load(std::memory_order_relaxed);
-  message.load = *request;
   // Set first: a host that works at once (an offline export) responds before schedule_work returns.
   loadInFlight.store(true, std::memory_order_release);
   if (schedule->schedule_work(schedule->handle, sizeof message, &message) != LV2_WORKER_SUCCESS) {
     loadInFlight.store(false, std::memory_order_release);
   }
-}
-
-void Lv2Instance::serveTriggers() noexcept {
-  const ParameterTable& table = plugin.parameters;
-  bool anyOn = false;
-  for (int32_t i = 0; i < kParameterCount && !anyOn; ++i) {
-    anyOn = lv2port::isTriggerParameter(i) && table.plain(i) >= 0.5f;
-  }
-  if (!anyOn) return;
-  library.serveTriggers();
-  stateChanged = true;
 }
 
 void Lv2Instance::processBlock(int32_t frames) noexcept {

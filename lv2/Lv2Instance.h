@@ -16,9 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
-#include "library/LibraryProgram.h"
 #include "lv2/Bypass.h"
 #include "lv2/HostPorts.h"
 #include "lv2/HostTransport.h"
@@ -54,7 +52,6 @@ class Lv2Instance {
  private:
   void startLibraryScan() noexcept;
   void requestLibraryLoad() noexcept;
-  void serveTriggers() noexcept;
   void processBlock(int32_t frames) noexcept;
   void processRange(int32_t begin, int32_t end) noexcept;
   void processPiece(int32_t offset, int32_t frames) noexcept;
@@ -63,7 +60,7 @@ class Lv2Instance {
   void swapIn(const RestoredState& state) noexcept;
 
   Frizzet plugin{LibraryThread::Host};
-  LibraryWork& library;
+  HostedLibrary& library;
   double sampleRate;
   const Urids urids;
   const bool hasMap;
@@ -86,9 +83,8 @@ class Lv2Instance {
 
   std::atomic<bool> active{false};
   bool scanRequested = false;
-  // One load at a time: the worker reads into loadBuffer, the response applies it.
+  // One load at a time: the worker reads it, its answer applies it.
   std::atomic<bool> loadInFlight{false};
-  std::unique_ptr<LoadedProgram> loadBuffer = std::make_unique<LoadedProgram>();
   // Moved on by every restored state; a load asked for before it is dropped, so restores win.
   std::atomic<uint32_t> restoreGeneration{0};
   RetiredStates retired;

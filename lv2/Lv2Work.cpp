@@ -23,7 +23,7 @@ LV2_Worker_Status Lv2Instance::work(LV2_Worker_Respond_Function respond, LV2_Wor
   if (!readMessage(size, data, message)) return LV2_WORKER_ERR_UNKNOWN;
   switch (message.job) {
     case WorkJob::Scan: library.scan(); return LV2_WORKER_SUCCESS;
-    case WorkJob::Load: message.loaded = readLibraryProgram(message.load, library.table(), *loadBuffer); break;
+    case WorkJob::Load: library.read(message.load); break;
     case WorkJob::Restore: break;
   }
   const LV2_Worker_Status status = respond(handle, sizeof message, &message);
@@ -42,8 +42,8 @@ LV2_Worker_Status Lv2Instance::workResponse(uint32_t size, const void* data) noe
     case WorkJob::Scan: break;
     case WorkJob::Load:
       loadInFlight.store(false, std::memory_order_release);
-      if (message.loaded && message.generation == restoreGeneration.load(std::memory_order_relaxed)) {
-        library.applyProgram(*loadBuffer);
+      if (message.load.read && message.generation == restoreGeneration.load(std::memory_order_relaxed)) {
+        library.applyRead();
         stateChanged = true;
       }
       break;

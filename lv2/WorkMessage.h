@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "library/LibraryProgram.h"
+#include "plugin/HostedLibrary.h"
 
 struct RestoredState;
 
@@ -17,7 +17,6 @@ enum class WorkJob : uint32_t {
 struct WorkMessage {
   WorkJob job = WorkJob::Scan;
   uint32_t generation = 0;  // the restores applied when a load was asked for
-  LoadRequest load{};
+  LibraryLoad load{};
   RestoredState* state = nullptr;
-  bool loaded = false;  // an answered load: the program was read
 };

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <string>
 
-#include "library/LibraryWork.h"
 #include "library/LibraryWorker.h"
 #include "library/SharedName.h"
 #include "params/ParameterLayout.h"
+#include "plugin/HostedLibrary.h"
 #include "plugin/Plugin.h"
 
 class Engine;
@@ -19,8 +19,8 @@ class Engine;
 // Frames of a block processed when the host gives a single output buffer.
 constexpr int32_t kSingleOutputFrames = 8192;
 
-// Who runs the library's work: the plug-in's own worker thread, or the host (LibraryWork), which
-// scans and reads files on a thread that may block and runs the passes' stages where it likes.
+// Who runs the library's work: the plug-in's own worker thread, or the host (HostedLibrary), which
+// scans and reads files on a thread that may block and runs the rest on its audio thread.
 enum class LibraryThread { Own, Host };
 
 // Threads: the host's threads reach it through drel::Plugin; the library's work (its thread
@@ -38,7 +38,7 @@ class Frizzet final : public drel::Plugin {
   void setCurrentName(const std::string& newName);
 
   // The library's work for the host to run; null when the plug-in runs it on its own thread.
-  LibraryWork* hostedLibraryWork() { return hostedWork.get(); }
+  HostedLibrary* hostedLibrary() { return hosted.get(); }
 
  private:
   bool prepare(double sampleRate, int32_t maxBlockSize) override;
@@ -63,7 +63,7 @@ class Frizzet final : public drel::Plugin {
   SharedName currentName{"Frizzet"};
   // One of them runs the library's work. The worker is started last in construction and stopped
   // first in destruction: it uses the engine, the value cells and the current name.
-  std::unique_ptr<LibraryWork> hostedWork;
+  std::unique_ptr<HostedLibrary> hosted;
   LibraryWorker worker;
   // The right channel of a single-output host is processed here and thrown away. One instance
   // never processes on two threads at once, so one buffer per instance suffices.

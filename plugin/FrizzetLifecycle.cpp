@@ -28,7 +28,7 @@ Frizzet::Frizzet(LibraryThread libraryThread) {
   }
   programs = buildFactoryPrograms(parameters);
   if (libraryThread == LibraryThread::Host) {
-    hostedWork = std::make_unique<LibraryWork>(libraryLinks(), clockRandomSeed());
+    hosted = std::make_unique<HostedLibrary>(libraryLinks(), clockRandomSeed());
   } else {
     worker.start(libraryLinks());
   }
@@ -46,7 +46,7 @@ WorkerLinks Frizzet::libraryLinks() {
 }
 
 const PresetLibrary* Frizzet::scannedLibrary() const {
-  return hostedWork ? hostedWork->scannedLibrary() : worker.scannedLibrary();
+  return hosted ? hosted->scannedLibrary() : worker.scannedLibrary();
 }
 
 bool Frizzet::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {

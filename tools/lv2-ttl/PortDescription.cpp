@@ -1,11 +1,11 @@
-#include "lv2/ttl/PortDescription.h"
+#include "tools/lv2-ttl/PortDescription.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
 #include "lv2/PortLayout.h"
-#include "lv2/ttl/Turtle.h"
+#include "tools/lv2-ttl/Turtle.h"
 #include "params/ParameterLayout.h"
 #include "params/ValueDisplay.h"
 

@@ -1,4 +1,4 @@
-#include "lv2/ttl/Turtle.h"
+#include "tools/lv2-ttl/Turtle.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// Writes the text files of the bundle Frizzet.lv2 and the list of its ports:
+// Writes the text files of the LV2 bundle Frizzet.lv2 and the list of its ports:
 //   frizzet-lv2-ttl BUNDLE_FOLDER PORT_LIST_FILE
 // Built for the target and run under its emulator in the cross builds, so the presets' state
 // chunks are the ones the target's plug-in writes.
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lv2/Uris.h"
-#include "lv2/ttl/BundleFiles.h"
+#include "tools/lv2-ttl/BundleFiles.h"
 #include "plugin/Frizzet.h"
 
 namespace {

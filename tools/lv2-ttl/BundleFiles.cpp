@@ -1,9 +1,9 @@
-#include "lv2/ttl/BundleFiles.h"
+#include "tools/lv2-ttl/BundleFiles.h"
 
 #include "lv2/PortLayout.h"
 #include "lv2/Uris.h"
-#include "lv2/ttl/PortDescription.h"
-#include "lv2/ttl/Turtle.h"
+#include "tools/lv2-ttl/PortDescription.h"
+#include "tools/lv2-ttl/Turtle.h"
 
 namespace {
 
