@@ -37,6 +37,7 @@ void Lv2Instance::connectPort(uint32_t port, void* data) {
     case lv2port::outLeft: audioOut[0] = static_cast<float*>(data); break;
     case lv2port::outRight: audioOut[1] = static_cast<float*>(data); break;
     case lv2port::control: controlPort = static_cast<const LV2_Atom_Sequence*>(data); break;
+    case lv2port::midiIn: midiPort = static_cast<const LV2_Atom_Sequence*>(data); break;
     case lv2port::notify: notifyPort = static_cast<LV2_Atom_Sequence*>(data); break;
     case lv2port::enabled: enabledPort = static_cast<const float*>(data); break;
     default: break;
@@ -86,27 +87,34 @@ void Lv2Instance::requestLibraryLoad() noexcept {
 }
 
 void Lv2Instance::processBlock(int32_t frames) noexcept {
-  blockMidi.count = 0;
-  nextBlockMidi = 0;
+  collectMidi(frames);
   int32_t done = 0;
   // A position inside the block ends the part before it, which plays with the transport as it was.
-  if (hasMap && controlPort != nullptr && controlPort->atom.type == urids.atomSequence) {
+  if (isSequence(controlPort)) {
     LV2_ATOM_SEQUENCE_FOREACH(controlPort, event) {
-      const int64_t at = std::clamp<int64_t>(event->time.frames, 0, frames);
-      if (event->body.type == urids.midiEvent) {
-        if (frames > 0) queueMidi(std::min<int64_t>(at, frames - 1), event->body);
-      } else if (event->body.type == urids.atomObject || event->body.type == urids.atomBlank) {
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-        if (object->body.otype != urids.timePosition) continue;
-        if (at > done) {
-          processRange(done, static_cast<int32_t>(at));
-          done = static_cast<int32_t>(at);
-        }
-        transport.read(*object, urids);
+      if (event->body.type != urids.atomObject && event->body.type != urids.atomBlank) continue;
+      const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+      if (object->body.otype != urids.timePosition) continue;
+      const auto at = static_cast<int32_t>(std::clamp<int64_t>(event->time.frames, 0, frames));
+      if (at > done) {
+        processRange(done, at);
+        done = at;
       }
+      transport.read(*object, urids);
     }
   }
   processRange(done, frames);
+}
+
+// The block's notes, in time order, on the block's frames.
+void Lv2Instance::collectMidi(int32_t frames) noexcept {
+  blockMidi.count = 0;
+  nextBlockMidi = 0;
+  if (!isSequence(midiPort) || frames < 1) return;
+  LV2_ATOM_SEQUENCE_FOREACH(midiPort, event) {
+    if (event->body.type != urids.midiEvent) continue;
+    queueMidi(std::clamp<int64_t>(event->time.frames, 0, frames - 1), event->body);
+  }
 }
 
 void Lv2Instance::queueMidi(int64_t frame, const LV2_Atom& message) noexcept {

@@ -55,7 +55,9 @@ class Lv2Instance {
   void processBlock(int32_t frames) noexcept;
   void processRange(int32_t begin, int32_t end) noexcept;
   void processPiece(int32_t offset, int32_t frames) noexcept;
+  void collectMidi(int32_t frames) noexcept;
   void queueMidi(int64_t frame, const LV2_Atom& message) noexcept;
+  bool isSequence(const LV2_Atom_Sequence* port) const { return hasMap && port != nullptr && port->atom.type == urids.atomSequence; }
   void writeNotifications() noexcept;
   void swapIn(const RestoredState& state) noexcept;
 
@@ -71,6 +73,7 @@ class Lv2Instance {
   std::array<float*, 2> audioIn{};
   std::array<float*, 2> audioOut{};
   const LV2_Atom_Sequence* controlPort = nullptr;
+  const LV2_Atom_Sequence* midiPort = nullptr;
   LV2_Atom_Sequence* notifyPort = nullptr;
   const float* enabledPort = nullptr;
 

@@ -13,10 +13,13 @@ constexpr uint32_t inLeft = kParameterCount;
 constexpr uint32_t inRight = kParameterCount + 1;
 constexpr uint32_t outLeft = kParameterCount + 2;
 constexpr uint32_t outRight = kParameterCount + 3;
-constexpr uint32_t control = kParameterCount + 4;  // atom input: MIDI and time:Position
-constexpr uint32_t notify = kParameterCount + 5;   // atom output: state:StateChanged
-constexpr uint32_t enabled = kParameterCount + 6;  // the host's bypass (lv2:enabled)
-constexpr uint32_t count = kParameterCount + 7;
+// Time and MIDI arrive on atom inputs of their own: Ardour sends no time:Position to a port
+// that also takes MIDI when its track gives the plug-in no MIDI, as on an audio track.
+constexpr uint32_t control = kParameterCount + 4;  // atom input: time:Position
+constexpr uint32_t midiIn = kParameterCount + 5;   // atom input: MIDI
+constexpr uint32_t notify = kParameterCount + 6;   // atom output: state:StateChanged
+constexpr uint32_t enabled = kParameterCount + 7;  // the host's bypass (lv2:enabled)
+constexpr uint32_t count = kParameterCount + 8;
 
 // The ports after the parameters, in index order.
 struct FixedPort {
@@ -26,8 +29,8 @@ struct FixedPort {
 };
 constexpr FixedPort kFixedPorts[] = {
     {inLeft, "in_l", "Left In"},   {inRight, "in_r", "Right In"},  {outLeft, "out_l", "Left Out"},
-    {outRight, "out_r", "Right Out"}, {control, "control", "Control"}, {notify, "notify", "Notify"},
-    {enabled, "enabled", "Enabled"},
+    {outRight, "out_r", "Right Out"}, {control, "control", "Control"}, {midiIn, "midi_in", "MIDI In"},
+    {notify, "notify", "Notify"},     {enabled, "enabled", "Enabled"},
 };
 
 // The status values Loaded, Step and Active, written by the plug-in.

@@ -17,6 +17,7 @@ PortLayout frizzetPorts() {
   layout.audioOut[0] = lv2port::outLeft;
   layout.audioOut[1] = lv2port::outRight;
   layout.control = lv2port::control;
+  layout.midi = lv2port::midiIn;
   layout.notify = lv2port::notify;
   layout.defaults.assign(lv2port::count, 0.0f);
   ParameterTable table;

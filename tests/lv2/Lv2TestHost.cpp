@@ -200,11 +200,13 @@ Instance::Instance(Host& owner, const LV2_Descriptor* pluginDescriptor, LV2_Hand
   inputs.assign(2, std::vector<float>(kMaxBlockFrames, 0.0f));
   outputs.assign(2, std::vector<float>(kMaxBlockFrames, 0.0f));
   controlBuffer.assign(8192, 0);
+  midiBuffer.assign(8192, 0);
   notifyBuffer.assign(8192, 0);
   lv2_atom_forge_init(&forge, host.urids.mapFeature());
   for (uint32_t port = 0; port < layout.count; ++port) descriptor->connect_port(pluginHandle, port, &controls[port]);
   processInPlace(false);
   descriptor->connect_port(pluginHandle, layout.control, controlBuffer.data());
+  descriptor->connect_port(pluginHandle, layout.midi, midiBuffer.data());
   descriptor->connect_port(pluginHandle, layout.notify, notifyBuffer.data());
   if (descriptor->extension_data != nullptr) {
     state = static_cast<const LV2_State_Interface*>(descriptor->extension_data(LV2_STATE__interface));
@@ -263,23 +265,28 @@ void Instance::sendPosition(int64_t frame, const Position& position) {
   event.position = position;
 }
 
-void Instance::writeControlSequence() {
+void Instance::writeSequences() {
   const EventUrids& id = eventUrids;
-  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(controlBuffer.data()), controlBuffer.size() * 8);
-  LV2_Atom_Forge_Frame sequence;
-  lv2_atom_forge_sequence_head(&forge, &sequence, 0);
   // In time order, events at the same frame in the order they were sent.
   for (size_t i = 1; i < eventCount; ++i) {
     for (size_t j = i; j > 0 && events[j - 1].frame > events[j].frame; --j) std::swap(events[j - 1], events[j]);
   }
+  LV2_Atom_Forge midiForge = forge;
+  lv2_atom_forge_set_buffer(&midiForge, reinterpret_cast<uint8_t*>(midiBuffer.data()), midiBuffer.size() * 8);
+  LV2_Atom_Forge_Frame midiSequence;
+  lv2_atom_forge_sequence_head(&midiForge, &midiSequence, 0);
+  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(controlBuffer.data()), controlBuffer.size() * 8);
+  LV2_Atom_Forge_Frame sequence;
+  lv2_atom_forge_sequence_head(&forge, &sequence, 0);
   for (size_t i = 0; i < eventCount; ++i) {
     const QueuedEvent& event = events[i];
-    lv2_atom_forge_frame_time(&forge, event.frame);
     if (event.isMidi) {
-      lv2_atom_forge_atom(&forge, event.midiSize, id.midiEvent);
-      lv2_atom_forge_write(&forge, event.midi.data(), event.midiSize);
+      lv2_atom_forge_frame_time(&midiForge, event.frame);
+      lv2_atom_forge_atom(&midiForge, event.midiSize, id.midiEvent);
+      lv2_atom_forge_write(&midiForge, event.midi.data(), event.midiSize);
       continue;
     }
+    lv2_atom_forge_frame_time(&forge, event.frame);
     const Position& p = event.position;
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_object(&forge, &object, 0, id.position);
@@ -309,6 +316,7 @@ void Instance::writeControlSequence() {
     lv2_atom_forge_pop(&forge, &object);
   }
   lv2_atom_forge_pop(&forge, &sequence);
+  lv2_atom_forge_pop(&midiForge, &midiSequence);
   eventCount = 0;
 }
 
@@ -323,7 +331,7 @@ void Instance::readNotifications() {
 }
 
 void Instance::run(uint32_t frames) {
-  writeControlSequence();
+  writeSequences();
   auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyBuffer.data());
   notify->atom.type = 0;
   notify->atom.size = static_cast<uint32_t>(notifyBuffer.size() * 8 - sizeof(LV2_Atom));

@@ -159,7 +159,8 @@ struct PortLayout {
   uint32_t count = 0;
   uint32_t audioIn[2] = {0, 0};
   uint32_t audioOut[2] = {0, 0};
-  uint32_t control = 0;
+  uint32_t control = 0;  // time:Position
+  uint32_t midi = 0;     // MIDI
   uint32_t notify = 0;
   std::vector<float> defaults;  // of the control ports, by index (others unused)
 };
@@ -190,7 +191,7 @@ class Instance {
   // Connects a port to nothing, or back to its buffer.
   void disconnect(uint32_t port);
 
-  // Events of the next block.
+  // Events of the next block: notes to the MIDI input, positions to the control input.
   void sendMidi(int64_t frame, std::initializer_list<uint8_t> bytes);
   void sendPosition(int64_t frame, const Position& position);
 
@@ -215,7 +216,7 @@ class Instance {
     LV2_URID sequence, object, midiEvent, position, frame, speed, beat, bar, barBeat, beatUnit, beatsPerBar,
         beatsPerMinute, stateChanged;
   };
-  void writeControlSequence();
+  void writeSequences();
   void readNotifications();
 
   Host& host;
@@ -227,6 +228,7 @@ class Instance {
   std::vector<std::vector<float>> inputs;
   std::vector<std::vector<float>> outputs;
   std::vector<uint64_t> controlBuffer;
+  std::vector<uint64_t> midiBuffer;
   std::vector<uint64_t> notifyBuffer;
   std::array<QueuedEvent, 64> events{};
   size_t eventCount = 0;

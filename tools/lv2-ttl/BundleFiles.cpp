@@ -10,8 +10,8 @@ namespace {
 // Even numbers mark a release; a minor version of 0 would mark the plug-in experimental.
 constexpr int kMinorVersion = 2;
 constexpr int kMicroVersion = 0;
-// Room for the MIDI and time events of a block.
-constexpr int kControlBufferBytes = 8192;
+// Room for the time or MIDI events of a block.
+constexpr int kAtomBufferBytes = 8192;
 
 std::string uriRef(const std::string& uri) { return "<" + uri + ">"; }
 
@@ -25,11 +25,19 @@ std::string fixedPortText(const lv2port::FixedPort& port) {
     case lv2port::control:
       text = "    a lv2:InputPort , atom:AtomPort ;\n"
              "    atom:bufferType atom:Sequence ;\n"
-             "    atom:supports midi:MidiEvent , time:Position ;\n"
+             "    atom:supports time:Position ;\n"
              "    lv2:designation lv2:control ;\n"
              "    lv2:portProperty lv2:connectionOptional ;\n"
              "    rsz:minimumSize " +
-             std::to_string(kControlBufferBytes) + " ;\n";
+             std::to_string(kAtomBufferBytes) + " ;\n";
+      break;
+    case lv2port::midiIn:
+      text = "    a lv2:InputPort , atom:AtomPort ;\n"
+             "    atom:bufferType atom:Sequence ;\n"
+             "    atom:supports midi:MidiEvent ;\n"
+             "    lv2:portProperty lv2:connectionOptional ;\n"
+             "    rsz:minimumSize " +
+             std::to_string(kAtomBufferBytes) + " ;\n";
       break;
     case lv2port::notify:
       text = "    a lv2:OutputPort , atom:AtomPort ;\n"

@@ -90,7 +90,8 @@ std::string portKind(uint32_t index) {
     case lv2port::inRight: return "audio-in";
     case lv2port::outLeft:
     case lv2port::outRight: return "audio-out";
-    case lv2port::control: return "atom-in";
+    case lv2port::control:
+    case lv2port::midiIn: return "atom-in";
     case lv2port::notify: return "atom-out";
     default: return "control-in";
   }
