@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/lv2/Lv2TestHost.h"
+#include "tools/lv2host/Lv2Host.h"
 
 namespace lv2host {
 

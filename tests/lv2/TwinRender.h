@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/lv2/Lv2TestHost.h"
+#include "tools/lv2host/Lv2Host.h"
 #include "tools/vsthost/VstHost.h"
 
 namespace lv2host {

@@ -1,5 +1,5 @@
 #pragma once
-// A small LV2 host for the tests: URID mapping, a worker that runs nowhere, at once (as in an
+// A small LV2 host for tests and benchmarks: URID mapping, a worker that runs nowhere, at once (as in an
 // offline export) or on a thread of its own, and an instance with a buffer for every port, an
 // atom sequence of MIDI and time:Position events for each block, the notifications it sends, and
 // its state saved into and restored from memory. The instance comes from the plug-in library

@@ -1,4 +1,4 @@
-#include "tests/lv2/Lv2TestHost.h"
+#include "tools/lv2host/Lv2Host.h"
 
 #include <dlfcn.h>
 #include <lv2/atom/util.h>
