@@ -17,6 +17,12 @@ target_compile_options(frizzet_options INTERFACE -ffp-contract=off)
 if(FRIZZET_SANITIZE)
   target_compile_options(frizzet_options INTERFACE -fsanitize=${FRIZZET_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(frizzet_options INTERFACE -fsanitize=${FRIZZET_SANITIZE})
+  # GCC's flow-based bounds warnings misfire on sanitizer-instrumented standard library code
+  # (std::string concatenation under ThreadSanitizer at -O2); they stay warnings there.
+  if(FRIZZET_WARNINGS_AS_ERRORS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(frizzet_options INTERFACE -Wno-error=array-bounds -Wno-error=stringop-overflow
+                                                     -Wno-error=stringop-overread -Wno-error=restrict)
+  endif()
 endif()
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|armv7)")
