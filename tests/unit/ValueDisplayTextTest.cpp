@@ -40,7 +40,7 @@ TEST_F(ValueDisplayText, BankBeforeAndAfterTheScan) {
   EXPECT_EQ(text(param::bank, 0.0f, nullptr), "scanning...");
   EXPECT_EQ(text(param::bank, 0.0f, &empty), "(no Skitter_Presets found)");
   EXPECT_EQ(text(param::bank, 0.0f, &library), "Drums / Kick");
-  EXPECT_EQ(text(param::bank, 0.5f, &library), std::string(35, 'b') + "~");
+  EXPECT_EQ(text(param::bank, 0.5f, &library), std::string(35, 'b').append("~"));
   EXPECT_EQ(text(param::bank, 0.76f, &library), "Pads");
   EXPECT_EQ(text(param::bank, 1.0f, &library), "Pads");
 }
