@@ -11,8 +11,6 @@ local folder = arg[1]
 local URI = "urn:mossglade:frizzet"
 local PORTS = 919  -- 911 parameters, four audio ports, time, MIDI, notify, bypass
 local PRESETS = 12
--- The LV2 edition's ports hold plain values: Trigger is the choice's number, Seed the seed.
-local HOST = 0
 
 t.start_engine()
 local session = create_session(folder, t.SESSION_NAME, t.SAMPLE_RATE)
@@ -41,18 +39,7 @@ t.check("loading the preset \"Digicore Dice\" sets its Seed 777",
           return t.near(t.get(insert, t.SEED), 777)
         end), t.get(insert, t.SEED))
 
-t.set(insert, t.TRIGGER, HOST)
-t.check("Active is 0 in Host mode while the transport stands",
-        t.eventually(function() return t.get(insert, t.ACTIVE) == 0 end))
-t.require("the transport rolls", t.roll(session))
-t.check("audio comes out of the track", t.eventually(function() return t.peak(fx) > -40 end), t.peak(fx))
-local steps, distinct = {}, 0
-t.check("the Step output moves while the transport rolls", t.eventually(function()
-  local step = t.get(insert, t.STEP)
-  if not steps[step] then steps[step], distinct = true, distinct + 1 end
-  return distinct >= 4
-end), distinct .. " values")
-t.check("Active is 1 while the transport rolls", t.get(insert, t.ACTIVE) == 1)
+t.play_in_host_mode(session, fx, insert)
 
 -- A library program through Bank (0..1 over the banks): the second bank's program. The host's
 -- ports keep their values; the plug-in's own change, and Loaded moves on.
@@ -60,11 +47,8 @@ t.set(insert, t.BANK, 1)
 t.check("Bank at the second bank loads its program",
         t.eventually(function() return t.near(t.get(insert, t.LOADED), t.LOADED_STEP) end), t.get(insert, t.LOADED))
 
-t.set(insert, t.VOLUME, 0)
-t.check("Volume 0 silences the track", t.eventually(function() return t.peak(fx) < -90 end), t.peak(fx))
-t.set(insert, t.VOLUME, 0.8)
-t.set(insert, t.PAN, 0.25)
-t.check("audio comes back at Volume 0.8", t.eventually(function() return t.peak(fx) > -40 end), t.peak(fx))
+-- Leaves Volume 0.8 and Pan 0.25, changed after the library program: the saved session must keep them.
+t.silence_and_back(fx, insert)
 t.require("the transport stops", t.stop(session))
 t.check("Active is 0 once the transport stops", t.eventually(function() return t.get(insert, t.ACTIVE) == 0 end))
 

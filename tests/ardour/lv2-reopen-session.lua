@@ -7,22 +7,6 @@ local here = debug.getinfo(1, "S").source:match("^@(.*/)") or "./"
 local t = dofile(here .. "checks.lua")
 local folder = arg[1]
 
-local BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-local function decode_base64(text)
-  local values = {}
-  for i = 1, #BASE64 do values[BASE64:sub(i, i)] = i - 1 end
-  local bytes, bits, count = {}, 0, 0
-  for c in text:gmatch("[%w%+/]") do
-    bits, count = (bits << 6) | values[c], count + 6
-    if count >= 8 then
-      count = count - 8
-      bytes[#bytes + 1] = string.char((bits >> count) & 0xFF)
-      bits = bits & ((1 << count) - 1)
-    end
-  end
-  return table.concat(bytes)
-end
-
 t.start_engine()
 local session = load_session(folder, t.SESSION_NAME)
 t.require("Ardour reopens the saved session", session ~= nil)
@@ -48,7 +32,7 @@ for path in listing:lines() do
   local text = file and file:read("a") or ""
   if file then file:close() end
   for encoded in text:gmatch('"+([%w%+/=%s]+)"+%^%^xsd:base64Binary') do
-    if decode_base64(encoded):find("FRZ1" .. string.char(#name) .. name, 1, true) then found = true end
+    if t.decode_base64(encoded):find("FRZ1" .. string.char(#name) .. name, 1, true) then found = true end
   end
 end
 listing:close()

@@ -9,22 +9,6 @@ local folder = arg[1]
 
 local SNAPSHOT = "reopened"
 
-local BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-local function decode_base64(text)
-  local values = {}
-  for i = 1, #BASE64 do values[BASE64:sub(i, i)] = i - 1 end
-  local bytes, bits, count = {}, 0, 0
-  for c in text:gmatch("[%w%+/]") do
-    bits, count = (bits << 6) | values[c], count + 6
-    if count >= 8 then
-      count = count - 8
-      bytes[#bytes + 1] = string.char((bits >> count) & 0xFF)
-      bits = bits & ((1 << count) - 1)
-    end
-  end
-  return table.concat(bytes)
-end
-
 t.start_engine()
 local session = load_session(folder, t.SESSION_NAME)
 t.require("Ardour reopens the saved session", session ~= nil)
@@ -59,7 +43,7 @@ file:close()
 local name = "Bravo One"
 local found = nil
 for program, encoded in xml:gmatch('<chunk program="(%-?%d+)">([^<]*)</chunk>') do
-  if decode_base64(encoded):find("FRZ1" .. string.char(#name) .. name, 1, true) then found = program end
+  if t.decode_base64(encoded):find("FRZ1" .. string.char(#name) .. name, 1, true) then found = program end
 end
 t.check("the reopened Frizzet's state holds the library program's name \"" .. name .. "\"", found ~= nil)
 t.check("and the number of the program selected before saving", found == "2", found)
