@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lv2/Uris.h"
+#include "params/DeviceParameters.h"
 #include "plugin/Frizzet.h"
 
 namespace lv2host {
@@ -23,6 +24,15 @@ StateValues stateValues(const SavedState& state, UridMap& urids) {
   for (int32_t i = 0; i < reader.parameters.count(); ++i) values.plain.push_back(reader.parameters.plain(i));
   values.name = reader.copyCurrentName();
   return values;
+}
+
+const ParameterTable& parameterTable() {
+  static const ParameterTable built = [] {
+    ParameterTable table;
+    buildParameterTable(table);
+    return table;
+  }();
+  return built;
 }
 
 }  // namespace lv2host

@@ -1,11 +1,12 @@
 #pragma once
 // The built LV2 bundle in the tests: an instance made from its library, and the values inside a
-// saved state.
+// saved state, and the parameter table, built once.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "params/ParameterTable.h"
 #include "tools/lv2host/FrizzetInstance.h"
 #include "tools/lv2host/Lv2Host.h"
 
@@ -21,5 +22,7 @@ struct StateValues {
   bool valid = false;
 };
 StateValues stateValues(const SavedState& state, UridMap& urids);
+
+const ParameterTable& parameterTable();
 
 }  // namespace lv2host

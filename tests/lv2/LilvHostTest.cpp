@@ -34,19 +34,11 @@ namespace {
 
 using lv2host::Host;
 using lv2host::Instance;
+using lv2host::parameterTable;
 using lv2host::WorkerMode;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 256;
-
-const ParameterTable& table() {
-  static const ParameterTable built = [] {
-    ParameterTable t;
-    buildParameterTable(t);
-    return t;
-  }();
-  return built;
-}
 
 // A plug-in instance that lilv made, in the test host.
 struct LilvMade {
@@ -65,7 +57,7 @@ class Bundle {
     plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
     lilv_node_free(uri);
     LilvNodes* related = plugin != nullptr ? lilv_plugin_get_related(plugin, node(LV2_PRESETS__Preset)) : nullptr;
-    LILV_FOREACH (nodes, i, related) {
+    LILV_FOREACH(nodes, i, related) {
       const LilvNode* preset = lilv_nodes_get(related, i);
       lilv_world_load_resource(world, preset);
       presets.push_back(lilv_node_duplicate(preset));
@@ -117,7 +109,8 @@ class Bundle {
 uint32_t portIndex(const std::string& symbol) {
   static const std::map<std::string, uint32_t> indices = [] {
     std::map<std::string, uint32_t> bySymbol;
-    for (int32_t i = 0; i < table().count(); ++i) bySymbol[table().descriptor(i).id] = static_cast<uint32_t>(i);
+    for (int32_t i = 0; i < parameterTable().count(); ++i)
+      bySymbol[parameterTable().descriptor(i).id] = static_cast<uint32_t>(i);
     for (const lv2port::FixedPort& port : lv2port::kFixedPorts) bySymbol[port.symbol] = port.index;
     return bySymbol;
   }();
@@ -150,8 +143,8 @@ const void* getPortValue(const char* symbol, void* userData, uint32_t* size, uin
 // preset files keep it.
 LilvState* saveThroughTurtle(Bundle& bundle, Host& host, LilvMade& plugin) {
   PortAccess access{plugin.host.get(), &host};
-  LilvState* saved = lilv_state_new_from_instance(bundle.plugin, plugin.lilv, host.urids.mapFeature(), nullptr,
-                                                  nullptr, nullptr, nullptr, getPortValue, &access, 0, nullptr);
+  LilvState* saved = lilv_state_new_from_instance(bundle.plugin, plugin.lilv, host.urids.mapFeature(), nullptr, nullptr,
+                                                  nullptr, nullptr, getPortValue, &access, 0, nullptr);
   if (saved == nullptr) return nullptr;
   char* text = lilv_state_to_string(bundle.world, host.urids.mapFeature(), host.urids.unmapFeature(), saved,
                                     "urn:frizzet-test:state", nullptr);
@@ -171,7 +164,9 @@ void runBlocks(Instance& instance, int blocks) {
   for (int b = 0; b < blocks; ++b) instance.run(kBlock);
 }
 
-lv2host::StateValues valuesOf(Host& host, Instance& instance) { return lv2host::stateValues(instance.save(), host.urids); }
+lv2host::StateValues valuesOf(Host& host, Instance& instance) {
+  return lv2host::stateValues(instance.save(), host.urids);
+}
 
 // --- What the bundle declares ----------------------------------------------------------------------
 
@@ -191,7 +186,7 @@ TEST(LilvBundle, ItsPortsAreTheCheckedInList) {
     const bool input = lilv_port_is_a(bundle.plugin, port, bundle.node(LILV_URI_INPUT_PORT));
     const char* type = lilv_port_is_a(bundle.plugin, port, bundle.node(LILV_URI_AUDIO_PORT))  ? "audio"
                        : lilv_port_is_a(bundle.plugin, port, bundle.node(LILV_URI_ATOM_PORT)) ? "atom"
-                                                                                               : "control";
+                                                                                              : "control";
     EXPECT_EQ(std::string(type) + (input ? "-in" : "-out"), kind) << symbol;
   }
   EXPECT_EQ(listed, lilv_plugin_get_num_ports(bundle.plugin));
@@ -217,7 +212,7 @@ TEST(LilvBundle, DefaultsLieInRangeAndEnumerationsListEveryValue) {
     if (lilv_port_has_property(bundle.plugin, port, bundle.node(LV2_CORE__enumeration))) {
       std::vector<float> points;
       LilvScalePoints* scalePoints = lilv_port_get_scale_points(bundle.plugin, port);
-      LILV_FOREACH (scale_points, i, scalePoints) {
+      LILV_FOREACH(scale_points, i, scalePoints) {
         points.push_back(lilv_node_as_float(lilv_scale_point_get_value(lilv_scale_points_get(scalePoints, i))));
       }
       lilv_scale_points_free(scalePoints);
@@ -264,7 +259,7 @@ TEST(LilvBundle, TheTwelvePresetsNameOnlyPortsTheHostSets) {
   }
   std::sort(labels.begin(), labels.end());
   std::vector<std::string> names;
-  for (const drel::Program& program : buildFactoryPrograms(table())) names.push_back(program.name);
+  for (const drel::Program& program : buildFactoryPrograms(parameterTable())) names.push_back(program.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(labels, names);
 }
@@ -276,7 +271,7 @@ TEST(LilvBundle, TheTwelvePresetsNameOnlyPortsTheHostSets) {
 TEST(LilvPresets, EachPresetSoundsLikeItsFactoryProgram) {
   Bundle bundle;
   ASSERT_NE(bundle.plugin, nullptr);
-  const std::vector<drel::Program> programs = buildFactoryPrograms(table());
+  const std::vector<drel::Program> programs = buildFactoryPrograms(parameterTable());
   for (const LilvNode* preset : bundle.presets) {
     const std::string name = bundle.label(preset);
     int32_t program = -1;
@@ -466,18 +461,20 @@ TEST(LilvRealtime, RunAllocatesNothing) {
   LilvMade plugin = bundle.instantiate(host);
   Instance& instance = *plugin.host;
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
-    for (int32_t s = 0; s < kPatternLength; ++s) lv2host::setPlain(instance, stepIndex(t, s), s % 3 == 0 ? StepStart : StepHold);
+    for (int32_t s = 0; s < kPatternLength; ++s)
+      lv2host::setPlain(instance, stepIndex(t, s), s % 3 == 0 ? StepStart : StepHold);
   }
   lv2host::setPlain(instance, param::trigger, TriggerHost);
   instance.run(kBlock);
   host.worker.waitUntilIdle();
 
-  const int32_t triggers[] = {param::randScene, param::randPattern, param::mutate, param::clear,
-                              diceIndex(DeviceType::Gater), diceIndex(DeviceType::Randomizer)};
+  const int32_t triggers[] = {param::randScene, param::randPattern,           param::mutate,
+                              param::clear,     diceIndex(DeviceType::Gater), diceIndex(DeviceType::Randomizer)};
   allocationcount::clear();
   double beat = 0.0;
   for (int block = 0; block < 300; ++block) {
-    for (uint32_t i = 0; i < kBlock; ++i) instance.input(0)[i] = instance.input(1)[i] = std::sin(0.01f * float(block * kBlock + i));
+    for (uint32_t i = 0; i < kBlock; ++i)
+      instance.input(0)[i] = instance.input(1)[i] = std::sin(0.01f * float(block * kBlock + i));
     lv2host::Position position;
     position.beat = beat;
     position.speed = block % 50 < 45 ? 1.0 : 0.0;

@@ -18,6 +18,8 @@
 
 namespace {
 
+using lv2host::parameterTable;
+
 struct Setting {
   int32_t index;
   float plain;
@@ -28,15 +30,6 @@ struct Scene {
   std::vector<Setting> settings;
   lv2host::TwinScene twin = {};
 };
-
-const ParameterTable& table() {
-  static const ParameterTable built = [] {
-    ParameterTable t;
-    buildParameterTable(t);
-    return t;
-  }();
-  return built;
-}
 
 std::vector<Setting> row(int32_t device) {
   std::vector<Setting> settings;
@@ -53,11 +46,11 @@ std::vector<Setting> join(std::vector<Setting> a, const std::vector<Setting>& b)
 
 // Every value of a factory program the host can set.
 std::vector<Setting> program(int32_t k) {
-  const std::vector<drel::Program> programs = buildFactoryPrograms(table());
+  const std::vector<drel::Program> programs = buildFactoryPrograms(parameterTable());
   std::vector<Setting> settings;
   const std::vector<float>& values = programs[static_cast<size_t>(k)].values;
-  for (int32_t i = 0; i < table().count() && static_cast<size_t>(i) < values.size(); ++i) {
-    if (table().descriptor(i).automatable) settings.push_back({i, values[static_cast<size_t>(i)]});
+  for (int32_t i = 0; i < parameterTable().count() && static_cast<size_t>(i) < values.size(); ++i) {
+    if (parameterTable().descriptor(i).automatable) settings.push_back({i, values[static_cast<size_t>(i)]});
   }
   return settings;
 }
@@ -96,7 +89,7 @@ TEST(SameSound, TheLv2EditionRendersBitForBitWhatTheVst2EditionRenders) {
         scene.twin,
         [&scene](vsthost::LoadedPlugin& vst) {
           for (const Setting& setting : scene.settings) {
-            vst.setParameter(setting.index, table().descriptor(setting.index).toNormalized(setting.plain));
+            vst.setParameter(setting.index, parameterTable().descriptor(setting.index).toNormalized(setting.plain));
           }
         },
         [&scene](lv2host::Host& host) {
