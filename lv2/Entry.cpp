@@ -76,8 +76,8 @@ const void* extensionData(const char* uri) {
   return nullptr;
 }
 
-constexpr LV2_Descriptor kDescriptor{lv2uri::plugin, instantiate, connectPort, activate,
-                                     run,            deactivate,  cleanup,     extensionData};
+constexpr LV2_Descriptor kDescriptor{lv2uri::plugin, instantiate, connectPort,  activate, run,
+                                     deactivate,     cleanup,     extensionData};
 
 }  // namespace
 

@@ -22,7 +22,8 @@ Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features)
   bypass.setSampleRate(sampleRate);
   // The forge only reads the map while it is set up.
   if (hasMap) {
-    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))));
+    lv2_atom_forge_init(
+        &forge, const_cast<LV2_URID_Map*>(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))));
   }
 }
 
@@ -124,7 +125,7 @@ void Lv2Instance::queueMidi(int64_t frame, const LV2_Atom& message) noexcept {
   if (status < 0x80 || status >= 0xF0) return;
   drel::MidiEvent& event = blockMidi.events[static_cast<size_t>(blockMidi.count++)];
   event = drel::MidiEvent{static_cast<int32_t>(frame), status, message.size > 1 ? bytes[1] : uint8_t{0},
-                    message.size > 2 ? bytes[2] : uint8_t{0}, static_cast<uint8_t>(message.size)};
+                          message.size > 2 ? bytes[2] : uint8_t{0}, static_cast<uint8_t>(message.size)};
 }
 
 void Lv2Instance::processRange(int32_t begin, int32_t end) noexcept {

@@ -57,7 +57,9 @@ class Lv2Instance {
   void processPiece(int32_t offset, int32_t frames) noexcept;
   void collectMidi(int32_t frames) noexcept;
   void queueMidi(int64_t frame, const LV2_Atom& message) noexcept;
-  bool isSequence(const LV2_Atom_Sequence* port) const { return hasMap && port != nullptr && port->atom.type == urids.atomSequence; }
+  bool isSequence(const LV2_Atom_Sequence* port) const {
+    return hasMap && port != nullptr && port->atom.type == urids.atomSequence;
+  }
   void writeNotifications() noexcept;
   void swapIn(const RestoredState& state) noexcept;
 

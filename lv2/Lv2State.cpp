@@ -35,8 +35,10 @@ LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Han
   const int32_t version = kLv2StateVersion;
 
   LV2_State_Status status = store(handle, urids.chunk, chunk.data, chunk.size, urids.atomChunk, kStoredFlags);
-  if (status == LV2_STATE_SUCCESS) status = store(handle, urids.portValues, &seen, sizeof seen, urids.atomVector, kStoredFlags);
-  if (status == LV2_STATE_SUCCESS) status = store(handle, urids.stateVersion, &version, sizeof version, urids.atomInt, kStoredFlags);
+  if (status == LV2_STATE_SUCCESS)
+    status = store(handle, urids.portValues, &seen, sizeof seen, urids.atomVector, kStoredFlags);
+  if (status == LV2_STATE_SUCCESS)
+    status = store(handle, urids.stateVersion, &version, sizeof version, urids.atomInt, kStoredFlags);
   return status;
 }
 

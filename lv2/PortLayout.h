@@ -28,7 +28,7 @@ struct FixedPort {
   const char* name;
 };
 constexpr FixedPort kFixedPorts[] = {
-    {inLeft, "in_l", "Left In"},   {inRight, "in_r", "Right In"},  {outLeft, "out_l", "Left Out"},
+    {inLeft, "in_l", "Left In"},      {inRight, "in_r", "Right In"},   {outLeft, "out_l", "Left Out"},
     {outRight, "out_r", "Right Out"}, {control, "control", "Control"}, {midiIn, "midi_in", "MIDI In"},
     {notify, "notify", "Notify"},     {enabled, "enabled", "Enabled"},
 };

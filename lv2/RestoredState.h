@@ -27,8 +27,8 @@ class RetiredStates {
 
   void retire(RestoredState* state) noexcept {
     state->nextRetired = head.load(std::memory_order_relaxed);
-    while (!head.compare_exchange_weak(state->nextRetired, state, std::memory_order_release,
-                                       std::memory_order_relaxed)) {
+    while (
+        !head.compare_exchange_weak(state->nextRetired, state, std::memory_order_release, std::memory_order_relaxed)) {
     }
   }
   void freeAll() {

@@ -3,9 +3,9 @@
 void HostedLibrary::read(LibraryLoad& load) {
   const PresetLibrary* library = work.scannedLibrary();
   const auto banks = library != nullptr ? static_cast<int32_t>(library->banks.size()) : 0;
-  load.read = load.bank >= 0 && load.bank < banks &&
-              readLibraryProgram({&library->banks[static_cast<size_t>(load.bank)], load.program}, work.table(),
-                                 *buffer);
+  load.read =
+      load.bank >= 0 && load.bank < banks &&
+      readLibraryProgram({&library->banks[static_cast<size_t>(load.bank)], load.program}, work.table(), *buffer);
 }
 
 bool HostedLibrary::takeLoad(LibraryLoad& load) noexcept {

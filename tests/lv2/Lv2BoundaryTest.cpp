@@ -107,7 +107,8 @@ TEST(Lv2Library, LoadsThroughTheHostsWorkerOnly) {
     WorkerMode mode;
     bool loads;
   };
-  for (const Case c : {Case{WorkerMode::None, false}, Case{WorkerMode::Immediate, true}, Case{WorkerMode::Thread, true}}) {
+  for (const Case c :
+       {Case{WorkerMode::None, false}, Case{WorkerMode::Immediate, true}, Case{WorkerMode::Thread, true}}) {
     Host host(true, c.mode);
     auto plugin = lv2host::makeFrizzet(host, kRate);
     ASSERT_NE(plugin, nullptr);
@@ -139,7 +140,8 @@ std::vector<float> rollingSteps(bool everyBlock, bool withBar) {
   auto plugin = lv2host::makeFrizzet(host, kRate);
   if (!plugin) return {};
   lv2host::setPlain(*plugin, param::trigger, TriggerHost);
-  for (int32_t s = 0; s < kPatternLength; s += 2) lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
+  for (int32_t s = 0; s < kPatternLength; s += 2)
+    lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
   std::vector<float> steps;
   double beat = 0.5;
   for (int block = 0; block < 400; ++block) {
@@ -243,7 +245,8 @@ TEST(Lv2Hosts, APluginWithoutFeaturesOrConnectionsStillPlays) {
   plugin->disconnect(lv2port::control);
   plugin->disconnect(lv2port::notify);
   plugin->disconnect(lv2port::enabled);
-  for (int32_t s = 0; s < kPatternLength; ++s) lv2host::setPlain(*plugin, stepIndex(DeviceType::Retrigger, s), StepHold);
+  for (int32_t s = 0; s < kPatternLength; ++s)
+    lv2host::setPlain(*plugin, stepIndex(DeviceType::Retrigger, s), StepHold);
   plugin->run(0);
   EXPECT_EQ(plugin->control(param::step), 1.0f) << "the status ports are written in every block";
   for (uint32_t i = 0; i < kBlock; ++i) plugin->input(0)[i] = plugin->input(1)[i] = std::sin(0.05f * float(i));
@@ -270,9 +273,11 @@ TEST(Lv2State, TheChunkIsTheVst2Chunk) {
   Host host(true, WorkerMode::Immediate);
   auto plugin = lv2host::makeFrizzet(host, kRate);
   ASSERT_NE(plugin, nullptr);
-  const std::vector<std::pair<int32_t, float>> settings = {
-      {param::trigger, TriggerHost}, {param::volume, 0.7f}, {deviceParameterIndex(DeviceType::Delay, 2), 0.3f},
-      {stepIndex(DeviceType::Lofi, 3), StepStart}, {param::seed, 4321.0f}};
+  const std::vector<std::pair<int32_t, float>> settings = {{param::trigger, TriggerHost},
+                                                           {param::volume, 0.7f},
+                                                           {deviceParameterIndex(DeviceType::Delay, 2), 0.3f},
+                                                           {stepIndex(DeviceType::Lofi, 3), StepStart},
+                                                           {param::seed, 4321.0f}};
   for (const auto& [index, plain] : settings) {
     vst->setParameter(index, table.descriptor(index).toNormalized(plain));
     lv2host::setPlain(*plugin, index, plain);

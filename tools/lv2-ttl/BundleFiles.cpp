@@ -15,6 +15,17 @@ constexpr int kAtomBufferBytes = 8192;
 
 std::string uriRef(const std::string& uri) { return "<" + uri + ">"; }
 
+// An input for the events of a block, of the one kind it supports.
+std::string eventInputText(const std::string& supports, const std::string& designation) {
+  return "    a lv2:InputPort , atom:AtomPort ;\n"
+         "    atom:bufferType atom:Sequence ;\n"
+         "    atom:supports " +
+         supports + " ;\n" + designation +
+         "    lv2:portProperty lv2:connectionOptional ;\n"
+         "    rsz:minimumSize " +
+         std::to_string(kAtomBufferBytes) + " ;\n";
+}
+
 std::string fixedPortText(const lv2port::FixedPort& port) {
   std::string text;
   switch (port.index) {
@@ -22,36 +33,23 @@ std::string fixedPortText(const lv2port::FixedPort& port) {
     case lv2port::inRight: text = "    a lv2:InputPort , lv2:AudioPort ;\n"; break;
     case lv2port::outLeft:
     case lv2port::outRight: text = "    a lv2:OutputPort , lv2:AudioPort ;\n"; break;
-    case lv2port::control:
-      text = "    a lv2:InputPort , atom:AtomPort ;\n"
-             "    atom:bufferType atom:Sequence ;\n"
-             "    atom:supports time:Position ;\n"
-             "    lv2:designation lv2:control ;\n"
-             "    lv2:portProperty lv2:connectionOptional ;\n"
-             "    rsz:minimumSize " +
-             std::to_string(kAtomBufferBytes) + " ;\n";
-      break;
-    case lv2port::midiIn:
-      text = "    a lv2:InputPort , atom:AtomPort ;\n"
-             "    atom:bufferType atom:Sequence ;\n"
-             "    atom:supports midi:MidiEvent ;\n"
-             "    lv2:portProperty lv2:connectionOptional ;\n"
-             "    rsz:minimumSize " +
-             std::to_string(kAtomBufferBytes) + " ;\n";
-      break;
+    case lv2port::control: text = eventInputText("time:Position", "    lv2:designation lv2:control ;\n"); break;
+    case lv2port::midiIn: text = eventInputText("midi:MidiEvent", ""); break;
     case lv2port::notify:
-      text = "    a lv2:OutputPort , atom:AtomPort ;\n"
-             "    atom:bufferType atom:Sequence ;\n"
-             "    lv2:designation lv2:control ;\n"
-             "    lv2:portProperty lv2:connectionOptional ;\n";
+      text =
+          "    a lv2:OutputPort , atom:AtomPort ;\n"
+          "    atom:bufferType atom:Sequence ;\n"
+          "    lv2:designation lv2:control ;\n"
+          "    lv2:portProperty lv2:connectionOptional ;\n";
       break;
     case lv2port::enabled:
-      text = "    a lv2:InputPort , lv2:ControlPort ;\n"
-             "    lv2:designation lv2:enabled ;\n"
-             "    lv2:default 1.0 ;\n"
-             "    lv2:minimum 0.0 ;\n"
-             "    lv2:maximum 1.0 ;\n"
-             "    lv2:portProperty lv2:toggled ;\n";
+      text =
+          "    a lv2:InputPort , lv2:ControlPort ;\n"
+          "    lv2:designation lv2:enabled ;\n"
+          "    lv2:default 1.0 ;\n"
+          "    lv2:minimum 0.0 ;\n"
+          "    lv2:maximum 1.0 ;\n"
+          "    lv2:portProperty lv2:toggled ;\n";
       break;
     default: break;
   }
@@ -62,15 +60,14 @@ std::string fixedPortText(const lv2port::FixedPort& port) {
 }
 
 // The ports a preset sets: the parameters the host writes, without the triggers.
-bool presetCarries(int32_t index) {
-  return !lv2port::isStatusParameter(index) && !lv2port::isTriggerParameter(index);
-}
+bool presetCarries(int32_t index) { return !lv2port::isStatusParameter(index) && !lv2port::isTriggerParameter(index); }
 
 }  // namespace
 
 std::string manifestText(const std::vector<FactoryPreset>& presets) {
   std::string text = turtlePrefixes();
-  text += uriRef(lv2uri::plugin) + "\n    a lv2:Plugin ;\n    lv2:binary <Frizzet.so> ;\n    rdfs:seeAlso <frizzet.ttl> .\n";
+  text += uriRef(lv2uri::plugin) +
+          "\n    a lv2:Plugin ;\n    lv2:binary <Frizzet.so> ;\n    rdfs:seeAlso <frizzet.ttl> .\n";
   for (const FactoryPreset& preset : presets) {
     text += "\n";
     text += uriRef(preset.uri) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uriRef(lv2uri::plugin) +
@@ -81,14 +78,18 @@ std::string manifestText(const std::vector<FactoryPreset>& presets) {
 
 std::string pluginText(const ParameterTable& table) {
   std::string text = turtlePrefixes();
-  text += "fz:project\n    a doap:Project ;\n    doap:name \"Frizzet\" ;\n"
-          "    doap:maintainer [ a foaf:Person ; foaf:name \"MOSSGLADE\" ] .\n\n";
-  text += "fz:chunk\n    a rdf:Property ;\n    rdfs:label \"state chunk\" ;\n"
-          "    rdfs:comment \"The plug-in's whole state, as the VST 2 edition stores it.\" .\n\n";
-  text += "fz:ports\n    a rdf:Property ;\n    rdfs:label \"port values\" ;\n"
-          "    rdfs:comment \"The values of the control input ports when the state was saved.\" .\n\n";
-  text += "fz:version\n    a rdf:Property ;\n    rdfs:label \"state version\" ;\n"
-          "    rdfs:comment \"The layout of the stored state.\" .\n\n";
+  text +=
+      "fz:project\n    a doap:Project ;\n    doap:name \"Frizzet\" ;\n"
+      "    doap:maintainer [ a foaf:Person ; foaf:name \"MOSSGLADE\" ] .\n\n";
+  text +=
+      "fz:chunk\n    a rdf:Property ;\n    rdfs:label \"state chunk\" ;\n"
+      "    rdfs:comment \"The plug-in's whole state, as the VST 2 edition stores it.\" .\n\n";
+  text +=
+      "fz:ports\n    a rdf:Property ;\n    rdfs:label \"port values\" ;\n"
+      "    rdfs:comment \"The values of the control input ports when the state was saved.\" .\n\n";
+  text +=
+      "fz:version\n    a rdf:Property ;\n    rdfs:label \"state version\" ;\n"
+      "    rdfs:comment \"The layout of the stored state.\" .\n\n";
   for (const PortGroup& group : portGroups(table)) {
     text += "fz:" + group.symbol + "\n    a pg:Group ;\n    lv2:symbol " + turtleString(group.symbol) +
             " ;\n    rdfs:label " + turtleString(group.label) + " .\n\n";

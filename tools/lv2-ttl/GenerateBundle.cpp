@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lv2/Uris.h"
-#include "tools/lv2-ttl/BundleFiles.h"
 #include "plugin/Frizzet.h"
+#include "tools/lv2-ttl/BundleFiles.h"
 
 namespace {
 

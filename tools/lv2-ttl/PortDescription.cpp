@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "lv2/PortLayout.h"
-#include "tools/lv2-ttl/Turtle.h"
 #include "params/ParameterLayout.h"
 #include "params/ValueDisplay.h"
+#include "tools/lv2-ttl/Turtle.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ std::string scalePoints(const ParameterTable& table, int32_t index) {
   std::string text;
   for (int32_t value = static_cast<int32_t>(parameter.min); value <= static_cast<int32_t>(parameter.max); ++value) {
     text += text.empty() ? "    lv2:scalePoint " : " ,\n        ";
-    text += "[ rdfs:label " + turtleString(valueText(table, index, static_cast<float>(value))) +
-            " ; rdf:value " + turtleNumber(static_cast<float>(value)) + " ]";
+    text += "[ rdfs:label " + turtleString(valueText(table, index, static_cast<float>(value))) + " ; rdf:value " +
+            turtleNumber(static_cast<float>(value)) + " ]";
   }
   return text + " ;\n";
 }
@@ -100,7 +100,8 @@ std::string portKind(uint32_t index) {
 std::string parameterPortText(const ParameterTable& table, int32_t index) {
   const Parameter& parameter = table.descriptor(index);
   const bool output = lv2port::isStatusParameter(index);
-  std::string text = output ? "    a lv2:OutputPort , lv2:ControlPort ;\n" : "    a lv2:InputPort , lv2:ControlPort ;\n";
+  std::string text =
+      output ? "    a lv2:OutputPort , lv2:ControlPort ;\n" : "    a lv2:InputPort , lv2:ControlPort ;\n";
   text += "    lv2:index " + std::to_string(index) + " ;\n";
   text += "    lv2:symbol " + turtleString(parameter.id) + " ;\n";
   text += "    lv2:name " + turtleString(parameter.name) + " ;\n";

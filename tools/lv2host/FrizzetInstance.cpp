@@ -19,7 +19,8 @@ PortLayout frizzetPorts() {
   layout.defaults.assign(lv2port::count, 0.0f);
   ParameterTable table;
   buildParameterTable(table);
-  for (int32_t i = 0; i < table.count(); ++i) layout.defaults[static_cast<size_t>(i)] = table.descriptor(i).defaultValue;
+  for (int32_t i = 0; i < table.count(); ++i)
+    layout.defaults[static_cast<size_t>(i)] = table.descriptor(i).defaultValue;
   layout.defaults[lv2port::enabled] = 1.0f;
   return layout;
 }
