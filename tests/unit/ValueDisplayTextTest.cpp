@@ -78,7 +78,7 @@ TEST_F(ValueDisplayText, ProgramNamesComeFromTheBankTheBankParameterSelects) {
 TEST_F(ValueDisplayText, LoadedShowsTheCurrentNameShortened) {
   EXPECT_EQ(text(param::loaded, 0.0f, nullptr), "Frizzet");
   EXPECT_EQ(text(param::loaded, 0.5f, nullptr, std::string(36, 'n')), std::string(36, 'n'));
-  EXPECT_EQ(text(param::loaded, 0.5f, nullptr, std::string(37, 'n')), std::string(35, 'n') + "~");
+  EXPECT_EQ(text(param::loaded, 0.5f, nullptr, std::string(37, 'n')), std::string(35, 'n').append("~"));
   EXPECT_EQ(text(param::loaded, 0.5f, nullptr, ""), "");
 }
 
@@ -114,8 +114,8 @@ TEST_F(ValueDisplayText, IndicesWithGenericTextsAreNotHandled) {
 TEST(ShortenDisplayText, CutsTextsOf37CharactersOrMore) {
   EXPECT_EQ(shortenDisplayText(""), "");
   EXPECT_EQ(shortenDisplayText(std::string(36, 'a')), std::string(36, 'a'));
-  EXPECT_EQ(shortenDisplayText(std::string(37, 'a')), std::string(35, 'a') + "~");
-  EXPECT_EQ(shortenDisplayText(std::string(200, 'a')), std::string(35, 'a') + "~");
+  EXPECT_EQ(shortenDisplayText(std::string(37, 'a')), std::string(35, 'a').append("~"));
+  EXPECT_EQ(shortenDisplayText(std::string(200, 'a')), std::string(35, 'a').append("~"));
 }
 
 TEST(SyncedTimeText, LengthsInBarsForEachTiming) {
