@@ -2,29 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
+#include "tests/support/SceneInput.h"
 #include "tools/vsthost/FrizzetWorker.h"
 
 namespace lv2host {
-namespace {
-
-// A tone and noise, the same for every scene.
-void makeInput(int64_t start, int32_t frames, uint32_t& noise, float* left, float* right) {
-  for (int32_t i = 0; i < frames; ++i) {
-    noise ^= noise << 13;
-    noise ^= noise >> 17;
-    noise ^= noise << 5;
-    const float white = float(noise >> 8) / 16777216.0f - 0.5f;
-    const float tone = 0.4f * float(std::sin(0.031 * double(start + i)));
-    left[i] = tone + 0.3f * white;
-    right[i] = 0.8f * tone - 0.2f * white;
-  }
-}
-
-}  // namespace
-
 Renders renderTwins(const TwinScene& scene, const std::function<void(vsthost::LoadedPlugin&)>& setUpVst,
                     const std::function<std::unique_ptr<Instance>(Host&)>& makeLv2) {
   Renders out;
@@ -48,7 +31,7 @@ Renders renderTwins(const TwinScene& scene, const std::function<void(vsthost::Lo
   for (int block = 0; done < scene.frames; ++block) {
     const auto size = static_cast<int32_t>(
         std::min<int64_t>(scene.blocks[static_cast<size_t>(block) % scene.blocks.size()], scene.frames - done));
-    makeInput(done, size, noise, inLeft.data(), inRight.data());
+    makeSceneInput(done, size, noise, inLeft.data(), inRight.data());
     std::copy_n(inLeft.data(), size, lv2->input(0));
     std::copy_n(inRight.data(), size, lv2->input(1));
     for (const Note& note : scene.notes) {
