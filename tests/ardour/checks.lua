@@ -144,6 +144,28 @@ function M.start_engine()
             AudioEngine:set_backend("None (Dummy)", "", "") ~= nil and AudioEngine:start(false) == 0)
 end
 
+-- A new session on the dummy backend, with the stereo track "fx" that plays noise.
+function M.new_session(folder)
+  M.start_engine()
+  local session = create_session(folder, M.SESSION_NAME, M.SAMPLE_RATE)
+  M.require("Ardour creates a session in " .. folder, session ~= nil)
+  local fx = session:new_audio_track(2, 2, nil, 1, "fx", ARDOUR.PresentationInfo.max_order,
+                                     ARDOUR.TrackMode.Normal, true):front()
+  fx:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(session, "ACE Noise"), 0, nil, true)
+  return session, fx
+end
+
+-- The saved session reopened, and the Frizzet insert on its track "fx".
+function M.reopen_session(folder)
+  M.start_engine()
+  local session = load_session(folder, M.SESSION_NAME)
+  M.require("Ardour reopens the saved session", session ~= nil)
+  local fx = session:route_by_name("fx")
+  local insert = not fx:isnil() and M.frizzet_on(fx)
+  M.require("Frizzet is back on the stereo track", insert)
+  return session, insert
+end
+
 -- The last line of a script that ran to its end.
 function M.finish()
   print("session script finished")

@@ -15,14 +15,9 @@ local FACTORY_PROGRAMS = {
 local REASONABLE_SYNTH = "https://community.ardour.org/node/7596"  -- Ardour's own LV2 instrument
 local NOTE_START, NOTE_BEATS = 5, 2  -- the region's note, in beats from the start of the session
 
-t.start_engine()
-local session = create_session(folder, t.SESSION_NAME, t.SAMPLE_RATE)
-t.require("Ardour creates a session in " .. folder, session ~= nil)
+local session, fx = t.new_session(folder)
 
 -- The stereo track --------------------------------------------------------------------------------
-local fx = session:new_audio_track(2, 2, nil, 1, "fx", ARDOUR.PresentationInfo.max_order,
-                                   ARDOUR.TrackMode.Normal, true):front()
-fx:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(session, "ACE Noise"), 0, nil, true)
 local processor = ARDOUR.LuaAPI.new_plugin(session, "Frizzet", ARDOUR.PluginType.LXVST, "")
 t.require("Ardour offers Frizzet as a VST plug-in", not processor:isnil())
 t.require("Frizzet goes on the stereo track", fx:add_processor_by_index(processor, 1, nil, true) == 0)

@@ -12,13 +12,7 @@ local URI = "urn:mossglade:frizzet"
 local PORTS = 919  -- 911 parameters, four audio ports, time, MIDI, notify, bypass
 local PRESETS = 12
 
-t.start_engine()
-local session = create_session(folder, t.SESSION_NAME, t.SAMPLE_RATE)
-t.require("Ardour creates a session in " .. folder, session ~= nil)
-
-local fx = session:new_audio_track(2, 2, nil, 1, "fx", ARDOUR.PresentationInfo.max_order,
-                                   ARDOUR.TrackMode.Normal, true):front()
-fx:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(session, "ACE Noise"), 0, nil, true)
+local session, fx = t.new_session(folder)
 local processor = ARDOUR.LuaAPI.new_plugin(session, URI, ARDOUR.PluginType.LV2, "")
 t.require("Ardour offers the LV2 Frizzet", not processor:isnil())
 t.require("Frizzet goes on the stereo track", fx:add_processor_by_index(processor, 1, nil, true) == 0)

@@ -7,12 +7,7 @@ local here = debug.getinfo(1, "S").source:match("^@(.*/)") or "./"
 local t = dofile(here .. "checks.lua")
 local folder = arg[1]
 
-t.start_engine()
-local session = load_session(folder, t.SESSION_NAME)
-t.require("Ardour reopens the saved session", session ~= nil)
-local fx = session:route_by_name("fx")
-local insert = not fx:isnil() and t.frizzet_on(fx)
-t.require("Frizzet is back on the stereo track", insert)
+local session, insert = t.reopen_session(folder)
 
 ARDOUR.LuaAPI.usleep(300000)
 t.check("the ports come back (Volume 0.8, Pan 0.25, Bank 1, Trigger Host)",

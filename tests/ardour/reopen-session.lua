@@ -9,12 +9,7 @@ local folder = arg[1]
 
 local SNAPSHOT = "reopened"
 
-t.start_engine()
-local session = load_session(folder, t.SESSION_NAME)
-t.require("Ardour reopens the saved session", session ~= nil)
-local fx = session:route_by_name("fx")
-local insert = not fx:isnil() and t.frizzet_on(fx)
-t.require("Frizzet is back on the stereo track", insert)
+local session, insert = t.reopen_session(folder)
 local notes = session:route_by_name("notes")
 local gate = not notes:isnil() and t.frizzet_on(notes)
 t.require("Frizzet is back on the MIDI track", gate)
