@@ -8,6 +8,12 @@ target_compile_options(frizzet_options INTERFACE -Wall -Wextra -Wpedantic -Wshad
 option(FRIZZET_WARNINGS_AS_ERRORS "Treat compiler warnings in our own code as errors" OFF)
 if(FRIZZET_WARNINGS_AS_ERRORS)
   target_compile_options(frizzet_options INTERFACE -Werror)
+  # GCC 12's flow-based bounds warnings misfire on inlined std::string code (concatenations in
+  # tests at -O2 and above, more so under the sanitizers); they stay warnings.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(frizzet_options INTERFACE -Wno-error=array-bounds -Wno-error=stringop-overflow
+                                                     -Wno-error=stringop-overread -Wno-error=restrict)
+  endif()
 endif()
 # No fused multiply-adds: GCC fuses them on aarch64 by default, and whether a multiply and an add
 # are fused depends on how the code is arranged, so the same arithmetic written elsewhere would
@@ -17,12 +23,6 @@ target_compile_options(frizzet_options INTERFACE -ffp-contract=off)
 if(FRIZZET_SANITIZE)
   target_compile_options(frizzet_options INTERFACE -fsanitize=${FRIZZET_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(frizzet_options INTERFACE -fsanitize=${FRIZZET_SANITIZE})
-  # GCC's flow-based bounds warnings misfire on sanitizer-instrumented standard library code
-  # (std::string concatenation under ThreadSanitizer at -O2); they stay warnings there.
-  if(FRIZZET_WARNINGS_AS_ERRORS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(frizzet_options INTERFACE -Wno-error=array-bounds -Wno-error=stringop-overflow
-                                                     -Wno-error=stringop-overread -Wno-error=restrict)
-  endif()
 endif()
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|armv7)")

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t kSubBlock = 32;
 constexpr float kSilentLevel = 0.0001f;
 constexpr double kFadeInSeconds = 0.002;
 constexpr double kFadeOutSeconds = 0.004;
@@ -24,13 +23,24 @@ double effectiveTempo(double tempo) { return tempo > 1.0 && std::isfinite(tempo)
 // A device's fade level ramps in 2 ms up or 4 ms down.
 Engine::Fade advanceFade(fz::Module& device, bool plays, int32_t count, float sampleRate) {
   const float target = plays ? 1.0f : 0.0f;
+  const float from = device.level;
+  if (from == target) return {from, from, from <= kSilentLevel};
   // In double, so a 2 ms fade at 48 kHz is exactly three sub-blocks.
   const auto delta =
       static_cast<float>(count / ((plays ? kFadeInSeconds : kFadeOutSeconds) * static_cast<double>(sampleRate)));
-  const float from = device.level;
   const float to = target > from ? std::min(from + delta, target) : std::max(from - delta, target);
   device.level = to;
   return {from, to, to <= kSilentLevel && from <= kSilentLevel};
+}
+
+// The master mix, volume and pan of one channel, in place.
+void mixMaster(float* wet, const float* dry, int32_t count, float mix, float volume, float gain) {
+  for (int32_t i = 0; i < count; ++i) wet[i] = (mix * wet[i] + (1.0f - mix) * dry[i]) * volume * gain;
+}
+
+// The output guard: a sample at or beyond the limit, or NaN, becomes silence.
+void guardMaster(float* samples, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
 }
 
 Engine::OutputSettings outputSettings(const float* block) {
@@ -127,18 +137,17 @@ void Engine::process(float* left, float* right, int32_t frames, const float* pla
     order[static_cast<size_t>(n - 1)] = choiceIndex(plain[orderSlotIndex(n)], 0, kEffectDeviceCount - 1) + 1;
   }
 
-  for (int32_t o = 0; o < frames; o += kSubBlock) {
-    const int32_t count = std::min(frames - o, kSubBlock);
+  for (int32_t o = 0; o < frames; o += fz::kSubBlock) {
+    const int32_t count = std::min(frames - o, fz::kSubBlock);
     float* subLeft = left + o;
     float* subRight = right + o;
     const double pos =
         playing ? position + static_cast<double>(o) * beatTempo / samplesPerMinute : freeRunningPosition();
     runStepClock(plain, playing, pos);
 
-    float masterDryLeft[kSubBlock];
-    float masterDryRight[kSubBlock];
-    std::copy(subLeft, subLeft + count, masterDryLeft);
-    std::copy(subRight, subRight + count, masterDryRight);
+    float masterDryLeft[fz::kSubBlock];
+    float masterDryRight[fz::kSubBlock];
+    fz::copyStereo(subLeft, subRight, masterDryLeft, masterDryRight, count);
 
     runChain(subLeft, subRight, count, plain, order, context);
     applyMasterStage(subLeft, subRight, masterDryLeft, masterDryRight, count, plain);
@@ -165,18 +174,19 @@ void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count,
   context.parameters = block;
   context.type = t;
 
-  if (device.needsHistory() && buffer.mask >= 1) fz::writeHistory(buffer, left, right, count);
+  // Only the devices that draw on the past have a buffer (mask 0 otherwise), so most ask nothing.
+  if (buffer.mask >= 1 && device.needsHistory()) fz::writeHistory(buffer, left, right, count);
   const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
   if (plays && triggered[static_cast<size_t>(t)]) fz::startDevice(device, buffer, count, context);
   const Fade fade = advanceFade(device, plays, count, sampleRate);
-  const OutputSettings output = outputSettings(block);
 
   if (t == DeviceType::Delay) {
-    runDelaySend(left, right, count, context, fade, output);
+    if (fade.silent && delay.tailFinished()) return;
+    runDelaySend(left, right, count, context, fade, outputSettings(block));
   } else if (fade.silent) {
     device.elapsed += count;  // not heard, but its time since the start runs on
   } else {
-    runInsert(device, buffer, left, right, count, context, fade, output);
+    runInsert(device, buffer, left, right, count, context, fade, outputSettings(block));
   }
 }
 
@@ -184,10 +194,9 @@ void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count,
 // following the level ramp sample by sample.
 void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, float* left, float* right, int32_t count,
                        const fz::DeviceContext& context, const Fade& fade, const OutputSettings& output) {
-  float workLeft[kSubBlock];
-  float workRight[kSubBlock];
-  std::copy(left, left + count, workLeft);
-  std::copy(right, right + count, workRight);
+  float workLeft[fz::kSubBlock];
+  float workRight[fz::kSubBlock];
+  fz::copyStereo(left, right, workLeft, workRight, count);
   fz::runDevice(device, workLeft, workRight, count, context, buffer);
   fz::applyOutputStage(device, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
   for (int32_t i = 0; i < count; ++i) {
@@ -202,11 +211,9 @@ void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, floa
 // signal and keep sounding after the input has faded out, until they have died away.
 void Engine::runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
                           const OutputSettings& output) {
-  if (fade.silent && delay.tailFinished()) return;
-  float workLeft[kSubBlock];
-  float workRight[kSubBlock];
-  std::copy(left, left + count, workLeft);
-  std::copy(right, right + count, workRight);
+  float workLeft[fz::kSubBlock];
+  float workRight[fz::kSubBlock];
+  fz::copyStereo(left, right, workLeft, workRight, count);
   delay.processDelay(workLeft, workRight, count, context, fade.to);
   fz::applyOutputStage(delay, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
   for (int32_t i = 0; i < count; ++i) {
@@ -220,15 +227,12 @@ void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, c
   const float mix = plain[param::mix];
   const float volume = 2.0f * plain[param::volume];
   const fz::PanGains balance = fz::panGains(plain[param::pan]);
-  const float gainLeft = balance.left;
-  const float gainRight = balance.right;
-  const bool clip = plain[param::softClip] >= 0.5f;
-  const auto finish = [clip](float y) {
-    if (clip) y = fz::softClip(y);
-    return std::fabs(y) < kOutputLimit ? y : 0.0f;  // also turns NaN into silence
-  };
-  for (int32_t i = 0; i < count; ++i) {
-    left[i] = finish((mix * left[i] + (1.0f - mix) * dryLeft[i]) * volume * gainLeft);
-    right[i] = finish((mix * right[i] + (1.0f - mix) * dryRight[i]) * volume * gainRight);
+  mixMaster(left, dryLeft, count, mix, volume, balance.left);
+  mixMaster(right, dryRight, count, mix, volume, balance.right);
+  if (plain[param::softClip] >= 0.5f) {
+    fz::softClipRun(left, count);
+    fz::softClipRun(right, count);
   }
+  guardMaster(left, count);
+  guardMaster(right, count);
 }

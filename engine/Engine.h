@@ -103,6 +103,7 @@ class Engine {
   };
   void runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, float* left, float* right, int32_t count,
                  const fz::DeviceContext& context, const Fade& fade, const OutputSettings& output);
+  // The Delay while it is heard or its echoes still sound.
   void runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
                     const OutputSettings& output);
   // Master mix, volume, pan and soft clip over one sub-block, in place.

@@ -9,6 +9,7 @@ namespace {
 // Step positions this close below a whole number count as that number: the position arithmetic
 // may land a hair short of an exact step time, which would start the step a sub-block late.
 constexpr double kStepSnap = 1e-9;
+constexpr double kExactWhole = 9007199254740992.0;  // 2^53
 
 double snapToWholeStep(double u) {
   const double whole = std::ceil(u);
@@ -25,6 +26,9 @@ int32_t stepAt(double pos, int32_t divisions, int32_t total, float swing, bool l
   if (within >= 1.0 + 0.5 * static_cast<double>(swing)) idx += 1.0;
   if (!std::isfinite(idx)) return -1;
   if (loop) {
+    // idx is a whole number of at least 0: below 2^53 the integer remainder is fmod's, without
+    // the library call.
+    if (idx < kExactWhole) return static_cast<int32_t>(static_cast<int64_t>(idx) % total);
     double wrapped = std::fmod(idx, static_cast<double>(total));
     if (wrapped < 0.0) wrapped += total;
     return static_cast<int32_t>(wrapped);

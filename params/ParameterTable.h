@@ -2,7 +2,8 @@
 // The ordered parameter descriptors with one normalized value cell each. Cells are shared by the
 // host's threads, the audio thread and the library worker without a lock: every cell is a relaxed
 // atomic float that always holds a value within 0..1. The cells are one array; it grows only while
-// the table is built, before any other thread can see it, and never moves afterwards.
+// the table is built, before any other thread can see it, and never moves afterwards. Beside the
+// cells, one flag per cell says it was stored since the audio thread last converted it.
 
 #include <atomic>
 #include <cstdint>
@@ -36,9 +37,27 @@ class ParameterTable {
   // drel::Plugin::setPlain and ParameterValues::setPlain, nobody is told.
   void setPlain(int32_t index, float plainValue);
 
+  // Writes plain(index) of every cell stored since the last call (of every cell at the first call)
+  // into values[index], for the indices below valueCount; the other entries keep what they hold,
+  // which is what converting them again would give. So the array holds the plain value of every
+  // cell, as converting all of them would give, and a store made meanwhile is converted by the
+  // next call. For one reader only, the audio thread, since it clears the flags; no lock, no
+  // allocation.
+  void convertChanged(float* values, int32_t valueCount);
+
  private:
+  static constexpr int32_t kFlagBits = 32;
+  // Marks the cell stored; the release pairs with convertChanged's acquire, so the value is seen
+  // with its flag.
+  void flagStored(int32_t index);
+
   std::vector<Parameter> descriptors;
   std::unique_ptr<std::atomic<float>[]> cells;
+  // Bit index % 32 of word index / 32: the cell was stored and is not converted yet.
+  std::unique_ptr<std::atomic<uint32_t>[]> storedFlags;
+  // Bit w % 32 of word w / 32: word w of storedFlags may have bits set, so a block in which
+  // nothing was stored reads one word.
+  std::unique_ptr<std::atomic<uint32_t>[]> storedWords;
   size_t cellCapacity = 0;
   std::unordered_map<std::string, int32_t> indexById;
 };

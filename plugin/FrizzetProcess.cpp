@@ -51,8 +51,7 @@ void routeStereoInputs(const drel::ProcessContext& context, float* left, float* 
 }  // namespace
 
 void Frizzet::process(const drel::ProcessContext& context) noexcept {
-  const int32_t parameterCount = std::min(parameters.count(), kParameterCount);
-  for (int32_t i = 0; i < parameterCount; ++i) plainValues[static_cast<size_t>(i)] = parameters.plain(i);
+  parameters.convertChanged(plainValues.data(), kParameterCount);
 
   for (int32_t e = 0; context.events != nullptr && e < context.numEvents; ++e) {
     const drel::MidiEvent& event = context.events[e];

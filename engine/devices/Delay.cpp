@@ -61,6 +61,18 @@ void Delay::reset() {
   quietSamples = int64_t(lineMask) + 1;
 }
 
+Delay::Settings Delay::settingsFor(const DeviceContext& context) {
+  Settings settled{};
+  settled.time = stepTime(context, DelaySlot::Time);
+  // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
+  settled.glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
+  // Away from the middle, Spread makes one side's time up to 1.5 times longer.
+  const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
+  settled.factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
+  settled.factorRight = 1.0 + 0.5 * double(std::max(s, 0.0f));
+  return settled;
+}
+
 void Delay::processDelay(float* left, float* right, int32_t count, const DeviceContext& context, float inputLevel) {
   peak = 0.0f;
   if (count < 1) return;
@@ -69,47 +81,147 @@ void Delay::processDelay(float* left, float* right, int32_t count, const DeviceC
     std::fill(right, right + count, 0.0f);
     return;
   }
-  const double maxDelay = double(lineMask - kLineGuard);
-  const double target = std::min(stepTime(context, DelaySlot::Time), maxDelay);
-  // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
-  const double glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
-  // Away from the middle, Spread makes one side's time up to 1.5 times longer.
-  const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
-  const double factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
-  const double factorRight = 1.0 + 0.5 * double(std::max(s, 0.0f));
-  const float sendGain = inputLevel * deviceParameter(context, DelaySlot::Send);
-  const float feedback = kMaximumFeedback * deviceParameter(context, DelaySlot::Feedback);
-  const float returnGain = deviceParameter(context, DelaySlot::Return);
-  const int32_t mask = lineMask;
-  const int64_t lineLength = int64_t(mask) + 1;
-  float* const lineL = lineLeft.data();
-  float* const lineR = lineRight.data();
+  const Settings& settled = settings.get(context, settingsFor);
+  Run run{};
+  run.maxDelay = double(lineMask - kLineGuard);
+  run.target = std::min(settled.time, run.maxDelay);
+  run.glide = settled.glide;
+  run.factorLeft = settled.factorLeft;
+  run.factorRight = settled.factorRight;
+  run.sendGain = inputLevel * deviceParameter(context, DelaySlot::Send);
+  run.feedback = kMaximumFeedback * deviceParameter(context, DelaySlot::Feedback);
+  run.returnGain = deviceParameter(context, DelaySlot::Return);
 
-  double time = smoothedTime;
-  int64_t index = writeIndex;
-  int64_t quiet = quietSamples;
   float maximum = 0.0f;
-  for (int32_t i = 0; i < count; ++i) {
-    time += (target - time) * glide;
-    const double position = double(index);
-    const float yL = readLine(lineL, mask, position - std::min(factorLeft * time, maxDelay), index, validFrom);
-    const float yR = readLine(lineR, mask, position - std::min(factorRight * time, maxDelay), index, validFrom);
-    const float wL = lineInput(left[i] * sendGain + feedback * yL);
-    const float wR = lineInput(right[i] * sendGain + feedback * yR);
-    lineL[index & mask] = wL;
-    lineR[index & mask] = wR;
-    left[i] = returnGain * yL;
-    right[i] = returnGain * yR;
-    const float out = std::fabs(yL) + std::fabs(yR);
-    maximum = std::max(maximum, out);
-    const float loudest = std::max({std::fabs(wL), std::fabs(wR), std::fabs(yL), std::fabs(yR)});
-    quiet = loudest > kSilence ? 0 : quiet + 1;
-    ++index;
+  for (int32_t offset = 0; offset < count; offset += kSubBlock) {
+    maximum = std::max(maximum, delayRun(left + offset, right + offset, std::min(count - offset, kSubBlock), run));
+  }
+  quietSamples = std::min(quietSamples, int64_t(lineMask) + 1);
+  peak = maximum;
+}
+
+float Delay::delayRun(float* left, float* right, int32_t count, const Run& run) {
+  // The delay time glides towards its target sample by sample; once a step no longer moves it,
+  // it stands still for the rest of the run.
+  double times[kSubBlock];
+  double time = smoothedTime;
+  if (time + (run.target - time) * run.glide == time) {
+    std::fill_n(times, count, time);
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      time += (run.target - time) * run.glide;
+      times[i] = time;
+    }
   }
   smoothedTime = time;
-  writeIndex = index;
-  quietSamples = std::min(quiet, lineLength);
-  peak = maximum;
+
+  // Where each sample reads, and whether every read lies before the run's first write.
+  double readLeft[kSubBlock];
+  double readRight[kSubBlock];
+  bool readsBefore = true;
+  const auto beforeFirstWrite = double(writeIndex - 1);
+  for (int32_t i = 0; i < count; ++i) {
+    const auto position = double(writeIndex + i);
+    readLeft[i] = position - std::min(run.factorLeft * times[i], run.maxDelay);
+    readRight[i] = position - std::min(run.factorRight * times[i], run.maxDelay);
+    readsBefore &= (readLeft[i] < beforeFirstWrite) & (readRight[i] < beforeFirstWrite);
+  }
+  return readsBefore ? delayRunInStages(left, right, count, run, readLeft, readRight)
+                     : delayRunSampleBySample(left, right, count, run, readLeft, readRight);
+}
+
+// A delay shorter than the run reads what the run itself writes: one sample after the other.
+float Delay::delayRunSampleBySample(float* left, float* right, int32_t count, const Run& run, const double* readLeft,
+                                    const double* readRight) {
+  const int32_t mask = lineMask;
+  float* const lineL = lineLeft.data();
+  float* const lineR = lineRight.data();
+  float maximum = 0.0f;
+  for (int32_t i = 0; i < count; ++i) {
+    const int64_t index = writeIndex + i;
+    const float yL = readLine(lineL, mask, readLeft[i], index, validFrom);
+    const float yR = readLine(lineR, mask, readRight[i], index, validFrom);
+    const float wL = lineInput(left[i] * run.sendGain + run.feedback * yL);
+    const float wR = lineInput(right[i] * run.sendGain + run.feedback * yR);
+    lineL[index & mask] = wL;
+    lineR[index & mask] = wR;
+    left[i] = run.returnGain * yL;
+    right[i] = run.returnGain * yR;
+    maximum = std::max(maximum, trackQuiet(wL, wR, yL, yR));
+  }
+  writeIndex += count;
+  return maximum;
+}
+
+// Every read lies before the run's first write, so the reads, the line inputs, the writes and
+// the outputs each go through the run on their own, the arithmetic in loops that vectorize.
+float Delay::delayRunInStages(float* left, float* right, int32_t count, const Run& run, const double* readLeft,
+                              const double* readRight) {
+  const int32_t mask = lineMask;
+  float* const lineL = lineLeft.data();
+  float* const lineR = lineRight.data();
+  float yL[kSubBlock];
+  float yR[kSubBlock];
+  if (!readSteadily(lineL, readLeft, count, yL)) {
+    for (int32_t i = 0; i < count; ++i) yL[i] = readLine(lineL, mask, readLeft[i], writeIndex + i, validFrom);
+  }
+  if (!readSteadily(lineR, readRight, count, yR)) {
+    for (int32_t i = 0; i < count; ++i) yR[i] = readLine(lineR, mask, readRight[i], writeIndex + i, validFrom);
+  }
+  float wL[kSubBlock];
+  float wR[kSubBlock];
+  for (int32_t i = 0; i < count; ++i) {
+    wL[i] = left[i] * run.sendGain + run.feedback * yL[i];
+    wR[i] = right[i] * run.sendGain + run.feedback * yR[i];
+  }
+  softClipRun(wL, count);
+  softClipRun(wR, count);
+  for (int32_t i = 0; i < count; ++i) {
+    wL[i] = wL[i] == wL[i] ? wL[i] : 0.0f;  // as lineInput: a NaN is dropped
+    wR[i] = wR[i] == wR[i] ? wR[i] : 0.0f;
+  }
+  // The writes, in at most two copies: up to the end of the line, then from its start.
+  const auto start = static_cast<int32_t>(writeIndex & mask);
+  const int32_t first = std::min(count, mask + 1 - start);
+  copyStereo(wL, wR, lineL + start, lineR + start, first);
+  copyStereo(wL + first, wR + first, lineL, lineR, count - first);
+  for (int32_t i = 0; i < count; ++i) {
+    left[i] = run.returnGain * yL[i];
+    right[i] = run.returnGain * yR[i];
+  }
+  float maximum = 0.0f;
+  for (int32_t i = 0; i < count; ++i) maximum = std::max(maximum, trackQuiet(wL[i], wR[i], yL[i], yR[i]));
+  writeIndex += count;
+  return maximum;
+}
+
+bool Delay::readSteadily(const float* line, const double* reads, int32_t count, float* out) const {
+  const double first = reads[0];
+  if (!(first >= 1.0)) return false;
+  const double whole = std::floor(first);
+  const double fraction = first - whole;
+  const auto start = static_cast<int64_t>(whole);
+  if (start < validFrom) return false;
+  // Each read lies exactly one sample after the one before, so it is start + i + fraction. (From
+  // 1 on, a read within a sample of start + i differs from it exactly.)
+  bool steady = true;
+  for (int32_t i = 0; i < count; ++i) steady &= reads[i] - static_cast<double>(start + i) == fraction;
+  if (!steady) return false;
+  float window[kSubBlock + 1];
+  const int32_t mask = lineMask;
+  const auto slot = static_cast<int32_t>(start & mask);
+  const int32_t beforeEnd = std::min(count + 1, mask + 1 - slot);
+  std::copy_n(line + slot, beforeEnd, window);
+  std::copy_n(line, count + 1 - beforeEnd, window + beforeEnd);
+  const auto f = static_cast<float>(fraction);
+  for (int32_t i = 0; i < count; ++i) out[i] = window[i] + (window[i + 1] - window[i]) * f;
+  return true;
+}
+
+float Delay::trackQuiet(float wL, float wR, float yL, float yR) {
+  const float loudest = std::max({std::fabs(wL), std::fabs(wR), std::fabs(yL), std::fabs(yR)});
+  quietSamples = loudest > kSilence ? 0 : quietSamples + 1;
+  return std::fabs(yL) + std::fabs(yR);
 }
 
 bool Delay::tailFinished() const { return quietSamples > int64_t(lineMask); }

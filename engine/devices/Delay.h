@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -31,6 +32,39 @@ class Delay final : public Module {
   // Consecutive samples in which nothing above the silence threshold was written or read. Empty
   // lines count as silent for a whole line length.
   int64_t quietSamples = 1;
+
+ private:
+  struct Settings {
+    double time;   // the Time setting in samples
+    double glide;  // share of the way to the target time per sample
+    double factorLeft;
+    double factorRight;
+  };
+  // What stays the same over one call.
+  struct Run {
+    double maxDelay;
+    double target;  // the delay time the glide goes to
+    double glide;
+    double factorLeft;
+    double factorRight;
+    float sendGain;
+    float feedback;
+    float returnGain;
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  // Up to kSubBlock samples in place; each returns the largest |left| + |right| delayed.
+  float delayRun(float* left, float* right, int32_t count, const Run& run);
+  float delayRunSampleBySample(float* left, float* right, int32_t count, const Run& run, const double* readLeft,
+                               const double* readRight);
+  float delayRunInStages(float* left, float* right, int32_t count, const Run& run, const double* readLeft,
+                         const double* readRight);
+  // Reads that advance by exactly one sample each from a stretch of the line that is valid
+  // throughout: one copy of the stretch and an interpolation that vectorizes. False, with
+  // nothing read, for any other reads.
+  bool readSteadily(const float* line, const double* reads, int32_t count, float* out) const;
+  // Counts a quiet sample (or starts counting again) and gives |yL| + |yR|.
+  float trackQuiet(float wL, float wR, float yL, float yR);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz

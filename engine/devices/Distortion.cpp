@@ -28,19 +28,9 @@ float shift(float y) {
   return 2.0f * std::fabs(y * (y * y + 27.0f) / (9.0f * y * y + 27.0f)) - 1.0f;
 }
 
-// The per-call constants shared by both channels.
-struct Shaping {
-  float drive;
-  float toneCoefficient;
-  float lowGain;
-  float highGain;
-  float dry;
-  float wet;  // Wet with the curve's makeup gain
-};
-
 // One channel with its tone and DC-blocker states.
 template <Curve curve>
-void shapeChannel(float* samples, int32_t count, float& toneState, float& dcState, const Shaping& s) {
+void shapeChannel(float* samples, int32_t count, float& toneState, float& dcState, const Distortion::Shaping& s) {
   float tone = toneState;
   float dc = dcState;
   for (int32_t i = 0; i < count; ++i) {
@@ -67,13 +57,13 @@ void shapeChannel(float* samples, int32_t count, float& toneState, float& dcStat
 }
 
 template <Curve curve>
-void shapeStereo(Distortion& device, float* left, float* right, int32_t count, const Shaping& s) {
+void shapeStereo(Distortion& device, float* left, float* right, int32_t count, const Distortion::Shaping& s) {
   shapeChannel<curve>(left, count, device.toneLeft, device.dcLeft, s);
   shapeChannel<curve>(right, count, device.toneRight, device.dcRight, s);
 }
 }  // namespace
 
-void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+Distortion::Shaping Distortion::shapingFor(const DeviceContext& context) {
   const auto mode = static_cast<Curve>(choiceIndex(deviceParameter(context, DistortionSlot::DistMode), Razor, Shift));
   const float drive = std::pow(10.0f, distortionDriveDecibels(deviceParameter(context, DistortionSlot::Drive)) / 20.0f);
   const float t = 2.0f * (deviceParameter(context, DistortionSlot::Tone) - 0.5f);
@@ -82,14 +72,18 @@ void Distortion::process(float* left, float* right, int32_t count, const DeviceC
   const float toneCoefficient = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * kToneSplitHz / context.sampleRate);
   // Folding and shifting keep the level up as drive rises, so those curves are turned down with it.
   const float makeup = mode == Fold || mode == Shift ? 0.9f / std::sqrt(std::max(0.25f * drive, 1.0f)) + 0.3f : 1.0f;
-  const Shaping s{drive,
-                  toneCoefficient,
-                  lowGain,
-                  highGain,
-                  deviceParameter(context, DistortionSlot::Dry),
-                  makeup * deviceParameter(context, DistortionSlot::Wet)};
+  return {mode,
+          drive,
+          toneCoefficient,
+          lowGain,
+          highGain,
+          deviceParameter(context, DistortionSlot::Dry),
+          makeup * deviceParameter(context, DistortionSlot::Wet)};
+}
 
-  switch (mode) {
+void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+  const Shaping& s = shaping.get(context, shapingFor);
+  switch (s.curve) {
     case Razor: shapeStereo<Razor>(*this, left, right, count, s); break;
     case Shape: shapeStereo<Shape>(*this, left, right, count, s); break;
     case Fold: shapeStereo<Fold>(*this, left, right, count, s); break;

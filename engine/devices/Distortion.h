@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -15,6 +16,21 @@ class Distortion final : public Module {
   float toneRight = 0.0f;
   float dcLeft = 0.0f;  // DC-blocker states of the "Shift" curve
   float dcRight = 0.0f;
+
+  // The curve and the constants its loop uses.
+  struct Shaping {
+    int32_t curve;
+    float drive;
+    float toneCoefficient;
+    float lowGain;
+    float highGain;
+    float dry;
+    float wet;  // Wet with the curve's makeup gain
+  };
+
+ private:
+  static Shaping shapingFor(const DeviceContext& context);
+  SlotSettings<Shaping> shaping;
 };
 
 }  // namespace fz

@@ -12,14 +12,23 @@ void Gater::trigger(const DeviceContext& /*context*/) {
   gateLevel = gateSteps != nullptr ? gateSteps[0] : 1.0f;
 }
 
-void Gater::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                    const HistoryBuffer& /*history*/) {
-  const double stepLength = stepTime(context, GaterSlot::StepTime);
-  const int32_t stepCount = gateStepCount(deviceParameter(context, GaterSlot::Steps));
+Gater::Settings Gater::settingsFor(const DeviceContext& context) {
+  Settings s{};
+  s.stepLength = stepTime(context, GaterSlot::StepTime);
+  s.stepCount = gateStepCount(deviceParameter(context, GaterSlot::Steps));
   // The glide time is a fraction of the gate step, at least 0.5 ms.
   const float smoothing = deviceParameter(context, GaterSlot::Smoothing);
-  const float tau = std::max(smoothing * static_cast<float>(stepLength) / context.sampleRate, 0.0005f);
-  const float glide = 1.0f - std::exp(-1.0f / (context.sampleRate * tau));
+  const float tau = std::max(smoothing * static_cast<float>(s.stepLength) / context.sampleRate, 0.0005f);
+  s.glide = 1.0f - std::exp(-1.0f / (context.sampleRate * tau));
+  return s;
+}
+
+void Gater::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                    const HistoryBuffer& /*history*/) {
+  const Settings& s = settings.get(context, settingsFor);
+  const double stepLength = s.stepLength;
+  const int32_t stepCount = s.stepCount;
+  const float glide = s.glide;
 
   const float* steps = gateSteps;
   float levelNow = gateLevel;

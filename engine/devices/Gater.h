@@ -2,6 +2,7 @@
 // Trance gate: a pattern of 2 to 16 gate levels stepped through at the Step Time rate and
 // applied as a smoothed gain.
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -14,6 +15,15 @@ class Gater final : public Module {
 
   float gateLevel = 1.0f;            // the current gain
   const float* gateSteps = nullptr;  // the 16 Gate Step plain values, set by the engine each block
+
+ private:
+  struct Settings {
+    double stepLength;  // samples per gate step
+    int32_t stepCount;
+    float glide;  // share of the way to the target level per sample
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz

@@ -5,6 +5,7 @@
 
 #include "params/ChoiceIndex.h"
 #include "params/DeviceUnits.h"
+#include "params/RoundHalfAway.h"
 
 namespace fz {
 
@@ -12,26 +13,71 @@ namespace {
 
 constexpr float kMinimumRate = 20.0f;
 
-// Mid-tread: zero is a level.
-float quantiseSigned(float x, float halfLevels) { return std::round(halfLevels * x) / halfLevels; }
+enum Quantiser { Signed, Unsigned };
 
-// Mid-rise: the levels lie halfway between the steps, so zero is not one of them and a full-scale
-// input lands half a step above 1.
-float quantiseUnsigned(float x, float levels) {
-  return (std::floor(levels * (0.5f * x + 0.5f)) + 0.5f) / levels * 2.0f - 1.0f;
+// Both channels (already within -1..1) quantised in place; scale is halfLevels for Signed and
+// levels for Unsigned. In loops of their own, which vectorize: the rounding of every sample, then
+// the division.
+template <Quantiser quantiser>
+void quantise(float* left, float* right, int32_t count, float scale) {
+  if constexpr (quantiser == Signed) {
+    // Mid-tread: zero is a level.
+    for (int32_t i = 0; i < count; ++i) {
+      left[i] = roundHalfAway(scale * left[i]);
+      right[i] = roundHalfAway(scale * right[i]);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      left[i] = left[i] / scale;
+      right[i] = right[i] / scale;
+    }
+  } else {
+    // Mid-rise: the levels lie halfway between the steps, so zero is not one of them and a
+    // full-scale input lands half a step above 1.
+    for (int32_t i = 0; i < count; ++i) {
+      left[i] = std::floor(scale * (0.5f * left[i] + 0.5f));
+      right[i] = std::floor(scale * (0.5f * right[i] + 0.5f));
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      left[i] = (left[i] + 0.5f) / scale * 2.0f - 1.0f;
+      right[i] = (right[i] + 0.5f) / scale * 2.0f - 1.0f;
+    }
+  }
 }
+
+// The hold phase's step per sample at a rate, kept between 20 Hz and the sample rate. Divided,
+// not multiplied by a reciprocal: a rate that divides the sample rate must land on exactly 1.
+double holdIncrement(float rate, float sampleRate) {
+  const float kept = rate < kMinimumRate ? kMinimumRate : std::min(rate, sampleRate);
+  return double(kept) / double(sampleRate);
+}
+
 }  // namespace
 
-void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
+  Settings s{};
   const float sampleRate = context.sampleRate;
   // 100 Hz at Rate 0 up to half the sample rate at Rate 1.
-  const float baseRate = 100.0f * std::pow(sampleRate / 200.0f, deviceParameter(context, LofiSlot::Rate));
-  const float levels = std::exp2(lofiBitDepth(deviceParameter(context, LofiSlot::Bits)));
-  const float halfLevels = 0.5f * levels;
-  const bool unsignedMode = choiceIndex(deviceParameter(context, LofiSlot::LofiMode), 0, 1) == 1;
-  const float fmOctaves = 12.0f * (deviceParameter(context, LofiSlot::FmDepth) - 0.5f);
-  const float attack = envelopeCoefficient(deviceParameter(context, LofiSlot::FmAttack), sampleRate);
-  const float release = envelopeCoefficient(deviceParameter(context, LofiSlot::FmRelease), sampleRate);
+  s.baseRate = 100.0f * std::pow(sampleRate / 200.0f, deviceParameter(context, LofiSlot::Rate));
+  s.levels = std::exp2(lofiBitDepth(deviceParameter(context, LofiSlot::Bits)));
+  s.halfLevels = 0.5f * s.levels;
+  s.unsignedMode = choiceIndex(deviceParameter(context, LofiSlot::LofiMode), 0, 1) == 1;
+  s.fmOctaves = 12.0f * (deviceParameter(context, LofiSlot::FmDepth) - 0.5f);
+  s.attack = envelopeCoefficient(deviceParameter(context, LofiSlot::FmAttack), sampleRate);
+  s.release = envelopeCoefficient(deviceParameter(context, LofiSlot::FmRelease), sampleRate);
+  // The hold clock's step at the base rate: the step whenever the envelope bends the rate by
+  // exactly 2^0 (FM Depth in the middle, or silence).
+  s.baseIncrement = holdIncrement(s.baseRate, sampleRate);
+  return s;
+}
+
+void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+  const Settings& s = settings.get(context, settingsFor);
+  const float sampleRate = context.sampleRate;
+  const float baseRate = s.baseRate;
+  const float fmOctaves = s.fmOctaves;
+  const float attack = s.attack;
+  const float release = s.release;
+  const double baseIncrement = s.baseIncrement;
 
   double p = phase;
   float heldL = holdLeft;
@@ -39,25 +85,20 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
   float env = envelope;
   for (int32_t i = 0; i < count; ++i) {
     env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), attack, release);
-    float rate = baseRate * std::exp2(fmOctaves * std::min(2.0f * env, 1.0f));
-    rate = rate < kMinimumRate ? kMinimumRate : std::min(rate, sampleRate);
-    // Divided, not multiplied by a reciprocal: a rate that divides the sample rate must land on
-    // exactly 1.
-    p += double(rate) / double(sampleRate);
+    const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
+    p += bend == 0.0f ? baseIncrement : holdIncrement(baseRate * std::exp2(bend), sampleRate);
     if (p >= 1.0) {
       heldL = left[i];
       heldR = right[i];
       p -= std::floor(p);
     }
-    const float xL = std::clamp(heldL, -1.0f, 1.0f);
-    const float xR = std::clamp(heldR, -1.0f, 1.0f);
-    if (unsignedMode) {
-      left[i] = quantiseUnsigned(xL, levels);
-      right[i] = quantiseUnsigned(xR, levels);
-    } else {
-      left[i] = quantiseSigned(xL, halfLevels);
-      right[i] = quantiseSigned(xR, halfLevels);
-    }
+    left[i] = std::clamp(heldL, -1.0f, 1.0f);
+    right[i] = std::clamp(heldR, -1.0f, 1.0f);
+  }
+  if (s.unsignedMode) {
+    quantise<Unsigned>(left, right, count, s.levels);
+  } else {
+    quantise<Signed>(left, right, count, s.halfLevels);
   }
   // A non-finite input must not stop the hold clock.
   phase = std::isfinite(p) ? p : 1.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -15,6 +16,20 @@ class Lofi final : public Module {
   float holdLeft = 0.0f;
   float holdRight = 0.0f;
   float envelope = 0.0f;  // follower of the mid signal's magnitude
+
+ private:
+  struct Settings {
+    float baseRate;  // hold rate before the envelope bends it, Hz
+    float levels;
+    float halfLevels;
+    bool unsignedMode;
+    float fmOctaves;
+    float attack;
+    float release;
+    double baseIncrement;  // hold phase step at the base rate
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz

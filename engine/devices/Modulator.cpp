@@ -9,17 +9,31 @@ namespace fz {
 
 void Modulator::trigger(const DeviceContext&) { phase = 0.0; }
 
-void Modulator::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
-  const float depth = deviceParameter(context, ModulatorSlot::Depth);
-  const float oscGain = deviceParameter(context, ModulatorSlot::OscVolume) * 0.5f;
-  const float dryGain = 1.0f - depth;
-  const float spreadOffset = deviceParameter(context, ModulatorSlot::Spread) - 0.5f;
+Modulator::Settings Modulator::settingsFor(const DeviceContext& context) {
+  Settings s{};
+  s.depth = deviceParameter(context, ModulatorSlot::Depth);
+  s.oscGain = deviceParameter(context, ModulatorSlot::OscVolume) * 0.5f;
+  s.dryGain = 1.0f - s.depth;
+  s.spreadOffset = deviceParameter(context, ModulatorSlot::Spread) - 0.5f;
   // 0.1 Hz at Freq 0 to 10 kHz at Freq 1, as cycles per sample.
-  const double baseIncrement =
+  s.baseIncrement =
       modulatorFrequency(double(deviceParameter(context, ModulatorSlot::Freq))) / double(context.sampleRate);
-  const float attack = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmAttack), context.sampleRate);
-  const float release = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmRelease), context.sampleRate);
-  const float fmOctaves = 16.0f * (deviceParameter(context, ModulatorSlot::FmDepth) - 0.5f);
+  s.attack = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmAttack), context.sampleRate);
+  s.release = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmRelease), context.sampleRate);
+  s.fmOctaves = 16.0f * (deviceParameter(context, ModulatorSlot::FmDepth) - 0.5f);
+  return s;
+}
+
+void Modulator::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+  const Settings& s = settings.get(context, settingsFor);
+  const float depth = s.depth;
+  const float oscGain = s.oscGain;
+  const float dryGain = s.dryGain;
+  const float spreadOffset = s.spreadOffset;
+  const double baseIncrement = s.baseIncrement;
+  const float attack = s.attack;
+  const float release = s.release;
+  const float fmOctaves = s.fmOctaves;
   constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
 
   double p = phase;
@@ -28,12 +42,15 @@ void Modulator::process(float* left, float* right, int32_t count, const DeviceCo
   for (int32_t i = 0; i < count; ++i) {
     envL = followEnvelope(envL, std::fabs(left[i]), attack, release);
     envR = followEnvelope(envR, std::fabs(right[i]), attack, release);
-    // The envelope saturates at 0.5: louder input bends the rate no further.
-    const float fm = std::exp2(fmOctaves * std::min(2.0f * std::max(envL, envR), 1.0f));
+    // The envelope saturates at 0.5: louder input bends the rate no further. A bend of 0 (FM
+    // Depth in the middle, or silence) is a factor of exactly 1.
+    const float bend = fmOctaves * std::min(2.0f * std::max(envL, envR), 1.0f);
+    const float fm = bend == 0.0f ? 1.0f : std::exp2(bend);
     p += double(fm) * baseIncrement;
     p -= std::floor(p);
     const float a = std::sin(twoPi * float(p));
-    const float b = std::sin(twoPi * float(p + double(spreadOffset)));
+    // Without Spread both channels share one oscillator: p is never -0, so p + 0 is p.
+    const float b = spreadOffset == 0.0f ? a : std::sin(twoPi * float(p + double(spreadOffset)));
     left[i] = left[i] * (depth * a + dryGain) + oscGain * a;
     right[i] = right[i] * (depth * b + dryGain) + oscGain * b;
   }

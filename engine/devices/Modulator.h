@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -16,6 +17,20 @@ class Modulator final : public Module {
   double phase = 0.0;         // oscillator phase in cycles, [0, 1)
   float envelopeLeft = 0.0f;  // followers of |left| and |right|
   float envelopeRight = 0.0f;
+
+ private:
+  struct Settings {
+    float depth;
+    float oscGain;
+    float dryGain;
+    float spreadOffset;    // phase of the right oscillator against the left, cycles
+    double baseIncrement;  // cycles per sample before the envelope bends the rate
+    float attack;
+    float release;
+    float fmOctaves;
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz

@@ -3,57 +3,25 @@
 
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
+#include "engine/devices/DerivedSettings.h"
+#include "engine/devices/DeviceContext.h"
+#include "engine/devices/HistoryBuffer.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
+#include "params/SelectBits.h"
 
 namespace fz {
 
-// What the engine hands every device call.
-struct DeviceContext {
-  float sampleRate = 44100.0f;
-  double samplesPerBar = 88200.0;     // 240 / tempo * sample rate
-  const float* parameters = nullptr;  // the 14 plain values of the device's block
-  uint32_t* generator = nullptr;      // the engine's shared random state
-  int32_t type = 0;                   // DeviceType of the device being called
+// The coefficients of the output filter (a trapezoidal state-variable filter).
+struct FilterCoefficients {
+  float a1 = 1.0f;
+  float a2 = 0.0f;
+  float a3 = 0.0f;
+  float k = 1.0f;
 };
 
-// Buffers that hold seconds of audio are sized for at most this rate; above it they hold
-// proportionally less time, which every reader already treats as silence further back.
-constexpr double kLargestBufferedRate = 384000.0;
-
-inline double bufferedRate(double sampleRate) {
-  return sampleRate < kLargestBufferedRate ? sampleRate : kLargestBufferedRate;
-}
-
-// The recent chain signal at a device's slot. Sample n lives at index n & mask. Samples written
-// before validFrom read as silence: a reset moves validFrom instead of clearing the buffer.
-struct HistoryBuffer {
-  std::vector<float> left;
-  std::vector<float> right;
-  int64_t writePos = 0;
-  int64_t validFrom = 0;
-  int32_t mask = 0;  // length - 1; 0 while unallocated
-};
-
-struct StereoSample {
-  float left;
-  float right;
-};
-
-// Interpolated read at position p (same count as writePos): silence before the oldest valid
-// sample, the newest sample at or beyond the newest.
-StereoSample readHistory(const HistoryBuffer& history, double p);
-
-// Appends count samples of both channels to the history.
-void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count);
-
-// The smallest power of two that holds the integer part of samples (at least 1, at most 2^30):
-// the length of a ring buffer for that many samples.
-int32_t ringLength(double samples);
-
-// State and coefficients of one channel of the output filter (a trapezoidal state-variable filter).
+// State and coefficients of one channel of the output filter.
 struct FilterChannel {
   float s1 = 0.0f;
   float s2 = 0.0f;
@@ -78,6 +46,8 @@ class Module {
   int64_t elapsed = 0;       // samples since the last trigger
   FilterChannel filterLeft;
   FilterChannel filterRight;
+  // The filter's coefficients for its Cutoff, Q and the sample rate.
+  DerivedSettings<FilterCoefficients, block::cutoff, 2> filterDesign;
 };
 
 // How the engine drives a device, sub-block by sub-block (the device tests drive it the same way):
@@ -100,7 +70,7 @@ float envelopeCoefficient(float x, float sampleRate);
 
 // One step of an envelope follower towards magnitude a.
 inline float followEnvelope(float env, float a, float attack, float release) {
-  const float coefficient = a > env ? attack : release;
+  const float coefficient = selectBits(a > env, attack, release);
   return env + (1.0f - coefficient) * (a - env);
 }
 
@@ -124,6 +94,21 @@ inline float softClip(float x) {
   if (x > 3.0f) return 1.0f;
   if (x < -3.0f) return -1.0f;
   return x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
+}
+
+// softClip over a run of at most kSubBlock samples, in place, in two loops that vectorize: the
+// curve for every sample first, then the choice. In one loop the compiler moves the division
+// behind the choice, where it can no longer do it for several samples at once.
+inline void softClipRun(float* samples, int32_t count) {
+  float curve[kSubBlock];
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = samples[i];
+    curve[i] = x * (x * x + 27.0f) / (9.0f * x * x + 27.0f);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = samples[i];
+    samples[i] = x > 3.0f ? 1.0f : (x < -3.0f ? -1.0f : curve[i]);
+  }
 }
 
 // Parameter k of the device block in the context, by number or by the device's slot name.

@@ -14,11 +14,24 @@ enum FilterType : int32_t {
   FilterBandStop = 4
 };
 
-void setCoefficients(FilterChannel& channel, double a1, double a2, double a3, double k) {
-  channel.a1 = static_cast<float>(a1);
-  channel.a2 = static_cast<float>(a2);
-  channel.a3 = static_cast<float>(a3);
-  channel.k = static_cast<float>(k);
+FilterCoefficients designFilter(const DeviceContext& context) {
+  const double sampleRate = context.sampleRate;
+  const double freq = 20.0 * std::pow(1000.0, static_cast<double>(context.parameters[block::cutoff]));
+  const double fc = freq < 10.0 ? 10.0 : std::fmin(freq, 0.45 * sampleRate);
+  const double g = std::tan(std::numbers::pi * fc / sampleRate);
+  const double q = std::fmax(0.5 * std::pow(40.0, static_cast<double>(context.parameters[block::q])), 0.05);
+  const double k = 1.0 / q;
+  const double a1 = 1.0 / (1.0 + g * (g + k));
+  const double a2 = g * a1;
+  const double a3 = g * a2;
+  return {static_cast<float>(a1), static_cast<float>(a2), static_cast<float>(a3), static_cast<float>(k)};
+}
+
+void setCoefficients(FilterChannel& channel, const FilterCoefficients& coefficients) {
+  channel.a1 = coefficients.a1;
+  channel.a2 = coefficients.a2;
+  channel.a3 = coefficients.a3;
+  channel.k = coefficients.k;
 }
 
 // One channel through the trapezoidal state-variable filter, in place.
@@ -58,17 +71,9 @@ void applyOutputStage(Module& device, float* left, float* right, int32_t count, 
                       const DeviceContext& context, float pan, float gain) {
   if (filterType > FilterBandStop) filterType = FilterBandStop;
   if (filterType >= FilterLowPass) {
-    const double sampleRate = context.sampleRate;
-    const double freq = 20.0 * std::pow(1000.0, static_cast<double>(context.parameters[block::cutoff]));
-    const double fc = freq < 10.0 ? 10.0 : std::fmin(freq, 0.45 * sampleRate);
-    const double g = std::tan(std::numbers::pi * fc / sampleRate);
-    const double q = std::fmax(0.5 * std::pow(40.0, static_cast<double>(context.parameters[block::q])), 0.05);
-    const double k = 1.0 / q;
-    const double a1 = 1.0 / (1.0 + g * (g + k));
-    const double a2 = g * a1;
-    const double a3 = g * a2;
-    setCoefficients(device.filterLeft, a1, a2, a3, k);
-    setCoefficients(device.filterRight, a1, a2, a3, k);
+    const FilterCoefficients& coefficients = device.filterDesign.get(context, designFilter);
+    setCoefficients(device.filterLeft, coefficients);
+    setCoefficients(device.filterRight, coefficients);
     runFilter(device.filterLeft, left, count, filterType);
     runFilter(device.filterRight, right, count, filterType);
   }

@@ -9,15 +9,19 @@ namespace {
 constexpr double kShortestRepeat = 32.0;
 constexpr double kLongestEdge = 64.0;
 
-// Repeat length for a repeat that begins t samples after the trigger.
-double lengthAt(const DeviceContext& context, double t) {
-  const double a = std::log(std::max(stepTime(context, RetriggerSlot::StartSpeed), kShortestRepeat));
-  const double b = std::log(std::max(stepTime(context, RetriggerSlot::EndSpeed), kShortestRepeat));
-  const double w = std::min(t / stepTime(context, RetriggerSlot::Transition), 1.0);
-  return std::exp(a + (b - a) * w);
+}  // namespace
+
+Retrigger::Settings Retrigger::settingsFor(const DeviceContext& context) {
+  return {std::log(std::max(stepTime(context, RetriggerSlot::StartSpeed), kShortestRepeat)),
+          std::log(std::max(stepTime(context, RetriggerSlot::EndSpeed), kShortestRepeat)),
+          stepTime(context, RetriggerSlot::Transition)};
 }
 
-}  // namespace
+double Retrigger::lengthAt(const DeviceContext& context, double t) {
+  const Settings& s = settings.get(context, settingsFor);
+  const double w = std::min(t / s.transition, 1.0);
+  return std::exp(s.logStart + (s.logEnd - s.logStart) * w);
+}
 
 void Retrigger::trigger(const DeviceContext& context) {
   repeatPhase = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -16,6 +17,17 @@ class Retrigger final : public Module {
   double repeatPhase = 0.0;   // samples into the current repeat
   double repeatLength = 0.0;  // length of the current repeat in samples
   int32_t repeatCount = 0;    // repeats started since the trigger
+
+ private:
+  struct Settings {
+    double logStart;    // log of the first repeat's length
+    double logEnd;      // log of the length the repeats glide to
+    double transition;  // samples of the glide
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  // Repeat length for a repeat that begins t samples after the trigger.
+  double lengthAt(const DeviceContext& context, double t);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz

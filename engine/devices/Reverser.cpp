@@ -14,14 +14,21 @@ void Reverser::trigger(const DeviceContext&) {
   direction = 1;
 }
 
-void Reverser::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                       const HistoryBuffer& history) {
+Reverser::Settings Reverser::settingsFor(const DeviceContext& context) {
   const double time = stepTime(context, ReverserSlot::Time);
   const double pointA = deviceParameter(context, ReverserSlot::PointA);
   const double pointB = deviceParameter(context, ReverserSlot::PointB);
   const double lo = time * std::min(pointA, pointB);
   double hi = time * std::max(pointA, pointB);
   if (hi - lo < kShortestBounce) hi = lo + kShortestBounce;
+  return {lo, hi};
+}
+
+void Reverser::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                       const HistoryBuffer& history) {
+  const Settings& s = settings.get(context, settingsFor);
+  const double lo = s.lo;
+  const double hi = s.hi;
   const double start = static_cast<double>(historyStart);
 
   for (int32_t i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -15,6 +16,14 @@ class Reverser final : public Module {
 
   double offset = 0.0;    // read position relative to historyStart
   int32_t direction = 1;  // +1 forward, -1 backward
+
+ private:
+  struct Settings {
+    double lo;  // the two turning points, samples after the trigger
+    double hi;
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz

@@ -33,18 +33,32 @@ void Stretcher::trigger(const DeviceContext& /*context*/) {
   spawnCountdown = 0.0;
 }
 
-void Stretcher::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                        const HistoryBuffer& history) {
-  const double rate = stretcherSpeed(static_cast<double>(deviceParameter(context, StretcherSlot::Speed)));
-  const double grainBase =
+Stretcher::Settings Stretcher::settingsFor(const DeviceContext& context) {
+  Settings s{};
+  s.rate = stretcherSpeed(static_cast<double>(deviceParameter(context, StretcherSlot::Speed)));
+  s.grainBase =
       0.004 * std::exp2(7.0 * static_cast<double>(deviceParameter(context, StretcherSlot::Grain))) * context.sampleRate;
   const float smoothing = deviceParameter(context, StretcherSlot::Smoothing);
-  const bool windowed = smoothing >= 0.02f;
-  const double edge = 0.5 * static_cast<double>(smoothing);
-  const double gmOctaves = 6.0 * (static_cast<double>(deviceParameter(context, StretcherSlot::GmDepth)) - 0.5);
-  const float attack = envelopeCoefficient(deviceParameter(context, StretcherSlot::GmAttack), context.sampleRate);
-  const float release = envelopeCoefficient(deviceParameter(context, StretcherSlot::GmRelease), context.sampleRate);
-  const double jitter = deviceParameter(context, StretcherSlot::Jitter);
+  s.windowed = smoothing >= 0.02f;
+  s.edge = 0.5 * static_cast<double>(smoothing);
+  s.gmOctaves = 6.0 * (static_cast<double>(deviceParameter(context, StretcherSlot::GmDepth)) - 0.5);
+  s.attack = envelopeCoefficient(deviceParameter(context, StretcherSlot::GmAttack), context.sampleRate);
+  s.release = envelopeCoefficient(deviceParameter(context, StretcherSlot::GmRelease), context.sampleRate);
+  s.jitter = deviceParameter(context, StretcherSlot::Jitter);
+  return s;
+}
+
+void Stretcher::process(float* left, float* right, int32_t count, const DeviceContext& context,
+                        const HistoryBuffer& history) {
+  const Settings& s = settings.get(context, settingsFor);
+  const double rate = s.rate;
+  const double grainBase = s.grainBase;
+  const bool windowed = s.windowed;
+  const double edge = s.edge;
+  const double gmOctaves = s.gmOctaves;
+  const float attack = s.attack;
+  const float release = s.release;
+  const double jitter = s.jitter;
   uint32_t& generator = *context.generator;
   const double firstPos = static_cast<double>(historyStart + elapsed);
   const auto start = static_cast<double>(historyStart);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -26,6 +27,20 @@ class Stretcher final : public Module {
   double sourcePos = 0.0;       // source position relative to historyStart, in samples
   double spawnCountdown = 0.0;  // samples until the next grain is started
   float envelope = 0.0f;        // envelope follower of the mid signal
+
+ private:
+  struct Settings {
+    double rate;       // source samples per output sample
+    double grainBase;  // grain length before the envelope bends it, samples
+    bool windowed;
+    double edge;  // fade length as a share of the grain
+    double gmOctaves;
+    float attack;
+    float release;
+    double jitter;
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz

@@ -21,11 +21,17 @@ void TapeStop::trigger(const DeviceContext& context) {
   tapeState = fromStandstill ? SpeedingUp : SlowingDown;
 }
 
+TapeStop::Settings TapeStop::settingsFor(const DeviceContext& context) {
+  return {static_cast<float>(1.0 / stepTime(context, TapeStopSlot::SlowDown)),
+          static_cast<float>(1.0 / stepTime(context, TapeStopSlot::SpeedUp))};
+}
+
 void TapeStop::process(float* left, float* right, int32_t count, const DeviceContext& context,
                        const HistoryBuffer& history) {
   const int32_t mode = playMode(context);
-  const float decrement = static_cast<float>(1.0 / stepTime(context, TapeStopSlot::SlowDown));
-  const float increment = static_cast<float>(1.0 / stepTime(context, TapeStopSlot::SpeedUp));
+  const Settings& s = settings.get(context, settingsFor);
+  const float decrement = s.decrement;
+  const float increment = s.increment;
   // "Stop" and "Start" end in their final state; the other two modes turn around.
   const bool oneWay = mode == Stop || mode == Start;
   const int32_t afterStop = oneWay ? Stopped : SpeedingUp;

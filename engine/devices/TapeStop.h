@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
 
 namespace fz {
@@ -19,6 +20,14 @@ class TapeStop final : public Module {
   double readPos = 0.0;  // history position being played
   float speed = 1.0f;    // playback speed 0..1
   int32_t tapeState = SlowingDown;
+
+ private:
+  struct Settings {
+    float decrement;  // speed lost per sample while slowing down
+    float increment;  // speed gained per sample while speeding up
+  };
+  static Settings settingsFor(const DeviceContext& context);
+  SlotSettings<Settings> settings;
 };
 
 }  // namespace fz

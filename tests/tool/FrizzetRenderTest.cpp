@@ -235,7 +235,7 @@ TEST_F(FrizzetTool, DrawsAPictureOfTheRender) {
 }
 
 TEST_F(FrizzetTool, EverySubcommandHasHelp) {
-  for (const char* command : {"info", "pattern", "render"}) {
+  for (const char* command : {"info", "pattern", "render", "bench"}) {
     SCOPED_TRACE(command);
     const ToolResult help = tool({command, "--help"});
     EXPECT_EQ(help.status, 0);

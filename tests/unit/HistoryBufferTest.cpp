@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/devices/Module.h"
 
@@ -49,6 +51,31 @@ TEST(ReadHistory, UnallocatedOrUndefinedPositionIsSilence) {
   EXPECT_EQ(fz::readHistory(empty, 5.0).right, 0.0f);
   const fz::HistoryBuffer history = rampHistory();
   EXPECT_EQ(fz::readHistory(history, std::nan("")).left, 0.0f);
+}
+
+TEST(WriteHistory, WrapsAroundTheRingAsWritingSampleBySampleWould) {
+  // Runs of every length from within the ring to more than it holds, starting anywhere.
+  for (const int64_t start : {0, 5, 15, 16, 33}) {
+    for (const int32_t count : {1, 7, 11, 16, 17, 40}) {
+      SCOPED_TRACE(std::to_string(start) + " + " + std::to_string(count));
+      fz::HistoryBuffer history = rampHistory();
+      history.writePos = start;
+      std::vector<float> left(static_cast<size_t>(count)), right(static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; ++i) {
+        left[size_t(i)] = 100.0f + float(i);
+        right[size_t(i)] = -100.0f - float(i);
+      }
+      fz::HistoryBuffer expected = history;
+      for (int32_t i = 0; i < count; ++i) {
+        expected.left[size_t((start + i) & 15)] = left[size_t(i)];
+        expected.right[size_t((start + i) & 15)] = right[size_t(i)];
+      }
+      fz::writeHistory(history, left.data(), right.data(), count);
+      EXPECT_EQ(history.writePos, start + count);
+      EXPECT_EQ(history.left, expected.left);
+      EXPECT_EQ(history.right, expected.right);
+    }
+  }
 }
 
 }  // namespace

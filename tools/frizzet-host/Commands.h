@@ -42,9 +42,20 @@ struct RenderOptions {
   bool quiet = false;
 };
 
+struct BenchOptions {
+  std::string pluginPath;
+  std::string library;
+  StateOptions state;
+  double seconds = 10.0;  // audio per run
+  double sampleRate = 48000.0;
+  int32_t blockSize = 256;
+  int32_t runs = 5;
+};
+
 int runInfo(const InfoOptions& options);
 int runPattern(const PatternOptions& options);
 int runRender(const RenderOptions& options);
+int runBench(const BenchOptions& options);
 
 // Points the plug-in's library search at the folder (FZ_SK_PATH), before any plug-in is loaded;
 // throws BadInput when it is not a folder. Nothing for an empty text.

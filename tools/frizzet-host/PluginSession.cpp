@@ -93,7 +93,7 @@ std::string applyState(vsthost::LoadedPlugin& plugin, const StateOptions& option
   if (!options.program.empty()) {
     plugin.setProgram(findProgram(plugin, options.program));
     playing.clear();
-  } else if (options.preset.empty() && plugin.numPrograms() > 0) {
+  } else if (options.preset.empty() && options.firstProgramByDefault && plugin.numPrograms() > 0) {
     // A fresh Frizzet has every step Off; the first program is what there is to hear.
     plugin.setProgram(0);
   }

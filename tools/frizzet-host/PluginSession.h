@@ -18,6 +18,9 @@ struct StateOptions {
   std::vector<std::string> sets;  // "ID=VALUE"
   std::string libraryBank;        // empty: none
   int32_t libraryProgram = 1;
+  // Without a program or a preset, the first program is selected (a fresh Frizzet plays
+  // nothing); false leaves the plug-in as it loaded.
+  bool firstProgramByDefault = true;
 };
 
 // Loads the library and calls its entry; throws BadInput when it is not a VST 2 plug-in.
@@ -27,8 +30,8 @@ std::unique_ptr<vsthost::LoadedPlugin> loadPlugin(const std::string& path);
 // worker has scanned and made its first passes, so that what follows is not undone by them.
 void preparePlugin(vsthost::LoadedPlugin& plugin, double sampleRate, int32_t blockSize);
 
-// Applies the options in this order: preset file, program (the first when neither is given),
-// library program, values. For Frizzet
+// Applies the options in this order: preset file, program (the first when neither is given and
+// firstProgramByDefault is set), library program, values. For Frizzet
 // it then waits for two more worker passes, so that the triggers set and the library loads the
 // selection asked for are done before any audio is processed. Throws BadInput or Failure.
 // Returns the name of what the plug-in now plays: the library program's, the preset's, or the

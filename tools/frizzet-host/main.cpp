@@ -1,7 +1,7 @@
 // frizzet-host: an offline host for VST 2 plug-ins. It describes a plug-in, shows Frizzet's step
-// pattern, and renders audio files or a built-in drum loop through a plug-in with a simulated
-// transport, MIDI notes, parameter changes and preset files. `frizzet-host SUBCOMMAND --help`
-// lists each subcommand's options.
+// pattern, renders audio files or a built-in drum loop through a plug-in with a simulated
+// transport, MIDI notes, parameter changes and preset files, and measures what a plug-in costs. `frizzet-host
+// SUBCOMMAND --help` lists each subcommand's options.
 
 #include <CLI/CLI.hpp>
 
@@ -77,17 +77,31 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   render->add_flag("--quiet", options.quiet, "No progress bar and only the output levels");
 }
 
+void addBenchCommand(CLI::App& app, tool::BenchOptions& options) {
+  auto* bench = app.add_subcommand(
+      "bench", "Measure the CPU time a plug-in takes per frame of generated stereo audio, transport playing");
+  bench->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
+  bench->add_option("--block", options.blockSize, "Block size, frames")->check(CLI::Range(1, 65536));
+  bench->add_option("--seconds", options.seconds, "Audio per measured run, seconds")->check(CLI::Range(0.001, 3600.0));
+  bench->add_option("--rate", options.sampleRate, "Sample rate, Hz")->check(CLI::Range(1000.0, 768000.0));
+  bench->add_option("--runs", options.runs, "Measured runs; the median and the spread of their costs are printed")
+      ->check(CLI::Range(1, 1000));
+  addStateOptions(*bench, options.state, options.library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"frizzet-host: describe VST 2 plug-ins and render audio through them offline"};
+  CLI::App app{"frizzet-host: describe VST 2 plug-ins, render audio through them offline and measure their cost"};
   app.require_subcommand(1);
   tool::InfoOptions info;
   tool::PatternOptions pattern;
   tool::RenderOptions render;
+  tool::BenchOptions bench;
   addInfoCommand(app, info);
   addPatternCommand(app, pattern);
   addRenderCommand(app, render);
+  addBenchCommand(app, bench);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -97,6 +111,7 @@ int main(int argc, char** argv) {
   try {
     if (app.got_subcommand("info")) return tool::runInfo(info);
     if (app.got_subcommand("pattern")) return tool::runPattern(pattern);
+    if (app.got_subcommand("bench")) return tool::runBench(bench);
     return tool::runRender(render);
   } catch (const tool::BadInput& error) {
     std::fprintf(stderr, "frizzet-host: %s\n", error.what());
