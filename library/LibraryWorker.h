@@ -4,28 +4,12 @@
 // choice changes, carries out the randomize triggers and mirrors the engine's step into the Step
 // and Active status values.
 
-#include <atomic>
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <thread>
 
-#include "library/PresetLibrary.h"
+#include "library/LibraryWork.h"
 #include "library/StopSignal.h"
-#include "params/ParameterValues.h"
-
-// What the worker may touch of its plug-in; everything else stays out of its reach.
-struct WorkerLinks {
-  ParameterValues values;                          // the value cells, written as a host would write them
-  const std::atomic<int32_t>& engineStep;          // the step being played, -1 when none
-  std::mutex& nameMutex;                           // guards currentName
-  std::string& currentName;                        // the name of the current program
-  std::atomic<bool>& skipReload;                   // set: take the current selection as applied
-  std::mutex& stateWriteMutex;                     // held while a load or a randomizer writes its values
-  std::function<void(const std::string&)> report;  // writes the scan's summary line
-};
+#include "library/WorkerLinks.h"
 
 class LibraryWorker {
  public:
@@ -46,14 +30,7 @@ class LibraryWorker {
  private:
   void run();
 
-  std::unique_ptr<WorkerLinks> links;
-  PresetLibrary library;
-  std::atomic<bool> libraryScanned{false};
+  std::unique_ptr<LibraryWork> work;
   StopSignal stopSignal;
   std::thread thread;
 };
-
-// The summary line of a finished scan.
-std::string librarySummary(const PresetLibrary& library);
-// The worker's first generator state from a monotonic clock reading in nanoseconds.
-uint32_t workerRandomSeed(uint64_t nanoseconds);

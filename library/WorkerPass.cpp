@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/Randomizers.h"
-#include "library/LibraryWorker.h"
 #include "library/SelectBank.h"
+#include "library/WorkerLinks.h"
 
 namespace {
 
@@ -30,12 +30,15 @@ void WorkerPass::run() {
     // From reading the selection to the last value written, so that a program selection or a
     // chunk restore made meanwhile comes after the load (and wins) instead of under it.
     const std::lock_guard<std::mutex> whole(links.stateWriteMutex);
-    applySelectionAndTriggers();
+    if (const std::optional<LoadRequest> request = takeSelection()) {
+      if (readLibraryProgram(*request, links.values.table(), *loadBuffer)) applyProgram(*loadBuffer);
+    }
+    serveTriggers();
   }
   mirrorStep();
 }
 
-void WorkerPass::applySelectionAndTriggers() {
+std::optional<LoadRequest> WorkerPass::takeSelection() {
   const Bank* bank = selectBank(library, links.values.plain(param::bank));
   const auto program = static_cast<int32_t>(std::lround(links.values.plain(param::program)));
 
@@ -45,60 +48,54 @@ void WorkerPass::applySelectionAndTriggers() {
     referenceBank = appliedBank;
     referenceProgram = appliedProgram;
   }
-  if (bank != nullptr && (bank != referenceBank || program != referenceProgram)) load(*bank, program);
-  serveTriggers();
-
   appliedBank = bank;
   appliedProgram = program;
   firstPass = false;
+  if (bank != nullptr && (bank != referenceBank || program != referenceProgram)) return LoadRequest{bank, program};
+  return std::nullopt;
 }
 
-void WorkerPass::load(const Bank& bank, int32_t program) {
-  std::string text;
-  if (!readBankFile(bank.path, text)) return;
-  const std::vector<ProgramSpan> spans = splitBank(text);
-  if (spans.empty()) return;
-  const int32_t count = static_cast<int32_t>(spans.size());
-  const ProgramSpan& span = spans[static_cast<size_t>(std::clamp(program, 1, count) - 1)];
-
-  ProgramValues& values = *valueBuffer;
-  const ParameterTable& table = links.values.table();
-  for (int32_t k = 0; k < kParameterCount; ++k) values[static_cast<size_t>(k)] = table.descriptor(k).defaultValue;
-  if (!parseProgram(text, span, values)) return;
-
+void WorkerPass::applyProgram(const LoadedProgram& program) {
   for (int32_t k = 0; k < kParameterCount; ++k) {
-    if (!keptOnLoad(k)) links.values.setPlain(k, values[static_cast<size_t>(k)]);
+    if (!keptOnLoad(k)) links.values.setPlain(k, program.values[static_cast<size_t>(k)]);
   }
-  setName(span.name.empty() ? bank.name : span.name);
+  setName(program.name);
   loadedCounter += kLoadedStep;
   if (loadedCounter > 1.0f) loadedCounter -= 1.0f;
   links.values.setNormalized(param::loaded, loadedCounter);
 }
 
-void WorkerPass::serveTriggers() {
+bool WorkerPass::serveTriggers() {
   ParameterValues& values = links.values;
+  bool served = false;
   if (triggerOn(param::randScene)) {
     randomScene(values, workerRandom);
     setName(kRandomSceneName);
+    served = true;
   }
   if (triggerOn(param::randPattern)) {
     randomPattern(values, workerRandom);
     values.setPlain(param::randPattern, 0.0f);
+    served = true;
   }
   if (triggerOn(param::mutate)) {
     randomizeDeviceSettings(values, workerRandom, kMutateAmount);
     mutatePattern(values, workerRandom);
     values.setPlain(param::mutate, 0.0f);
+    served = true;
   }
   if (triggerOn(param::clear)) {
     clearPatterns(values);
     values.setPlain(param::clear, 0.0f);
+    served = true;
   }
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
     if (!triggerOn(diceIndex(t))) continue;
     devicePattern(values, workerRandom, t);
     values.setPlain(diceIndex(t), 0.0f);
+    served = true;
   }
+  return served;
 }
 
 // Step shows the step being played (0 before playback); Active is 1 while the sequencer plays a
@@ -115,7 +112,4 @@ void WorkerPass::mirrorStep() {
 
 bool WorkerPass::triggerOn(int32_t index) const { return links.values.plain(index) >= 0.5f; }
 
-void WorkerPass::setName(const std::string& name) {
-  std::lock_guard<std::mutex> lock(links.nameMutex);
-  links.currentName = name;
-}
+void WorkerPass::setName(const std::string& name) { links.currentName.store(name); }

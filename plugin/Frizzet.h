@@ -1,6 +1,6 @@
 #pragma once
 // The concrete plug-in: the engine, the per-block plain values, the preset library, the current
-// program name and the library worker thread.
+// program name and the library's work, on a thread of its own or on threads its host lends it.
 
 #include <array>
 #include <atomic>
@@ -9,7 +9,9 @@
 #include <string>
 
 #include "library/LibraryWorker.h"
+#include "library/SharedName.h"
 #include "params/ParameterLayout.h"
+#include "plugin/HostedLibrary.h"
 #include "plugin/Plugin.h"
 
 class Engine;
@@ -17,18 +19,26 @@ class Engine;
 // Frames of a block processed when the host gives a single output buffer.
 constexpr int32_t kSingleOutputFrames = 8192;
 
-// Threads: the host's threads reach it through drel::Plugin; the library worker (started last
-// in construction, stopped first in destruction) writes values, the current name and reads the
-// engine's step through the links it is given.
+// Who runs the library's work: the plug-in's own worker thread, or the host (HostedLibrary), which
+// scans and reads files on a thread that may block and runs the rest on its audio thread.
+enum class LibraryThread { Own, Host };
+
+// Threads: the host's threads reach it through drel::Plugin; the library's work (its thread
+// started last in construction and stopped first in destruction) writes values, the current
+// name and reads the engine's step through the links it is given.
 class Frizzet final : public drel::Plugin {
  public:
-  Frizzet();
+  explicit Frizzet(LibraryThread libraryThread = LibraryThread::Own);
   ~Frizzet() override;
 
   // The name of the current program or preset: shown by the Loaded parameter, kept in the state
-  // chunk, replaced by library loads and random scenes. Any thread; guarded by its own mutex.
+  // chunk, replaced by library loads, random scenes and restored states. Read by any thread;
+  // written by one at a time (setCurrentName holds stateWriteMutex).
   std::string copyCurrentName() const;
   void setCurrentName(const std::string& newName);
+
+  // The library's work for the host to run; null when the plug-in runs it on its own thread.
+  HostedLibrary* hostedLibrary() { return hosted.get(); }
 
  private:
   bool prepare(double sampleRate, int32_t maxBlockSize) override;
@@ -37,7 +47,8 @@ class Frizzet final : public drel::Plugin {
   void writeState(std::vector<uint8_t>& out) override;
   void readState(const uint8_t* bytes, size_t size) override;
   bool getParameterDisplay(int32_t index, char* text, float plain) override;
-  void startLibraryWorker();
+  WorkerLinks libraryLinks();
+  const PresetLibrary* scannedLibrary() const;
 
   std::unique_ptr<Engine> engine;
   // The engine's buffers are sized for the sample rate; while not (a failed allocation), blocks
@@ -49,10 +60,10 @@ class Frizzet final : public drel::Plugin {
   // Set by construction and by a restored own block; the worker then takes the current Bank and
   // Program selection as applied instead of loading it.
   std::atomic<bool> skipReload{true};
-  mutable std::mutex nameMutex;
-  std::string currentName = "Frizzet";
-  // Started last in construction and stopped first in destruction: it uses the engine, the
-  // value cells and the current name.
+  SharedName currentName{"Frizzet"};
+  // One of them runs the library's work. The worker is started last in construction and stopped
+  // first in destruction: it uses the engine, the value cells and the current name.
+  std::unique_ptr<HostedLibrary> hosted;
   LibraryWorker worker;
   // The right channel of a single-output host is processed here and thrown away. One instance
   // never processes on two threads at once, so one buffer per instance suffices.

@@ -9,7 +9,7 @@ bool Frizzet::getParameterDisplay(int32_t index, char* text, float plain) {
     return false;
   }
   const std::string loadedName = index == param::loaded ? copyCurrentName() : std::string();
-  const DisplaySources sources{parameters, worker.scannedLibrary(), loadedName};
+  const DisplaySources sources{parameters, scannedLibrary(), loadedName};
   const std::optional<std::string> display = parameterDisplayText(index, plain, sources);
   if (!display) {
     return false;

@@ -6,7 +6,7 @@
 #include "plugin/FourCharCode.h"
 #include "plugin/Log.h"
 
-Frizzet::Frizzet() {
+Frizzet::Frizzet(LibraryThread libraryThread) {
   description.name = "Frizzet";
   description.vendor = "MOSSGLADE";
   description.uniqueId = drel::fourCharCode('M', 'g', 'F', 'z');
@@ -27,15 +27,26 @@ Frizzet::Frizzet() {
     drel::logMessage("Frizzet: parameter count mismatch %d vs %d", parameters.count(), kParameterCount);
   }
   programs = buildFactoryPrograms(parameters);
-  startLibraryWorker();
+  if (libraryThread == LibraryThread::Host) {
+    hosted = std::make_unique<HostedLibrary>(libraryLinks(), clockRandomSeed());
+  } else {
+    worker.start(libraryLinks());
+  }
 }
 
 Frizzet::~Frizzet() { worker.stop(); }
 
-void Frizzet::startLibraryWorker() {
-  worker.start({ParameterValues(parameters, [this](int32_t index, float plain) { parameterChanged(index, plain); }),
-                engine->currentStep, nameMutex, currentName, skipReload, stateWriteMutex,
-                [](const std::string& line) { drel::logMessage("%s", line.c_str()); }});
+WorkerLinks Frizzet::libraryLinks() {
+  return {ParameterValues(parameters, [this](int32_t index, float plain) { parameterChanged(index, plain); }),
+          engine->currentStep,
+          currentName,
+          skipReload,
+          stateWriteMutex,
+          [](const std::string& line) { drel::logMessage("%s", line.c_str()); }};
+}
+
+const PresetLibrary* Frizzet::scannedLibrary() const {
+  return hosted ? hosted->scannedLibrary() : worker.scannedLibrary();
 }
 
 bool Frizzet::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
@@ -51,12 +62,9 @@ bool Frizzet::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
 
 void Frizzet::reset() noexcept { engine->reset(); }
 
-std::string Frizzet::copyCurrentName() const {
-  std::lock_guard<std::mutex> lock(nameMutex);
-  return currentName;
-}
+std::string Frizzet::copyCurrentName() const { return currentName.load(); }
 
 void Frizzet::setCurrentName(const std::string& newName) {
-  std::lock_guard<std::mutex> lock(nameMutex);
-  currentName = newName;
+  const std::lock_guard<std::mutex> whole(stateWriteMutex);
+  currentName.store(newName);
 }

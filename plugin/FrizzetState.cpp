@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "plugin/Frizzet.h"
 
@@ -14,11 +16,11 @@ constexpr size_t kMaxStoredNameLength = 200;
 }  // namespace
 
 void Frizzet::writeState(std::vector<uint8_t>& out) {
-  std::lock_guard<std::mutex> lock(nameMutex);
-  const size_t nameLength = std::min(currentName.size(), kMaxStoredNameLength);
+  const std::string name = currentName.load();
+  const size_t nameLength = std::min(name.size(), kMaxStoredNameLength);
   out.assign(std::begin(kStateMagic), std::end(kStateMagic));
   out.push_back(static_cast<uint8_t>(nameLength));
-  out.insert(out.end(), currentName.begin(), currentName.begin() + nameLength);
+  out.insert(out.end(), name.begin(), name.begin() + nameLength);
 }
 
 void Frizzet::readState(const uint8_t* bytes, size_t size) {
@@ -29,7 +31,5 @@ void Frizzet::readState(const uint8_t* bytes, size_t size) {
   if (std::memcmp(bytes, kStateMagic, sizeof kStateMagic) != 0) return;
   const size_t nameLength = bytes[4];
   if (size < kStateHeaderSize + nameLength) return;
-  std::string restoredName(reinterpret_cast<const char*>(bytes + kStateHeaderSize), nameLength);
-  std::lock_guard<std::mutex> lock(nameMutex);
-  currentName = std::move(restoredName);
+  currentName.store(std::string_view(reinterpret_cast<const char*>(bytes + kStateHeaderSize), nameLength));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "params/ParameterTable.h"
@@ -28,6 +29,13 @@ void writeDisplayText(char* text, std::string_view value);
 struct ChunkView {
   const uint8_t* data = nullptr;
   size_t size = 0;
+};
+
+// A state chunk read and checked whole, ready to be applied: the cell value of each entry that
+// names a parameter, in the chunk's order, and the plug-in's own block (empty when it has none).
+struct ParsedChunk {
+  std::vector<std::pair<int32_t, float>> cells;  // parameter index, normalized value
+  std::vector<uint8_t> ownBlock;
 };
 
 // What a plug-in says about itself; set by the concrete plug-in's constructor, read by the
@@ -97,6 +105,13 @@ class Plugin {
   ChunkView getChunk();
   // Restores a state; false, with nothing changed, when the bytes are no state chunk.
   bool setChunk(const void* bytes, size_t size);
+  // setChunk in two steps, for a boundary that reads a state on one thread and swaps it in on the
+  // audio thread. parseChunk reads and checks the bytes without changing anything (any thread; it
+  // allocates); false when they are no state chunk. applyChunk stores the values and the own block
+  // and asks for a reset, allocating nothing (as long as readState allocates nothing): on the audio
+  // thread, or on another one while no block runs.
+  bool parseChunk(const void* bytes, size_t size, ParsedChunk& parsed) const;
+  void applyChunk(const ParsedChunk& parsed);
 
   const PluginIdentity& identity() const { return description; }
 
@@ -112,7 +127,8 @@ class Plugin {
   virtual void process(const ProcessContext& context) noexcept = 0;
   // Called after every value stored through this class, with the value's plain value.
   virtual void parameterChanged(int32_t /*index*/, float /*plain*/) {}
-  // The plug-in's own block of the state chunk.
+  // The plug-in's own block of the state chunk. readState runs where applyChunk runs, which may be
+  // the audio thread.
   virtual void writeState(std::vector<uint8_t>& /*out*/) {}
   virtual void readState(const uint8_t* /*bytes*/, size_t /*size*/) {}
   // Writes the value text of a parameter into text (kTextBufferSize bytes); false when not handled.

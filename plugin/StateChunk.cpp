@@ -93,14 +93,22 @@ ChunkView Plugin::getChunk() {
 }
 
 bool Plugin::setChunk(const void* data, size_t size) {
+  ParsedChunk parsed;
+  if (!parseChunk(data, size, parsed)) return false;
+  const std::lock_guard<std::mutex> whole(stateWriteMutex);
+  applyChunk(parsed);
+  return true;
+}
+
+bool Plugin::parseChunk(const void* data, size_t size, ParsedChunk& parsed) const {
   if (data == nullptr || size < kHeaderSize) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (std::memcmp(bytes, kChunkMagic, sizeof kChunkMagic) != 0) return false;
   const uint32_t formatVersion = readLittleEndian32(bytes + 4);
   const uint32_t count = readLittleEndian32(bytes + 8);
 
-  // A chunk cut inside an entry is refused before anything is applied, so a refused chunk never
-  // leaves the plug-in half restored.
+  // A chunk cut inside an entry is refused before anything is taken from it, so a refused chunk
+  // never leaves the plug-in half restored.
   ChunkEntry entry;
   size_t position = kHeaderSize;
   for (uint32_t k = 0; k < count; ++k) {
@@ -108,7 +116,8 @@ bool Plugin::setChunk(const void* data, size_t size) {
   }
   const size_t entriesEnd = position;
 
-  const std::lock_guard<std::mutex> whole(stateWriteMutex);
+  parsed.cells.clear();
+  parsed.cells.reserve(count);
   position = kHeaderSize;
   int32_t likelyIndex = 0;
   for (uint32_t k = 0; k < count; ++k) {
@@ -118,18 +127,26 @@ bool Plugin::setChunk(const void* data, size_t size) {
     if (!std::isfinite(entry.plain)) continue;
     const int32_t index = findParameter(parameters, entry.id, likelyIndex);
     if (index < 0) continue;
-    storeNormalized(index, restoredNormalized(parameters.descriptor(index), entry));
+    parsed.cells.emplace_back(index, restoredNormalized(parameters.descriptor(index), entry));
     likelyIndex = index + 1;
   }
 
   // A missing, empty or overlong own block is no error.
+  parsed.ownBlock.clear();
   if (size - entriesEnd >= 4) {
     const uint32_t blockLength = readLittleEndian32(bytes + entriesEnd);
     const size_t blockStart = entriesEnd + 4;
-    if (blockLength > 0 && blockLength <= size - blockStart) readState(bytes + blockStart, blockLength);
+    if (blockLength > 0 && blockLength <= size - blockStart) {
+      parsed.ownBlock.assign(bytes + blockStart, bytes + blockStart + blockLength);
+    }
   }
-  resetPending.store(true, std::memory_order_release);
   return true;
+}
+
+void Plugin::applyChunk(const ParsedChunk& parsed) {
+  for (const auto& [index, normalized] : parsed.cells) storeNormalized(index, normalized);
+  if (!parsed.ownBlock.empty()) readState(parsed.ownBlock.data(), parsed.ownBlock.size());
+  resetPending.store(true, std::memory_order_release);
 }
 
 }  // namespace drel

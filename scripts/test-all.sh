@@ -2,9 +2,10 @@
 # Installs what the build needs on Debian 12, builds the native (AddressSanitizer and
 # UndefinedBehaviorSanitizer), ThreadSanitizer, aarch64 and armhf configurations, runs every test
 # in each (the ARM ones under qemu-user), makes the Debian packages for amd64, arm64 and armhf and
-# checks them, runs the plug-in in Ardour 7 (from the Release build the packages are made of) and
-# runs each fuzz target (the state chunk reader, the bank file reader, parameter texts, event
-# lists and sequences of host operations) for 20 seconds each.
+# checks them, runs the LV2 edition in Debian's lilv-utils, runs both editions in Ardour 7 (from
+# the Release build the packages are made of) and runs each fuzz target (the state chunk reader,
+# the bank file reader, parameter texts, event lists and sequences of host operations) for 20
+# seconds each.
 #
 #   bash scripts/test-all.sh
 #
@@ -23,7 +24,7 @@ PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qe
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
           lsp-plugins-vst dpf-plugins-vst binutils locales
           libsndfile1-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libsmf-dev pkg-config
-          dpkg-dev file)
+          dpkg-dev file lv2-dev sordi lilv-utils liblilv-dev)
 # The packages are made from these builds (native-release is built for them alone), each with the
 # Debian architecture of its target.
 PACKAGE_BUILDS=(native-release:amd64 aarch64:arm64 armhf:armhf)
@@ -123,17 +124,18 @@ fuzz_all() {
   note_time "fuzz" "$since"
 }
 
-# Frizzet in Ardour 7 from Debian's packages: its VST 2 scanner and two headless sessions
-# (tests/ardour/run.sh). Ardour cannot load a sanitized build, so it gets the Release plug-in that
-# the packages are made of. Where Ardour cannot be installed the run says so and is skipped; in CI
-# it fails.
+# Frizzet in Ardour 7 from Debian's packages: its VST 2 scanner and two headless sessions with
+# each edition (tests/ardour/run.sh). Ardour cannot load a sanitized build, so it gets the Release
+# plug-ins that the packages are made of. Where Ardour cannot be installed the run says so and is
+# skipped; in CI it fails.
 ardour_stage() {
   local dir="$BUILD_ROOT/native-release" log="$BUILD_ROOT/ardour.log" since summary status=0
   since=$(date +%s)
   echo "== ardour: install Ardour 7, run the Release plug-in of $dir"
   bash "$SOURCE_DIR/scripts/install-packages.sh" ardour || echo "== ardour: the package ardour could not be installed"
-  cmake --build "$dir" -j"$JOBS" --target Frizzet
-  bash "$SOURCE_DIR/tests/ardour/run.sh" "$dir/Frizzet.so" "$BUILD_ROOT/ardour-work" 2>&1 | tee "$log" || status=1
+  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet_lv2_bundle
+  bash "$SOURCE_DIR/tests/ardour/run.sh" "$dir/Frizzet.so" "$BUILD_ROOT/ardour-work" "$dir/lv2/Frizzet.lv2" 2>&1 \
+    | tee "$log" || status=1
   note_time "ardour" "$since"
 
   summary=$(grep -E '^ardour: ' "$log" | tail -1 || true)
@@ -154,7 +156,7 @@ package_all() {
   echo "== packages: native-release build in $dir"
   cmake --preset native-release -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
     >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; echo "== packages: configure failed"; exit 1; }
-  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet-host
+  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet_lv2_bundle frizzet-host
   rm -rf "$out"
   mkdir -p "$out"
   local entry build arch runtime
@@ -172,20 +174,38 @@ package_all() {
       || { cat "$BUILD_ROOT/$build/cpack.log"; echo "== packages: cpack failed in $build"; exit 1; }
     cp "$BUILD_ROOT/$build"/packages/*.deb "$out/"
   done
-  local log="$out/check.log" summary
+  local log="$out/check.log"
   bash "$SOURCE_DIR/tests/package/check-packages.sh" "$out"/*.deb 2>&1 | tee "$log" || true
-  summary=$(grep -E '^package-check: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1 || true)
+  count_checks packages package-check "$log"
+  note_time "packages" "$since"
+}
+
+# Adds the counts of a log's last line "PREFIX: N passed, M failed" to the totals (a missing line
+# counts as one failure).
+count_checks() {  # count_checks STAGE PREFIX LOG
+  local summary failed
+  summary=$(grep -E "^$2: [0-9]+ passed, [0-9]+ failed\$" "$3" | tail -1 || true)
   if [ -z "$summary" ]; then
     failed_total=$((failed_total + 1))
-    failed_presets+=("packages")
-  else
-    passed_total=$((passed_total + $(sed -E 's/.*: ([0-9]+) passed.*/\1/' <<<"$summary")))
-    local failed
-    failed=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$summary")
-    failed_total=$((failed_total + failed))
-    [ "$failed" -eq 0 ] || failed_presets+=("packages")
+    failed_presets+=("$1")
+    return
   fi
-  note_time "packages" "$since"
+  passed_total=$((passed_total + $(sed -E 's/.*: ([0-9]+) passed.*/\1/' <<<"$summary")))
+  failed=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$summary")
+  failed_total=$((failed_total + failed))
+  [ "$failed" -eq 0 ] || failed_presets+=("$1")
+}
+
+# The LV2 bundle of the Release build in Debian's lilv-utils (tests/lv2-tools/run.sh); the checks
+# count as tests.
+lv2_tools_stage() {
+  local dir="$BUILD_ROOT/native-release" log="$BUILD_ROOT/lv2-tools.log" since
+  since=$(date +%s)
+  echo "== lv2-tools: lv2ls, lv2info, lv2apply and lv2bench on the bundle of $dir"
+  bash "$SOURCE_DIR/tests/lv2-tools/run.sh" "$dir/lv2/Frizzet.lv2" "$dir/tools/frizzet-host" "$dir/Frizzet.so" 2>&1 \
+    | tee "$log" || true
+  count_checks lv2-tools lv2-tools "$log"
+  note_time "lv2-tools" "$since"
 }
 
 # The tests of number reading run under a locale with a decimal comma; it is generated here.
@@ -205,6 +225,7 @@ for preset in "${PRESETS[@]}"; do
   build_and_test "$preset"
 done
 package_all
+lv2_tools_stage
 ardour_stage
 fuzz_all
 

@@ -85,6 +85,49 @@ function M.locate(session, beats)
   return M.eventually(function() return session:transport_sample() == math.floor(beats * M.SAMPLES_PER_BEAT) end)
 end
 
+-- The bytes of a base64 text (Ardour keeps plug-in state in that form).
+local BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+function M.decode_base64(text)
+  local values = {}
+  for i = 1, #BASE64 do values[BASE64:sub(i, i)] = i - 1 end
+  local bytes, bits, count = {}, 0, 0
+  for c in text:gmatch("[%w%+/]") do
+    bits, count = (bits << 6) | values[c], count + 6
+    if count >= 8 then
+      count = count - 8
+      bytes[#bytes + 1] = string.char((bits >> count) & 0xFF)
+      bits = bits & ((1 << count) - 1)
+    end
+  end
+  return table.concat(bytes)
+end
+
+-- Host mode on the track's insert: Active 0 while the transport stands; rolling, audio comes out,
+-- Step moves and Active is 1. Host is the first choice, 0 in either edition.
+function M.play_in_host_mode(session, track, insert)
+  M.set(insert, M.TRIGGER, M.HOST)
+  M.check("Active is 0 in Host mode while the transport stands",
+          M.eventually(function() return M.get(insert, M.ACTIVE) == 0 end))
+  M.require("the transport rolls", M.roll(session))
+  M.check("audio comes out of the track", M.eventually(function() return M.peak(track) > -40 end), M.peak(track))
+  local steps, distinct = {}, 0
+  M.check("Step moves while the transport rolls", M.eventually(function()
+    local step = M.get(insert, M.STEP)
+    if not steps[step] then steps[step], distinct = true, distinct + 1 end
+    return distinct >= 4
+  end), distinct .. " values")
+  M.check("Active is 1 while the transport rolls", M.get(insert, M.ACTIVE) == 1)
+end
+
+-- Volume 0 silences the track; Volume 0.8 (and Pan 0.25) bring the audio back.
+function M.silence_and_back(track, insert)
+  M.set(insert, M.VOLUME, 0)
+  M.check("Volume 0 silences the track", M.eventually(function() return M.peak(track) < -90 end), M.peak(track))
+  M.set(insert, M.VOLUME, 0.8)
+  M.set(insert, M.PAN, 0.25)
+  M.check("audio comes back at Volume 0.8", M.eventually(function() return M.peak(track) > -40 end), M.peak(track))
+end
+
 -- The Frizzet insert on a track, or nil.
 function M.frizzet_on(route)
   local i = 0
@@ -99,6 +142,28 @@ end
 function M.start_engine()
   M.require("the \"None (Dummy)\" backend starts",
             AudioEngine:set_backend("None (Dummy)", "", "") ~= nil and AudioEngine:start(false) == 0)
+end
+
+-- A new session on the dummy backend, with the stereo track "fx" that plays noise.
+function M.new_session(folder)
+  M.start_engine()
+  local session = create_session(folder, M.SESSION_NAME, M.SAMPLE_RATE)
+  M.require("Ardour creates a session in " .. folder, session ~= nil)
+  local fx = session:new_audio_track(2, 2, nil, 1, "fx", ARDOUR.PresentationInfo.max_order,
+                                     ARDOUR.TrackMode.Normal, true):front()
+  fx:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(session, "ACE Noise"), 0, nil, true)
+  return session, fx
+end
+
+-- The saved session reopened, and the Frizzet insert on its track "fx".
+function M.reopen_session(folder)
+  M.start_engine()
+  local session = load_session(folder, M.SESSION_NAME)
+  M.require("Ardour reopens the saved session", session ~= nil)
+  local fx = session:route_by_name("fx")
+  local insert = not fx:isnil() and M.frizzet_on(fx)
+  M.require("Frizzet is back on the stereo track", insert)
+  return session, insert
 end
 
 -- The last line of a script that ran to its end.

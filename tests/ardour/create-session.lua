@@ -15,14 +15,9 @@ local FACTORY_PROGRAMS = {
 local REASONABLE_SYNTH = "https://community.ardour.org/node/7596"  -- Ardour's own LV2 instrument
 local NOTE_START, NOTE_BEATS = 5, 2  -- the region's note, in beats from the start of the session
 
-t.start_engine()
-local session = create_session(folder, t.SESSION_NAME, t.SAMPLE_RATE)
-t.require("Ardour creates a session in " .. folder, session ~= nil)
+local session, fx = t.new_session(folder)
 
 -- The stereo track --------------------------------------------------------------------------------
-local fx = session:new_audio_track(2, 2, nil, 1, "fx", ARDOUR.PresentationInfo.max_order,
-                                   ARDOUR.TrackMode.Normal, true):front()
-fx:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(session, "ACE Noise"), 0, nil, true)
 local processor = ARDOUR.LuaAPI.new_plugin(session, "Frizzet", ARDOUR.PluginType.LXVST, "")
 t.require("Ardour offers Frizzet as a VST plug-in", not processor:isnil())
 t.require("Frizzet goes on the stereo track", fx:add_processor_by_index(processor, 1, nil, true) == 0)
@@ -52,18 +47,7 @@ t.check("loading the preset \"Digicore Dice\" sets its Seed 777",
 t.check("Ardour names the loaded preset", plugin:last_preset().label == "Digicore Dice", plugin:last_preset().label)
 
 -- The transport in Host mode.
-t.set(insert, t.TRIGGER, t.HOST)
-t.check("Active is 0 in Host mode while the transport stands",
-        t.eventually(function() return t.get(insert, t.ACTIVE) == 0 end))
-t.require("the transport rolls", t.roll(session))
-t.check("audio comes out of the track", t.eventually(function() return t.peak(fx) > -40 end), t.peak(fx))
-local steps, distinct = {}, 0
-t.check("the Step value moves while the transport rolls", t.eventually(function()
-  local step = t.get(insert, t.STEP)
-  if not steps[step] then steps[step], distinct = true, distinct + 1 end
-  return distinct >= 4
-end), distinct .. " values")
-t.check("Active is 1 while the transport rolls", t.get(insert, t.ACTIVE) == 1)
+t.play_in_host_mode(session, fx, insert)
 
 -- A library program through Bank: the second bank's only program has Volume 0.35.
 t.set(insert, t.BANK, 1)
@@ -71,12 +55,8 @@ t.check("Bank at the second bank loads its program", t.eventually(function()
   return t.near(t.get(insert, t.VOLUME), 0.35) and t.near(t.get(insert, t.LOADED), t.LOADED_STEP)
 end), string.format("Volume %g, Loaded %g", t.get(insert, t.VOLUME), t.get(insert, t.LOADED)))
 
-t.set(insert, t.VOLUME, 0)
-t.check("Volume 0 silences the track", t.eventually(function() return t.peak(fx) < -90 end), t.peak(fx))
--- Changed after the library program: the saved session must keep these.
-t.set(insert, t.VOLUME, 0.8)
-t.set(insert, t.PAN, 0.25)
-t.check("audio comes back at Volume 0.8", t.eventually(function() return t.peak(fx) > -40 end), t.peak(fx))
+-- Leaves Volume 0.8 and Pan 0.25, changed after the library program: the saved session must keep them.
+t.silence_and_back(fx, insert)
 
 t.require("the transport stops", t.stop(session))
 t.check("Active is 0 once the transport stops", t.eventually(function() return t.get(insert, t.ACTIVE) == 0 end))

@@ -9,28 +9,7 @@ local folder = arg[1]
 
 local SNAPSHOT = "reopened"
 
-local BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-local function decode_base64(text)
-  local values = {}
-  for i = 1, #BASE64 do values[BASE64:sub(i, i)] = i - 1 end
-  local bytes, bits, count = {}, 0, 0
-  for c in text:gmatch("[%w%+/]") do
-    bits, count = (bits << 6) | values[c], count + 6
-    if count >= 8 then
-      count = count - 8
-      bytes[#bytes + 1] = string.char((bits >> count) & 0xFF)
-      bits = bits & ((1 << count) - 1)
-    end
-  end
-  return table.concat(bytes)
-end
-
-t.start_engine()
-local session = load_session(folder, t.SESSION_NAME)
-t.require("Ardour reopens the saved session", session ~= nil)
-local fx = session:route_by_name("fx")
-local insert = not fx:isnil() and t.frizzet_on(fx)
-t.require("Frizzet is back on the stereo track", insert)
+local session, insert = t.reopen_session(folder)
 local notes = session:route_by_name("notes")
 local gate = not notes:isnil() and t.frizzet_on(notes)
 t.require("Frizzet is back on the MIDI track", gate)
@@ -59,7 +38,7 @@ file:close()
 local name = "Bravo One"
 local found = nil
 for program, encoded in xml:gmatch('<chunk program="(%-?%d+)">([^<]*)</chunk>') do
-  if decode_base64(encoded):find("FRZ1" .. string.char(#name) .. name, 1, true) then found = program end
+  if t.decode_base64(encoded):find("FRZ1" .. string.char(#name) .. name, 1, true) then found = program end
 end
 t.check("the reopened Frizzet's state holds the library program's name \"" .. name .. "\"", found ~= nil)
 t.check("and the number of the program selected before saving", found == "2", found)

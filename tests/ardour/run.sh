@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Frizzet in Ardour 7, a real host: its VST 2 scanner indexes the plug-in, then two headless
 # Ardour sessions (ardour7-lua with the "None (Dummy)" backend) use it and save, close and
-# reopen the session. Every check prints "ok - ..." or "not ok - ...", and the last line is
+# reopen the session; given the LV2 bundle too, two more sessions do the same with the LV2
+# edition. Every check prints "ok - ..." or "not ok - ...", and the last line is
 # "ardour: N passed, M failed" (or "ardour: skipped: REASON" where Ardour is not installed; in CI,
 # where the variable CI is set, a missing Ardour is a failure instead).
 #
-#   bash tests/ardour/run.sh PATH/TO/Frizzet.so [WORK_FOLDER]
+#   bash tests/ardour/run.sh PATH/TO/Frizzet.so [WORK_FOLDER [PATH/TO/Frizzet.lv2]]
 #
 # The plug-in must be built without sanitizers (Ardour cannot load such a build). Ardour's caches
 # and settings go to a HOME of its own inside WORK_FOLDER (by default a new temporary folder),
@@ -28,11 +29,12 @@ finish() {
   exit $((failed == 0 ? 0 : 1))
 }
 
-if [ $# -lt 1 ] || [ ! -f "$1" ]; then
-  echo "usage: bash tests/ardour/run.sh PATH/TO/Frizzet.so [WORK_FOLDER]" >&2
+if [ $# -lt 1 ] || [ ! -f "$1" ] || { [ $# -ge 3 ] && [ ! -f "$3/manifest.ttl" ]; }; then
+  echo "usage: bash tests/ardour/run.sh PATH/TO/Frizzet.so [WORK_FOLDER [PATH/TO/Frizzet.lv2]]" >&2
   exit 2
 fi
 PLUGIN_SOURCE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+BUNDLE_SOURCE=${3:+$(cd "$3" && pwd)}
 
 if [ ! -x "$SCANNER" ] || ! command -v "$LUA_SESSION" >/dev/null; then
   if [ -n "${CI:-}" ]; then
@@ -45,13 +47,15 @@ fi
 
 WORK=${2:-$(mktemp -d /tmp/frizzet-ardour.XXXXXX)}
 mkdir -p "$WORK" && WORK=$(cd "$WORK" && pwd)  # Ardour needs absolute paths
-rm -rf "$WORK/home" "$WORK/vst" "$WORK/library" "$WORK/session"
-mkdir -p "$WORK/home" "$WORK/vst" "$WORK/library/Sets"
+rm -rf "$WORK/home" "$WORK/vst" "$WORK/lv2" "$WORK/library" "$WORK/session" "$WORK/lv2-session"
+mkdir -p "$WORK/home" "$WORK/vst" "$WORK/lv2" "$WORK/library/Sets"
 echo "== ardour: working in $WORK"
 
 # Ardour keeps its plug-in cache and settings below HOME (or the XDG folders when they are set).
 export HOME=$WORK/home XDG_CACHE_HOME=$WORK/home/.cache XDG_CONFIG_HOME=$WORK/home/.config
-export LXVST_PATH=$WORK/vst FZ_SK_PATH=$WORK/library
+# LV2 hosts take every entry of a folder in LV2_PATH for a bundle. The system's folder stays in
+# the path: it holds Ardour's Reasonable Synth (Debian's ardour-lv2-plugins).
+export LXVST_PATH=$WORK/vst LV2_PATH=$WORK/lv2:/usr/lib/lv2 FZ_SK_PATH=$WORK/library
 
 # Ardour uses a cached scan only when the cache file is newer than the plug-in, in whole seconds:
 # the copy gets an older time so that the scan made right after it counts.
@@ -95,9 +99,9 @@ bank_file "Bravo One" 0.35 >"$WORK/library/Sets/Bravo.skbnk"
 
 # --- The sessions ----------------------------------------------------------------------------
 # Runs one Lua script in Ardour, passes its check lines on and counts them.
-run_session() {  # run_session SCRIPT
+run_session() {  # run_session SCRIPT SESSION_FOLDER
   local script=$1 log=$WORK/${1%.lua}.log status
-  timeout "$RUN_TIMEOUT" "$LUA_SESSION" "$SCRIPT_DIR/$script" "$WORK/session" >"$log" 2>&1
+  timeout "$RUN_TIMEOUT" "$LUA_SESSION" "$SCRIPT_DIR/$script" "$2" >"$log" 2>&1
   status=$?
   while IFS= read -r line; do
     case $line in
@@ -117,6 +121,11 @@ run_session() {  # run_session SCRIPT
   fi
 }
 
-run_session create-session.lua
-run_session reopen-session.lua
+run_session create-session.lua "$WORK/session"
+run_session reopen-session.lua "$WORK/session"
+if [ -n "$BUNDLE_SOURCE" ]; then
+  cp -r "$BUNDLE_SOURCE" "$WORK/lv2/"
+  run_session lv2-create-session.lua "$WORK/lv2-session"
+  run_session lv2-reopen-session.lua "$WORK/lv2-session"
+fi
 finish

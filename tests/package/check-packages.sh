@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Unpacks each Debian package and checks what it holds: the files in their places, built for the
-# package's architecture, the control fields, and dependencies on the target's own runtime
-# packages with versions (never the cross toolchain's -cross packages). The amd64 package's
-# frizzet-host then describes and renders through the amd64 plug-in, both from the unpacked tree.
+# Unpacks each Debian package and checks what it holds: the files in their places (the VST 2
+# plug-in and the LV2 bundle), built for the package's architecture, the control fields, and
+# dependencies on the target's own runtime packages with versions (never the cross toolchain's
+# -cross packages). The amd64 package's frizzet-host then describes and renders through the amd64
+# plug-in, and lv2ls finds the amd64 bundle, all from the unpacked tree.
 #
 #   bash tests/package/check-packages.sh frizzet_VERSION_ARCH.deb...
 #
@@ -58,6 +59,10 @@ renders() {  # renders TREE: the unpacked tool through the unpacked plug-in
   return $status
 }
 
+lists_lv2() {  # lists_lv2 TREE: the unpacked bundle as an LV2 host finds it
+  LV2_PATH=$1/usr/lib/lv2 lv2ls 2>/dev/null | grep -qx "urn:mossglade:frizzet"
+}
+
 for deb in "$@"; do
   name=$(basename "$deb")
   arch=${name##*_}
@@ -72,6 +77,11 @@ for deb in "$@"; do
   check "$name has the copyright file" test -s "$tree/usr/share/doc/frizzet/copyright"
   check "$name installs Frizzet.so in /usr/lib/vst" test -f "$tree/usr/lib/vst/Frizzet.so"
   check "$name: Frizzet.so is built for $arch" elf_is "$tree/usr/lib/vst/Frizzet.so" "$arch"
+  bundle=$tree/usr/lib/lv2/Frizzet.lv2
+  for file in Frizzet.so manifest.ttl frizzet.ttl presets.ttl; do
+    check "$name installs $file in /usr/lib/lv2/Frizzet.lv2" test -s "$bundle/$file"
+  done
+  check "$name: the LV2 Frizzet.so is built for $arch" elf_is "$bundle/Frizzet.so" "$arch"
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "   Depends: $depends"
   check "$name depends on libc6 with a version" depends_on "$depends" libc6
@@ -87,6 +97,9 @@ for deb in "$@"; do
     check "$name installs frizzet-host in /usr/bin" test -x "$tree/usr/bin/frizzet-host"
     if [ "$(dpkg --print-architecture)" = amd64 ]; then
       check "$name: the unpacked frizzet-host describes and renders through the unpacked plug-in" renders "$tree"
+      if command -v lv2ls >/dev/null; then
+        check "$name: lv2ls finds the unpacked LV2 bundle" lists_lv2 "$tree"
+      fi
     fi
   fi
   rm -rf "$tree"

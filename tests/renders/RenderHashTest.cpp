@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
+#include "tests/support/SceneInput.h"
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tools/vsthost/FrizzetWorker.h"
@@ -388,16 +388,12 @@ uint64_t render(const Scene& scene) {
   for (int block = 0; done < frames; ++block) {
     const int32_t size =
         static_cast<int32_t>(std::min<int64_t>(scene.blocks[size_t(block) % scene.blocks.size()], frames - done));
-    for (int32_t i = 0; i < size; ++i) {
-      noise ^= noise << 13;
-      noise ^= noise >> 17;
-      noise ^= noise << 5;
-      const float white = float(noise >> 8) / 16777216.0f - 0.5f;
-      const float tone = 0.4f * float(std::sin(0.031 * double(done + i)));
-      inLeft[size_t(i)] = tone + 0.3f * white;
-      inRight[size_t(i)] = 0.8f * tone - 0.2f * white;
-      if (scene.hostileInput && (done + i) % 97 == 0) inLeft[size_t(i)] = hostileSample(done + i);
-      if (scene.hostileInput && (done + i) % 97 == 40) inRight[size_t(i)] = hostileSample(done + i + 97 * 3);
+    makeSceneInput(done, size, noise, inLeft.data(), inRight.data());
+    if (scene.hostileInput) {
+      for (int32_t i = 0; i < size; ++i) {
+        if ((done + i) % 97 == 0) inLeft[size_t(i)] = hostileSample(done + i);
+        if ((done + i) % 97 == 40) inRight[size_t(i)] = hostileSample(done + i + 97 * 3);
+      }
     }
     if (scene.beforeBlock) scene.beforeBlock(*plugin, block);
     for (const auto& [at, status] : scene.notes) {

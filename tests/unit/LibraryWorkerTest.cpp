@@ -39,10 +39,7 @@ class WorkerPasses : public ::testing::Test {
 
   void set(int32_t index, float plain) { table.setPlain(index, plain); }
   float plain(int32_t index) const { return table.plain(index); }
-  std::string name() {
-    std::lock_guard<std::mutex> lock(nameMutex);
-    return currentName;
-  }
+  std::string name() { return currentName.load(); }
   // Runs the first two passes, which take the selection as applied.
   void settle() {
     pass.run();
@@ -55,13 +52,11 @@ class WorkerPasses : public ::testing::Test {
   PresetLibrary library;
   std::map<int32_t, int> writes;
   std::atomic<int32_t> engineStep{-1};
-  std::mutex nameMutex;
-  std::string currentName = "Frizzet";
+  SharedName currentName{"Frizzet"};
   std::atomic<bool> skipReload{true};
   std::mutex stateWriteMutex;
   WorkerLinks links{ParameterValues(table, [this](int32_t index, float) { ++writes[index]; }),
                     engineStep,
-                    nameMutex,
                     currentName,
                     skipReload,
                     stateWriteMutex,
@@ -244,12 +239,11 @@ TEST_F(WorkerPasses, StepAndActiveMirrorTheEngine) {
 struct PluginSide {
   PluginSide() { buildParameterTable(table); }
   WorkerLinks links(std::function<void(const std::string&)> report = {}) {
-    return {ParameterValues(table), engineStep, nameMutex, currentName, skipReload, stateWriteMutex, std::move(report)};
+    return {ParameterValues(table), engineStep, currentName, skipReload, stateWriteMutex, std::move(report)};
   }
   ParameterTable table;
   std::atomic<int32_t> engineStep{-1};
-  std::mutex nameMutex;
-  std::string currentName;
+  SharedName currentName{""};
   std::atomic<bool> skipReload{true};
   std::mutex stateWriteMutex;
 };

@@ -40,7 +40,7 @@ TEST_F(ValueDisplayText, BankBeforeAndAfterTheScan) {
   EXPECT_EQ(text(param::bank, 0.0f, nullptr), "scanning...");
   EXPECT_EQ(text(param::bank, 0.0f, &empty), "(no Skitter_Presets found)");
   EXPECT_EQ(text(param::bank, 0.0f, &library), "Drums / Kick");
-  EXPECT_EQ(text(param::bank, 0.5f, &library), std::string(35, 'b') + "~");
+  EXPECT_EQ(text(param::bank, 0.5f, &library), std::string(35, 'b').append("~"));
   EXPECT_EQ(text(param::bank, 0.76f, &library), "Pads");
   EXPECT_EQ(text(param::bank, 1.0f, &library), "Pads");
 }
@@ -78,7 +78,7 @@ TEST_F(ValueDisplayText, ProgramNamesComeFromTheBankTheBankParameterSelects) {
 TEST_F(ValueDisplayText, LoadedShowsTheCurrentNameShortened) {
   EXPECT_EQ(text(param::loaded, 0.0f, nullptr), "Frizzet");
   EXPECT_EQ(text(param::loaded, 0.5f, nullptr, std::string(36, 'n')), std::string(36, 'n'));
-  EXPECT_EQ(text(param::loaded, 0.5f, nullptr, std::string(37, 'n')), std::string(35, 'n') + "~");
+  EXPECT_EQ(text(param::loaded, 0.5f, nullptr, std::string(37, 'n')), std::string(35, 'n').append("~"));
   EXPECT_EQ(text(param::loaded, 0.5f, nullptr, ""), "");
 }
 
@@ -114,8 +114,8 @@ TEST_F(ValueDisplayText, IndicesWithGenericTextsAreNotHandled) {
 TEST(ShortenDisplayText, CutsTextsOf37CharactersOrMore) {
   EXPECT_EQ(shortenDisplayText(""), "");
   EXPECT_EQ(shortenDisplayText(std::string(36, 'a')), std::string(36, 'a'));
-  EXPECT_EQ(shortenDisplayText(std::string(37, 'a')), std::string(35, 'a') + "~");
-  EXPECT_EQ(shortenDisplayText(std::string(200, 'a')), std::string(35, 'a') + "~");
+  EXPECT_EQ(shortenDisplayText(std::string(37, 'a')), std::string(35, 'a').append("~"));
+  EXPECT_EQ(shortenDisplayText(std::string(200, 'a')), std::string(35, 'a').append("~"));
 }
 
 TEST(SyncedTimeText, LengthsInBarsForEachTiming) {

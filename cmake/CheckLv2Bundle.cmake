@@ -1,0 +1,39 @@
+# Checks the built LV2 bundle: its ports, as the generator wrote them, are the checked-in list
+# (a port never moves or is renamed by accident), and its Turtle files pass lv2_validate.
+#   cmake -DBUNDLE=.../Frizzet.lv2 -DPORTS=generated-list -DCHECKED=lv2/ports.txt -DVALIDATE=lv2_validate
+#         -P CheckLv2Bundle.cmake
+
+foreach(required BUNDLE PORTS CHECKED VALIDATE)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "${required} is not set")
+  endif()
+endforeach()
+
+file(STRINGS ${PORTS} generated)
+file(STRINGS ${CHECKED} checked)
+list(LENGTH generated generatedCount)
+list(LENGTH checked checkedCount)
+if(NOT generatedCount EQUAL checkedCount)
+  message(FATAL_ERROR "the bundle has ${generatedCount} ports, ${CHECKED} lists ${checkedCount}")
+endif()
+math(EXPR last "${checkedCount} - 1")
+foreach(i RANGE ${last})
+  list(GET generated ${i} have)
+  list(GET checked ${i} want)
+  if(NOT have STREQUAL want)
+    message(FATAL_ERROR "port list differs from ${CHECKED}: the bundle has '${have}' where the list has '${want}'")
+  endif()
+endforeach()
+message(STATUS "${checkedCount} ports as listed in ${CHECKED}")
+
+foreach(file Frizzet.so manifest.ttl frizzet.ttl presets.ttl)
+  if(NOT EXISTS ${BUNDLE}/${file})
+    message(FATAL_ERROR "the bundle has no ${file}")
+  endif()
+endforeach()
+execute_process(COMMAND ${VALIDATE} ${BUNDLE}/manifest.ttl ${BUNDLE}/frizzet.ttl ${BUNDLE}/presets.ttl
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT "${output}${errors}" MATCHES "Found 0 errors")
+  message(FATAL_ERROR "lv2_validate (with sord_validate from Debian's sordi) failed:\n${output}${errors}")
+endif()
+message(STATUS "lv2_validate: no errors")

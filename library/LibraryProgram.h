@@ -1,0 +1,24 @@
+#pragma once
+// A program of the preset library read from its bank file, ready to be written into the values.
+
+#include <cstdint>
+#include <string>
+
+#include "library/PresetLibrary.h"
+#include "library/ProgramParser.h"
+#include "params/ParameterTable.h"
+
+// The program of a bank that a selection asks for; the bank belongs to a scanned library.
+struct LoadRequest {
+  const Bank* bank = nullptr;
+  int32_t program = 1;
+};
+
+struct LoadedProgram {
+  ProgramValues values{};  // plain values: the program's, and every parameter's default beside them
+  std::string name;        // the program's name, or the bank's for a program without one
+};
+
+// Reads the bank file again and the requested program (limited to the bank's programs) into
+// program; false when any step fails. Reads files: never on the audio thread.
+bool readLibraryProgram(const LoadRequest& request, const ParameterTable& table, LoadedProgram& program);

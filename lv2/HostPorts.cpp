@@ -1,0 +1,57 @@
+#include "lv2/HostPorts.h"
+
+#include <cmath>
+
+#include "lv2/PortLayout.h"
+
+HostPorts::HostPorts(const ParameterTable& table) {
+  for (int32_t i = 0; i < kParameterCount; ++i) {
+    const auto k = static_cast<size_t>(i);
+    // The host starts the ports at their defaults, which the plug-in's values hold already.
+    seen[k].store(table.contains(i) ? table.descriptor(i).defaultValue : 0.0f, std::memory_order_relaxed);
+    isInput[k] = !lv2port::isStatusParameter(i);
+    isTrigger[k] = lv2port::isTriggerParameter(i);
+  }
+}
+
+void HostPorts::connect(uint32_t index, float* buffer) {
+  if (index < buffers.size()) buffers[index] = buffer;
+}
+
+void HostPorts::applyChanges(drel::Plugin& plugin) noexcept {
+  for (size_t k = 0; k < buffers.size(); ++k) {
+    const float* port = buffers[k];
+    if (port == nullptr || !isInput[k]) continue;
+    const float value = *port;
+    const float before = seen[k].load(std::memory_order_relaxed);
+    if (value == before || !std::isfinite(value)) continue;
+    seen[k].store(value, std::memory_order_relaxed);
+    const auto index = static_cast<int32_t>(k);
+    if (!isTrigger[k]) {
+      plugin.setPlain(index, value);
+    } else if (before < 0.5f && value >= 0.5f) {
+      plugin.setPlain(index, 1.0f);
+    }
+  }
+}
+
+void HostPorts::writeStatus(const ParameterTable& table) const noexcept {
+  if (float* loaded = buffers[param::loaded]) *loaded = table.plain(param::loaded);
+  if (float* step = buffers[param::step]) {
+    const float shown = std::round(table.plain(param::step) * static_cast<float>(kPatternLength - 1));
+    *step = shown + static_cast<float>(lv2port::kFirstShownStep);
+  }
+  if (float* active = buffers[param::active]) *active = table.plain(param::active);
+}
+
+std::array<float, kParameterCount> HostPorts::seenValues() const {
+  std::array<float, kParameterCount> values{};
+  for (size_t k = 0; k < values.size(); ++k) values[k] = seen[k].load(std::memory_order_relaxed);
+  return values;
+}
+
+void HostPorts::restoreSeenValues(const std::array<float, kParameterCount>& values) noexcept {
+  for (size_t k = 0; k < values.size(); ++k) {
+    if (std::isfinite(values[k])) seen[k].store(values[k], std::memory_order_relaxed);
+  }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The host owns the control ports, the plug-in its values: a port takes effect only when its value
+// changes, so a library load or a randomizer changes the plug-in's own values without the host's
+// ports writing them back. The values last seen on the ports are kept (and saved with the state):
+// a port still at its saved value leaves the restored value alone, a port the host moved wins.
+// Triggers fire when their port rises to on; other values are clamped and rounded as the
+// parameter's mapping does.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "params/ParameterLayout.h"
+#include "plugin/Plugin.h"
+
+class HostPorts {
+ public:
+  explicit HostPorts(const ParameterTable& table);
+
+  // The host connects a port (null: not connected). Parameter ports only.
+  void connect(uint32_t index, float* buffer);
+
+  // Audio thread: applies the values of the input ports that changed since they were last seen.
+  void applyChanges(drel::Plugin& plugin) noexcept;
+  // Audio thread: writes the status values into the output ports.
+  void writeStatus(const ParameterTable& table) const noexcept;
+
+  // The values last seen, as saved; any thread.
+  std::array<float, kParameterCount> seenValues() const;
+  // Takes saved values as seen (a restored state), on the audio thread or while no block runs.
+  void restoreSeenValues(const std::array<float, kParameterCount>& values) noexcept;
+
+ private:
+  std::array<float*, kParameterCount> buffers{};
+  std::array<std::atomic<float>, kParameterCount> seen{};
+  std::array<bool, kParameterCount> isInput{};
+  std::array<bool, kParameterCount> isTrigger{};
+};

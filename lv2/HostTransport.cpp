@@ -1,0 +1,82 @@
+#include "lv2/HostTransport.h"
+
+#include <lv2/atom/util.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kQuarterNote = 4.0;
+
+// A number atom of any of the types hosts use; false for anything else.
+bool readNumber(const LV2_Atom* atom, const Urids& urids, double& value) {
+  if (atom == nullptr) return false;
+  if (atom->type == urids.atomFloat && atom->size >= sizeof(float)) {
+    value = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
+  } else if (atom->type == urids.atomDouble && atom->size >= sizeof(double)) {
+    value = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
+  } else if (atom->type == urids.atomInt && atom->size >= sizeof(int32_t)) {
+    value = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
+  } else if (atom->type == urids.atomLong && atom->size >= sizeof(int64_t)) {
+    value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
+  } else {
+    return false;
+  }
+  return std::isfinite(value);
+}
+
+}  // namespace
+
+void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids) {
+  const LV2_Atom* frameAtom = nullptr;
+  const LV2_Atom* speedAtom = nullptr;
+  const LV2_Atom* barAtom = nullptr;
+  const LV2_Atom* barBeatAtom = nullptr;
+  const LV2_Atom* beatAtom = nullptr;
+  const LV2_Atom* beatUnitAtom = nullptr;
+  const LV2_Atom* beatsPerBarAtom = nullptr;
+  const LV2_Atom* beatsPerMinuteAtom = nullptr;
+  lv2_atom_object_get(&position, urids.timeFrame, &frameAtom, urids.timeSpeed, &speedAtom, urids.timeBar, &barAtom,
+                      urids.timeBarBeat, &barBeatAtom, urids.timeBeat, &beatAtom, urids.timeBeatUnit, &beatUnitAtom,
+                      urids.timeBeatsPerBar, &beatsPerBarAtom, urids.timeBeatsPerMinute, &beatsPerMinuteAtom, 0);
+
+  double value = 0.0;
+  if (readNumber(frameAtom, urids, value)) frame = static_cast<int64_t>(value);
+  if (readNumber(speedAtom, urids, value)) speed = value;
+  if (readNumber(beatUnitAtom, urids, value) && value >= 1.0) beatUnit = value;
+  if (readNumber(beatsPerBarAtom, urids, value) && value > 0.0) beatsPerBar = value;
+  if (readNumber(beatsPerMinuteAtom, urids, value) && value > 0.0) {
+    beatsPerMinute = value;
+    tempoKnown = true;
+  }
+  // The beat count since the start, or else the bar and the beat within it.
+  double bar = 0.0;
+  if (readNumber(beatAtom, urids, value)) {
+    beat = value;
+    positionKnown = true;
+  } else if (readNumber(barAtom, urids, bar) && readNumber(barBeatAtom, urids, value)) {
+    beat = bar * beatsPerBar + value;
+    positionKnown = true;
+  }
+}
+
+void HostTransport::describe(drel::ProcessContext& context) const {
+  const double quarterNotesPerBeat = kQuarterNote / beatUnit;
+  context.hasTimeInfo = positionKnown || tempoKnown;
+  context.playing = speed > 0.0;
+  context.tempoValid = tempoKnown;
+  // Rolling at another speed than 1, the beats pass that much faster or slower.
+  context.tempo = beatsPerMinute * quarterNotesPerBeat * (speed > 0.0 ? speed : 1.0);
+  context.ppqValid = positionKnown;
+  context.ppqPos = beat * quarterNotesPerBeat;
+  context.barStartPos = std::floor(beat / beatsPerBar) * beatsPerBar * quarterNotesPerBeat;
+  context.samplePos = static_cast<double>(frame);
+  context.timeSigNumerator = static_cast<int32_t>(std::lround(beatsPerBar));
+  context.timeSigDenominator = static_cast<int32_t>(std::lround(beatUnit));
+}
+
+void HostTransport::advance(int32_t frames, double sampleRate) {
+  if (speed == 0.0 || !(sampleRate > 0.0)) return;
+  beat += static_cast<double>(frames) * speed * beatsPerMinute / (60.0 * sampleRate);
+  frame += static_cast<int64_t>(std::llround(static_cast<double>(frames) * speed));
+}

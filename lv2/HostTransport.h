@@ -1,0 +1,31 @@
+#pragma once
+// The host's transport as its time:Position objects describe it. Hosts send a position when
+// something changes (or at every block); between them the position moves on with the frames
+// processed, at the last tempo and speed known. Each field a position carries replaces the one
+// known; the others stay.
+
+#include <lv2/atom/atom.h>
+
+#include <cstdint>
+
+#include "lv2/Urids.h"
+#include "plugin/ProcessContext.h"
+
+class HostTransport {
+ public:
+  void read(const LV2_Atom_Object& position, const Urids& urids);
+  // The transport at the current position, for a block starting there.
+  void describe(drel::ProcessContext& context) const;
+  // Moves the position on by frames processed at sampleRate.
+  void advance(int32_t frames, double sampleRate);
+
+ private:
+  bool positionKnown = false;  // a beat position was read
+  bool tempoKnown = false;
+  double speed = 0.0;  // 1 while rolling, 0 while stopped
+  double beatsPerMinute = 120.0;
+  double beatsPerBar = 4.0;
+  double beatUnit = 4.0;  // the note value of a beat: 4 a quarter, 8 an eighth
+  double beat = 0.0;      // beats (of beatUnit) since the start
+  int64_t frame = 0;
+};

@@ -1,0 +1,189 @@
+#include "lv2/Lv2Instance.h"
+
+#include <lv2/atom/util.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "lv2/Features.h"
+#include "lv2/PortLayout.h"
+#include "lv2/WorkMessage.h"
+#include "plugin/FloatingPointMode.h"
+
+Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features)
+    : library(*plugin.hostedLibrary()),
+      sampleRate(rate),
+      urids(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))),
+      hasMap(findFeature(features, LV2_URID__map) != nullptr),
+      schedule(static_cast<const LV2_Worker_Schedule*>(findFeature(features, LV2_WORKER__schedule))),
+      ports(plugin.parameters) {
+  plugin.setSampleRate(rate);
+  sampleRate = plugin.currentSampleRate();
+  bypass.setSampleRate(sampleRate);
+  // The forge only reads the map while it is set up.
+  if (hasMap) {
+    lv2_atom_forge_init(
+        &forge, const_cast<LV2_URID_Map*>(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))));
+  }
+}
+
+void Lv2Instance::connectPort(uint32_t port, void* data) {
+  if (port < static_cast<uint32_t>(kParameterCount)) {
+    ports.connect(port, static_cast<float*>(data));
+    return;
+  }
+  switch (port) {
+    case lv2port::inLeft: audioIn[0] = static_cast<float*>(data); break;
+    case lv2port::inRight: audioIn[1] = static_cast<float*>(data); break;
+    case lv2port::outLeft: audioOut[0] = static_cast<float*>(data); break;
+    case lv2port::outRight: audioOut[1] = static_cast<float*>(data); break;
+    case lv2port::control: controlPort = static_cast<const LV2_Atom_Sequence*>(data); break;
+    case lv2port::midiIn: midiPort = static_cast<const LV2_Atom_Sequence*>(data); break;
+    case lv2port::notify: notifyPort = static_cast<LV2_Atom_Sequence*>(data); break;
+    case lv2port::enabled: enabledPort = static_cast<const float*>(data); break;
+    default: break;
+  }
+}
+
+void Lv2Instance::activate() {
+  plugin.resume();
+  bypass = Bypass{};
+  bypass.setSampleRate(sampleRate);
+  active.store(true, std::memory_order_release);
+}
+
+void Lv2Instance::deactivate() { active.store(false, std::memory_order_release); }
+
+void Lv2Instance::run(uint32_t frameCount) noexcept {
+  const drel::ScopedFlushToZero flushToZero;
+  const auto frames = static_cast<int32_t>(std::min<uint32_t>(frameCount, INT32_MAX));
+  startLibraryScan();
+  ports.applyChanges(plugin);
+  requestLibraryLoad();
+  if (library.serveTriggers()) stateChanged = true;
+  bypass.setEnabled(enabledPort == nullptr || *enabledPort > 0.5f);
+  processBlock(frames);
+  library.mirrorStep();
+  ports.writeStatus(plugin.parameters);
+  writeNotifications();
+}
+
+void Lv2Instance::startLibraryScan() noexcept {
+  if (schedule == nullptr || scanRequested) return;
+  scanRequested = true;
+  const WorkMessage message{WorkJob::Scan};
+  schedule->schedule_work(schedule->handle, sizeof message, &message);
+}
+
+void Lv2Instance::requestLibraryLoad() noexcept {
+  if (schedule == nullptr || loadInFlight.load(std::memory_order_acquire)) return;
+  WorkMessage message{WorkJob::Load};
+  if (!library.takeLoad(message.load)) return;
+  message.generation = restoreGeneration.load(std::memory_order_relaxed);
+  // Set first: a host that works at once (an offline export) responds before schedule_work returns.
+  loadInFlight.store(true, std::memory_order_release);
+  if (schedule->schedule_work(schedule->handle, sizeof message, &message) != LV2_WORKER_SUCCESS) {
+    loadInFlight.store(false, std::memory_order_release);
+  }
+}
+
+void Lv2Instance::processBlock(int32_t frames) noexcept {
+  collectMidi(frames);
+  int32_t done = 0;
+  // A position inside the block ends the part before it, which plays with the transport as it was.
+  if (isSequence(controlPort)) {
+    LV2_ATOM_SEQUENCE_FOREACH(controlPort, event) {
+      if (event->body.type != urids.atomObject && event->body.type != urids.atomBlank) continue;
+      const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+      if (object->body.otype != urids.timePosition) continue;
+      const auto at = static_cast<int32_t>(std::clamp<int64_t>(event->time.frames, 0, frames));
+      if (at > done) {
+        processRange(done, at);
+        done = at;
+      }
+      transport.read(*object, urids);
+    }
+  }
+  processRange(done, frames);
+}
+
+// The block's notes, in time order, on the block's frames.
+void Lv2Instance::collectMidi(int32_t frames) noexcept {
+  blockMidi.count = 0;
+  nextBlockMidi = 0;
+  if (!isSequence(midiPort) || frames < 1) return;
+  LV2_ATOM_SEQUENCE_FOREACH(midiPort, event) {
+    if (event->body.type != urids.midiEvent) continue;
+    queueMidi(std::clamp<int64_t>(event->time.frames, 0, frames - 1), event->body);
+  }
+}
+
+void Lv2Instance::queueMidi(int64_t frame, const LV2_Atom& message) noexcept {
+  if (message.size < 1 || message.size > 3 || blockMidi.count >= drel::kMidiQueueCapacity) return;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&message + 1);
+  const uint8_t status = bytes[0];
+  if (status < 0x80 || status >= 0xF0) return;
+  drel::MidiEvent& event = blockMidi.events[static_cast<size_t>(blockMidi.count++)];
+  event = drel::MidiEvent{static_cast<int32_t>(frame), status, message.size > 1 ? bytes[1] : uint8_t{0},
+                          message.size > 2 ? bytes[2] : uint8_t{0}, static_cast<uint8_t>(message.size)};
+}
+
+void Lv2Instance::processRange(int32_t begin, int32_t end) noexcept {
+  if (end <= begin) return;
+  if (bypass.processedOnly()) {
+    processPiece(begin, end - begin);
+    return;
+  }
+  for (int32_t offset = begin; offset < end; offset += kBypassPieceFrames) {
+    const int32_t frames = std::min(kBypassPieceFrames, end - offset);
+    for (size_t channel = 0; channel < 2; ++channel) {
+      float* copy = dry[channel].data();
+      if (audioIn[channel] != nullptr) {
+        std::copy_n(audioIn[channel] + offset, frames, copy);
+      } else {
+        std::fill_n(copy, frames, 0.0f);
+      }
+    }
+    processPiece(offset, frames);
+    float* const outputs[2] = {audioOut[0] != nullptr ? audioOut[0] + offset : nullptr,
+                               audioOut[1] != nullptr ? audioOut[1] + offset : nullptr};
+    const float* const dryPieces[2] = {dry[0].data(), dry[1].data()};
+    bypass.mix(outputs, dryPieces, frames);
+  }
+}
+
+void Lv2Instance::processPiece(int32_t offset, int32_t frames) noexcept {
+  const int32_t end = offset + frames;
+  while (nextBlockMidi < blockMidi.count && blockMidi.events[static_cast<size_t>(nextBlockMidi)].deltaFrames < end) {
+    drel::MidiEvent event = blockMidi.events[static_cast<size_t>(nextBlockMidi++)];
+    event.deltaFrames = std::max(0, event.deltaFrames - offset);
+    plugin.queueMidi(event);
+  }
+  float* inputs[2] = {audioIn[0] != nullptr ? audioIn[0] + offset : nullptr,
+                      audioIn[1] != nullptr ? audioIn[1] + offset : nullptr};
+  float* outputs[2] = {audioOut[0] != nullptr ? audioOut[0] + offset : nullptr,
+                       audioOut[1] != nullptr ? audioOut[1] + offset : nullptr};
+  drel::ProcessContext context;
+  context.inputs = inputs;
+  context.outputs = outputs;
+  context.numInputs = 2;
+  context.numOutputs = 2;
+  context.numSamples = frames;
+  transport.describe(context);
+  plugin.runBlock(context);
+  transport.advance(frames, sampleRate);
+}
+
+void Lv2Instance::writeNotifications() noexcept {
+  const bool changed = stateChanged;
+  stateChanged = false;
+  if (!hasMap || notifyPort == nullptr) return;
+  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notifyPort), notifyPort->atom.size);
+  LV2_Atom_Forge_Frame sequence;
+  if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) return;
+  if (changed && lv2_atom_forge_frame_time(&forge, 0) != 0) {
+    LV2_Atom_Forge_Frame object;
+    if (lv2_atom_forge_object(&forge, &object, 0, urids.stateChanged) != 0) lv2_atom_forge_pop(&forge, &object);
+  }
+  lv2_atom_forge_pop(&forge, &sequence);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// One instance of the LV2 edition: a Frizzet whose library work runs on the host's worker (the
+// scan and the reading of bank files) and on the audio thread (selection, applying a program
+// read meanwhile, the randomizers, the Step mirror), the host's ports, transport and bypass.
+//
+// Threads: the host's instantiation calls (construction, connectPort, activate, deactivate,
+// destruction) never overlap the others; run and workResponse run on the audio thread; work on
+// the host's worker; save and restore on another thread, possibly while run runs.
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/worker/worker.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "lv2/Bypass.h"
+#include "lv2/HostPorts.h"
+#include "lv2/HostTransport.h"
+#include "lv2/RestoredState.h"
+#include "lv2/Urids.h"
+#include "plugin/Frizzet.h"
+#include "plugin/MidiEvent.h"
+
+// Frames processed at a time while the bypass fades or holds, for the dry copy.
+constexpr int32_t kBypassPieceFrames = 256;
+
+class Lv2Instance {
+ public:
+  // The features may offer urid:map and work:schedule; without the worker, library loading is
+  // off; without the map, there is no MIDI, time, state or notification.
+  Lv2Instance(double sampleRate, const LV2_Feature* const* features);
+  Lv2Instance(const Lv2Instance&) = delete;
+  Lv2Instance& operator=(const Lv2Instance&) = delete;
+
+  void connectPort(uint32_t port, void* data);
+  void activate();
+  void deactivate();
+  void run(uint32_t frames) noexcept;
+
+  LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+  LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                           const LV2_Feature* const* features);
+
+  LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle, uint32_t size,
+                         const void* data);
+  LV2_Worker_Status workResponse(uint32_t size, const void* data) noexcept;
+
+ private:
+  void startLibraryScan() noexcept;
+  void requestLibraryLoad() noexcept;
+  void processBlock(int32_t frames) noexcept;
+  void processRange(int32_t begin, int32_t end) noexcept;
+  void processPiece(int32_t offset, int32_t frames) noexcept;
+  void collectMidi(int32_t frames) noexcept;
+  void queueMidi(int64_t frame, const LV2_Atom& message) noexcept;
+  bool isSequence(const LV2_Atom_Sequence* port) const {
+    return hasMap && port != nullptr && port->atom.type == urids.atomSequence;
+  }
+  void writeNotifications() noexcept;
+  void swapIn(const RestoredState& state) noexcept;
+
+  Frizzet plugin{LibraryThread::Host};
+  HostedLibrary& library;
+  double sampleRate;
+  const Urids urids;
+  const bool hasMap;
+  const LV2_Worker_Schedule* schedule = nullptr;
+  LV2_Atom_Forge forge{};
+
+  HostPorts ports;
+  std::array<float*, 2> audioIn{};
+  std::array<float*, 2> audioOut{};
+  const LV2_Atom_Sequence* controlPort = nullptr;
+  const LV2_Atom_Sequence* midiPort = nullptr;
+  LV2_Atom_Sequence* notifyPort = nullptr;
+  const float* enabledPort = nullptr;
+
+  HostTransport transport;
+  Bypass bypass;
+  std::array<std::array<float, kBypassPieceFrames>, 2> dry{};
+  // The block's MIDI, at frames from the start of the block, handed to each piece in turn.
+  drel::MidiQueue blockMidi;
+  int32_t nextBlockMidi = 0;
+
+  std::atomic<bool> active{false};
+  bool scanRequested = false;
+  // One load at a time: the worker reads it, its answer applies it.
+  std::atomic<bool> loadInFlight{false};
+  // Moved on by every restored state; a load asked for before it is dropped, so restores win.
+  std::atomic<uint32_t> restoreGeneration{0};
+  RetiredStates retired;
+  // The plug-in changed its own values (a load, a randomizer): the host is told once.
+  bool stateChanged = false;
+};

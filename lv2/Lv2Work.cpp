@@ -1,0 +1,57 @@
+// The host's worker: the library scan and the reading of bank files happen there; what they
+// change is applied on the audio thread, in workResponse, as are restored states.
+
+#include <cstring>
+
+#include "lv2/Lv2Instance.h"
+#include "lv2/WorkMessage.h"
+
+namespace {
+
+bool readMessage(uint32_t size, const void* data, WorkMessage& message) {
+  if (data == nullptr || size != sizeof message) return false;
+  std::memcpy(&message, data, sizeof message);
+  return true;
+}
+
+}  // namespace
+
+LV2_Worker_Status Lv2Instance::work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
+                                    uint32_t size, const void* data) {
+  retired.freeAll();
+  WorkMessage message;
+  if (!readMessage(size, data, message)) return LV2_WORKER_ERR_UNKNOWN;
+  switch (message.job) {
+    case WorkJob::Scan: library.scan(); return LV2_WORKER_SUCCESS;
+    case WorkJob::Load: library.read(message.load); break;
+    case WorkJob::Restore: break;
+  }
+  const LV2_Worker_Status status = respond(handle, sizeof message, &message);
+  if (status != LV2_WORKER_SUCCESS) {
+    // The answer never reaches the audio thread.
+    if (message.job == WorkJob::Load) loadInFlight.store(false, std::memory_order_release);
+    delete message.state;
+  }
+  return status;
+}
+
+LV2_Worker_Status Lv2Instance::workResponse(uint32_t size, const void* data) noexcept {
+  WorkMessage message;
+  if (!readMessage(size, data, message)) return LV2_WORKER_ERR_UNKNOWN;
+  switch (message.job) {
+    case WorkJob::Scan: break;
+    case WorkJob::Load:
+      loadInFlight.store(false, std::memory_order_release);
+      if (message.load.read && message.generation == restoreGeneration.load(std::memory_order_relaxed)) {
+        library.applyRead();
+        stateChanged = true;
+      }
+      break;
+    case WorkJob::Restore:
+      if (message.state == nullptr) break;
+      swapIn(*message.state);
+      retired.retire(message.state);
+      break;
+  }
+  return LV2_WORKER_SUCCESS;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The ports of the LV2 edition. Ports 0 to 910 are the parameters at their own index: control
+// inputs, but control outputs for the three status values. The audio, atom and bypass ports
+// follow. A port never moves or changes its symbol: ports.txt lists them and a test compares.
+
+#include <cstdint>
+
+#include "params/ParameterLayout.h"
+
+namespace lv2port {
+
+constexpr uint32_t inLeft = kParameterCount;
+constexpr uint32_t inRight = kParameterCount + 1;
+constexpr uint32_t outLeft = kParameterCount + 2;
+constexpr uint32_t outRight = kParameterCount + 3;
+// Time and MIDI arrive on atom inputs of their own: Ardour sends no time:Position to a port
+// that also takes MIDI when its track gives the plug-in no MIDI, as on an audio track.
+constexpr uint32_t control = kParameterCount + 4;  // atom input: time:Position
+constexpr uint32_t midiIn = kParameterCount + 5;   // atom input: MIDI
+constexpr uint32_t notify = kParameterCount + 6;   // atom output: state:StateChanged
+constexpr uint32_t enabled = kParameterCount + 7;  // the host's bypass (lv2:enabled)
+constexpr uint32_t count = kParameterCount + 8;
+
+// The ports after the parameters, in index order.
+struct FixedPort {
+  uint32_t index;
+  const char* symbol;
+  const char* name;
+};
+constexpr FixedPort kFixedPorts[] = {
+    {inLeft, "in_l", "Left In"},      {inRight, "in_r", "Right In"},   {outLeft, "out_l", "Left Out"},
+    {outRight, "out_r", "Right Out"}, {control, "control", "Control"}, {midiIn, "midi_in", "MIDI In"},
+    {notify, "notify", "Notify"},     {enabled, "enabled", "Enabled"},
+};
+
+// The status values Loaded, Step and Active, written by the plug-in.
+constexpr bool isStatusParameter(int32_t index) { return index >= param::loaded && index <= param::active; }
+
+// The momentary parameters: Rand Scene, Rand Pattern, Mutate, Clear and the eleven Dice.
+constexpr bool isTriggerParameter(int32_t index) {
+  return (index >= param::randScene && index <= param::clear) ||
+         (index >= diceIndex(0) && index <= diceIndex(kDeviceTypeCount - 1));
+}
+
+// The Step output counts steps from 1, as the Step value text does.
+constexpr int32_t kFirstShownStep = 1;
+constexpr int32_t kLastShownStep = kPatternLength;
+
+}  // namespace lv2port

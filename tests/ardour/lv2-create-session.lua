@@ -1,0 +1,65 @@
+-- A new Ardour session with the LV2 edition of Frizzet, played and saved (run by run.sh):
+--   ardour7-lua lv2-create-session.lua SESSION_FOLDER
+-- "fx": a stereo audio track, noise into Frizzet: its ports, the factory presets, audio and the
+--       Step output with the transport rolling in Host mode, a library program through Bank,
+--       Volume 0. "notes": a MIDI track, where Ardour routes the track's MIDI to Frizzet.
+
+local here = debug.getinfo(1, "S").source:match("^@(.*/)") or "./"
+local t = dofile(here .. "checks.lua")
+local folder = arg[1]
+
+local URI = "urn:mossglade:frizzet"
+local PORTS = 919  -- 911 parameters, four audio ports, time, MIDI, notify, bypass
+local PRESETS = 12
+
+local session, fx = t.new_session(folder)
+local processor = ARDOUR.LuaAPI.new_plugin(session, URI, ARDOUR.PluginType.LV2, "")
+t.require("Ardour offers the LV2 Frizzet", not processor:isnil())
+t.require("Frizzet goes on the stereo track", fx:add_processor_by_index(processor, 1, nil, true) == 0)
+local insert = processor:to_insert()
+local plugin = insert:plugin(0)
+t.check("Frizzet has its ports and takes and gives two channels",
+        plugin:parameter_count() == PORTS and insert:input_streams():n_audio() == 2 and
+          insert:output_streams():n_audio() == 2,
+        string.format("%d ports, %d in, %d out", plugin:parameter_count(), insert:input_streams():n_audio(),
+                      insert:output_streams():n_audio()))
+
+local labels = {}
+for preset in plugin:get_info():get_presets(false):iter() do labels[#labels + 1] = preset.label end
+t.check("the twelve factory presets are Ardour's presets", #labels == PRESETS, table.concat(labels, ", "))
+local digicore = plugin:preset_by_label("Digicore Dice")
+t.check("loading the preset \"Digicore Dice\" sets its Seed 777",
+        digicore ~= nil and plugin:load_preset(digicore) and t.eventually(function()
+          return t.near(t.get(insert, t.SEED), 777)
+        end), t.get(insert, t.SEED))
+
+t.play_in_host_mode(session, fx, insert)
+
+-- A library program through Bank (0..1 over the banks): the second bank's program. The host's
+-- ports keep their values; the plug-in's own change, and Loaded moves on.
+t.set(insert, t.BANK, 1)
+t.check("Bank at the second bank loads its program",
+        t.eventually(function() return t.near(t.get(insert, t.LOADED), t.LOADED_STEP) end), t.get(insert, t.LOADED))
+
+-- Leaves Volume 0.8 and Pan 0.25, changed after the library program: the saved session must keep them.
+t.silence_and_back(fx, insert)
+t.require("the transport stops", t.stop(session))
+t.check("Active is 0 once the transport stops", t.eventually(function() return t.get(insert, t.ACTIVE) == 0 end))
+
+-- On a MIDI track after an instrument, the track's MIDI reaches Frizzet's MIDI input.
+local synth = ARDOUR.LuaAPI.new_plugin_info("https://community.ardour.org/node/7596", ARDOUR.PluginType.LV2)
+t.require("Ardour has its Reasonable Synth", not synth:isnil())
+local notes = session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+                                     ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), false, synth, nil, nil, 1,
+                                     "notes", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true,
+                                     false):front()
+local gated = ARDOUR.LuaAPI.new_plugin(session, URI, ARDOUR.PluginType.LV2, "")
+t.require("a second Frizzet goes on the MIDI track after the instrument",
+          notes:add_processor_by_index(gated, 1, nil, true) == 0)
+local gate = gated:to_insert()
+t.check("Ardour routes the track's MIDI to Frizzet after the instrument",
+        gate:input_streams():n_midi() == 1 and gate:input_map(0):get(ARDOUR.DataType("midi"), 0) == 0)
+
+t.check("Ardour saves the session", session:save_state("", false, false, false, false, false) == 0)
+close_session()
+t.finish()

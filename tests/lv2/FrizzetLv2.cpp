@@ -1,0 +1,38 @@
+#include "tests/lv2/FrizzetLv2.h"
+
+#include <gtest/gtest.h>
+
+#include "lv2/Uris.h"
+#include "params/DeviceParameters.h"
+#include "plugin/Frizzet.h"
+
+namespace lv2host {
+
+std::unique_ptr<Instance> makeFrizzet(Host& host, double sampleRate) {
+  // The bundle's library, opened once per process.
+  static const PluginLibrary library(FRIZZET_LV2_LIBRARY);
+  EXPECT_EQ(library.error, "");
+  return makeFrizzet(host, library.descriptor(), FRIZZET_LV2_BUNDLE, sampleRate);
+}
+
+StateValues stateValues(const SavedState& state, UridMap& urids) {
+  StateValues values;
+  const auto chunk = state.find(urids.map(lv2uri::chunk));
+  if (chunk == state.end()) return values;
+  Frizzet reader{LibraryThread::Host};
+  values.valid = reader.setChunk(chunk->second.bytes.data(), chunk->second.bytes.size());
+  for (int32_t i = 0; i < reader.parameters.count(); ++i) values.plain.push_back(reader.parameters.plain(i));
+  values.name = reader.copyCurrentName();
+  return values;
+}
+
+const ParameterTable& parameterTable() {
+  static const ParameterTable built = [] {
+    ParameterTable table;
+    buildParameterTable(table);
+    return table;
+  }();
+  return built;
+}
+
+}  // namespace lv2host

@@ -1,0 +1,300 @@
+// The LV2 boundary as hosts meet it: the host owns the ports and the plug-in its values (a port
+// takes effect when it changes, triggers fire on their rising edge), the library loads through
+// the host's worker or not at all, notes and the transport arrive through the atom input and the
+// transport runs on between positions, the bypass fades, and hosts that offer no features, leave
+// ports unconnected or run empty blocks find a working plug-in.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "lv2/PortLayout.h"
+#include "lv2/Uris.h"
+#include "params/DeviceParameters.h"
+#include "params/ParameterLayout.h"
+#include "params/ParameterTable.h"
+#include "tests/lv2/FrizzetLv2.h"
+#include "tests/support/SkitterFiles.h"
+#include "tests/support/TempFolder.h"
+#include "tools/vsthost/FrizzetWorker.h"
+#include "tools/vsthost/VstHost.h"
+
+namespace {
+
+using lv2host::Host;
+using lv2host::Instance;
+using lv2host::WorkerMode;
+
+constexpr double kRate = 48000.0;
+constexpr uint32_t kBlock = 256;
+
+std::vector<float> patternOf(const std::vector<float>& plain) {
+  return std::vector<float>(plain.begin() + stepIndex(0, 0), plain.end());
+}
+
+std::vector<float> savedPattern(Instance& instance, Host& host) {
+  return patternOf(lv2host::stateValues(instance.save(), host.urids).plain);
+}
+
+void runBlocks(Instance& instance, int blocks, uint32_t frames = kBlock) {
+  for (int b = 0; b < blocks; ++b) instance.run(frames);
+}
+
+TEST(Lv2Ports, APortTakesEffectWhenItChangesAndLeavesTheValuesOfARandomizerAlone) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  ASSERT_NE(plugin, nullptr);
+  for (int32_t s = 0; s < kPatternLength; ++s) lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepHold);
+  lv2host::setPlain(*plugin, param::volume, 0.3f);
+  plugin->run(kBlock);
+  std::vector<float> plain = lv2host::stateValues(plugin->save(), host.urids).plain;
+  EXPECT_FLOAT_EQ(plain[param::volume], 0.3f);
+  EXPECT_EQ(plain[static_cast<size_t>(stepIndex(DeviceType::Gater, 5))], StepHold);
+
+  lv2host::setPlain(*plugin, param::randPattern, 1.0f);
+  plugin->run(kBlock);
+  const std::vector<float> randomized = savedPattern(*plugin, host);
+  EXPECT_NE(randomized, patternOf(plain)) << "Rand Pattern changed nothing";
+  EXPECT_EQ(plugin->stateChangedCount(), 1) << "the host hears of the change";
+  runBlocks(*plugin, 4);
+  EXPECT_EQ(savedPattern(*plugin, host), randomized) << "the unchanged pattern ports wrote themselves back";
+  EXPECT_EQ(plugin->stateChangedCount(), 0);
+
+  // A port the host moves afterwards wins.
+  lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, 5), StepStart);
+  plugin->run(kBlock);
+  plain = lv2host::stateValues(plugin->save(), host.urids).plain;
+  EXPECT_EQ(plain[static_cast<size_t>(stepIndex(DeviceType::Gater, 5))], StepStart);
+  EXPECT_EQ(plain[param::randPattern], 0.0f) << "the trigger returns to 0";
+}
+
+TEST(Lv2Ports, TriggersFireOnTheirRisingEdgeOnly) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  ASSERT_NE(plugin, nullptr);
+  plugin->run(kBlock);
+  const std::vector<float> before = savedPattern(*plugin, host);
+
+  lv2host::setPlain(*plugin, diceIndex(DeviceType::Gater), 1.0f);
+  plugin->run(kBlock);
+  const std::vector<float> first = savedPattern(*plugin, host);
+  EXPECT_NE(first, before);
+  // Hosts such as Ardour leave a trigger port at 1; more blocks, or a value still above 0.5,
+  // fire nothing.
+  runBlocks(*plugin, 3);
+  lv2host::setPlain(*plugin, diceIndex(DeviceType::Gater), 0.8f);
+  runBlocks(*plugin, 3);
+  EXPECT_EQ(savedPattern(*plugin, host), first);
+
+  lv2host::setPlain(*plugin, diceIndex(DeviceType::Gater), 0.0f);
+  plugin->run(kBlock);
+  EXPECT_EQ(savedPattern(*plugin, host), first) << "the falling edge fires nothing";
+  lv2host::setPlain(*plugin, diceIndex(DeviceType::Gater), 1.0f);
+  plugin->run(kBlock);
+  EXPECT_NE(savedPattern(*plugin, host), first) << "the next rising edge fires again";
+}
+
+// Bank and Program load a library program through the host's worker; without one, they load
+// nothing (as with lv2apply and lv2bench).
+TEST(Lv2Library, LoadsThroughTheHostsWorkerOnly) {
+  testsupport::TempFolder folder;
+  folder.write("A.skbnk", testsupport::bankText({testsupport::markedProgram("First", "0.25")}));
+  folder.write("B.skbnk", testsupport::bankText({testsupport::markedProgram("Second", "0.75")}));
+  const testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  struct Case {
+    WorkerMode mode;
+    bool loads;
+  };
+  for (const Case c :
+       {Case{WorkerMode::None, false}, Case{WorkerMode::Immediate, true}, Case{WorkerMode::Thread, true}}) {
+    Host host(true, c.mode);
+    auto plugin = lv2host::makeFrizzet(host, kRate);
+    ASSERT_NE(plugin, nullptr);
+    plugin->run(kBlock);
+    host.worker.waitUntilIdle();
+    runBlocks(*plugin, 2);  // the first selection after the scan counts as applied
+    lv2host::setPlain(*plugin, param::bank, 1.0f);
+    plugin->run(kBlock);
+    host.worker.waitUntilIdle();
+    runBlocks(*plugin, 2);
+    const lv2host::StateValues values = lv2host::stateValues(plugin->save(), host.urids);
+    const float loaded = plugin->control(param::loaded);
+    if (c.loads) {
+      EXPECT_FLOAT_EQ(values.plain[param::volume], 0.75f);
+      EXPECT_EQ(values.name, "Second");
+      EXPECT_GT(loaded, 0.0f) << "Loaded moves on";
+    } else {
+      EXPECT_FLOAT_EQ(values.plain[param::volume], 0.5f);
+      EXPECT_EQ(values.name, "Frizzet");
+      EXPECT_EQ(loaded, 0.0f);
+    }
+  }
+}
+
+// Step output values of a Host-mode program rolling at 120 BPM for blocks, with a position at
+// every block or only at the first; positions with the beat or with bar and beat in the bar.
+std::vector<float> rollingSteps(bool everyBlock, bool withBar) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  if (!plugin) return {};
+  lv2host::setPlain(*plugin, param::trigger, TriggerHost);
+  for (int32_t s = 0; s < kPatternLength; s += 2)
+    lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
+  std::vector<float> steps;
+  double beat = 0.5;
+  for (int block = 0; block < 400; ++block) {
+    if (everyBlock || block == 0) {
+      lv2host::Position position;
+      position.beat = beat;
+      position.withBeat = !withBar;
+      position.withBar = withBar;
+      plugin->sendPosition(0, position);
+    }
+    plugin->run(kBlock);
+    beat += kBlock / kRate * 2.0;
+    steps.push_back(plugin->control(param::step));
+  }
+  return steps;
+}
+
+TEST(Lv2Transport, ThePositionRunsOnBetweenTheHostsPositions) {
+  const std::vector<float> sent = rollingSteps(true, false);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_GT(sent.back(), sent.front()) << "the steps move";
+  EXPECT_EQ(rollingSteps(false, false), sent);
+  EXPECT_EQ(rollingSteps(true, true), sent) << "bar and beat in the bar";
+  EXPECT_EQ(rollingSteps(false, true), sent);
+}
+
+TEST(Lv2Transport, APositionInsideABlockStartsTheTransportThere) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  ASSERT_NE(plugin, nullptr);
+  lv2host::setPlain(*plugin, param::trigger, TriggerHost);
+  lv2host::Position stopped;
+  stopped.speed = 0.0;
+  plugin->sendPosition(0, stopped);
+  runBlocks(*plugin, 4);
+  EXPECT_EQ(plugin->control(param::active), 0.0f);
+  lv2host::Position rolling;
+  plugin->sendPosition(0, stopped);
+  plugin->sendPosition(200, rolling);
+  plugin->run(kBlock);
+  EXPECT_EQ(plugin->control(param::active), 1.0f);
+}
+
+TEST(Lv2Midi, NotesFromTheAtomInputStartAndStopTheGate) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  ASSERT_NE(plugin, nullptr);
+  lv2host::setPlain(*plugin, param::trigger, TriggerGate);
+  runBlocks(*plugin, 4);
+  EXPECT_EQ(plugin->control(param::active), 0.0f);
+  plugin->sendMidi(100, {0x92, 64, 90});
+  runBlocks(*plugin, 2);
+  EXPECT_EQ(plugin->control(param::active), 1.0f);
+  plugin->sendMidi(kBlock - 1, {0x82, 64, 0});
+  runBlocks(*plugin, 2);
+  EXPECT_EQ(plugin->control(param::active), 0.0f);
+}
+
+// A steady input with the processed output silent (Volume 0): the bypass moves between the two
+// in even steps over 10 ms, then passes the input through unchanged.
+TEST(Lv2Bypass, FadesBetweenTheProcessedAndTheDrySignal) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  ASSERT_NE(plugin, nullptr);
+  lv2host::setPlain(*plugin, param::volume, 0.0f);
+  const float level = 0.5f;
+  std::vector<float> out;
+  const auto play = [&](int blocks) {
+    for (int b = 0; b < blocks; ++b) {
+      std::fill_n(plugin->input(0), kBlock, level);
+      std::fill_n(plugin->input(1), kBlock, level);
+      plugin->run(kBlock);
+      out.insert(out.end(), plugin->output(0), plugin->output(0) + kBlock);
+    }
+  };
+  play(4);
+  EXPECT_EQ(out.back(), 0.0f);
+  plugin->control(lv2port::enabled) = 0.0f;
+  play(4);
+  EXPECT_EQ(out.back(), level) << "bypassed, the input passes unchanged";
+  plugin->control(lv2port::enabled) = 1.0f;
+  play(4);
+  EXPECT_EQ(out.back(), 0.0f);
+
+  const float largestStep = level / static_cast<float>(kRate * 0.01) * 1.001f;
+  int rampSamples = 0;
+  for (size_t i = 1; i < out.size(); ++i) {
+    const float step = std::fabs(out[i] - out[i - 1]);
+    EXPECT_LE(step, largestStep) << "a click at sample " << i;
+    if (step > 0.0f) ++rampSamples;
+  }
+  EXPECT_EQ(rampSamples, 2 * static_cast<int>(kRate * 0.01)) << "two fades of 10 ms";
+}
+
+// lv2apply offers no features and connects no atom port, lv2bench maps URIDs only; hosts may
+// run empty blocks and leave ports unconnected for a while.
+TEST(Lv2Hosts, APluginWithoutFeaturesOrConnectionsStillPlays) {
+  Host host(false, WorkerMode::None);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  ASSERT_NE(plugin, nullptr);
+  plugin->disconnect(lv2port::control);
+  plugin->disconnect(lv2port::notify);
+  plugin->disconnect(lv2port::enabled);
+  for (int32_t s = 0; s < kPatternLength; ++s)
+    lv2host::setPlain(*plugin, stepIndex(DeviceType::Retrigger, s), StepHold);
+  plugin->run(0);
+  EXPECT_EQ(plugin->control(param::step), 1.0f) << "the status ports are written in every block";
+  for (uint32_t i = 0; i < kBlock; ++i) plugin->input(0)[i] = plugin->input(1)[i] = std::sin(0.05f * float(i));
+  runBlocks(*plugin, 40);
+  EXPECT_EQ(plugin->control(param::active), 1.0f) << "Free mode plays without a transport";
+  EXPECT_TRUE(plugin->save().empty()) << "without URIDs there is no state";
+
+  plugin->disconnect(lv2port::outRight);
+  plugin->disconnect(lv2port::inLeft);
+  plugin->disconnect(static_cast<uint32_t>(param::volume));
+  runBlocks(*plugin, 2);
+}
+
+// The state holds the VST 2 edition's chunk byte for byte: the same values make the same bytes,
+// and a VST 2 chunk restores into the LV2 edition.
+TEST(Lv2State, TheChunkIsTheVst2Chunk) {
+  std::string error;
+  auto vst = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
+  ASSERT_NE(vst, nullptr) << error;
+  ASSERT_TRUE(vsthost::waitForLibraryWorker(*vst));
+  vst->start(kRate, 512);
+  ParameterTable table;
+  buildParameterTable(table);
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  ASSERT_NE(plugin, nullptr);
+  const std::vector<std::pair<int32_t, float>> settings = {{param::trigger, TriggerHost},
+                                                           {param::volume, 0.7f},
+                                                           {deviceParameterIndex(DeviceType::Delay, 2), 0.3f},
+                                                           {stepIndex(DeviceType::Lofi, 3), StepStart},
+                                                           {param::seed, 4321.0f}};
+  for (const auto& [index, plain] : settings) {
+    vst->setParameter(index, table.descriptor(index).toNormalized(plain));
+    lv2host::setPlain(*plugin, index, plain);
+  }
+  plugin->run(kBlock);
+  const LV2_URID chunkKey = host.urids.map(lv2uri::chunk);
+  const std::vector<uint8_t> vstChunk = vst->getChunk();
+  EXPECT_EQ(plugin->save()[chunkKey].bytes, vstChunk);
+
+  lv2host::SavedState fromVst;
+  fromVst[chunkKey] = {host.urids.map(LV2_ATOM__Chunk), 0, vstChunk};
+  Host other(true, WorkerMode::Immediate);
+  auto restored = lv2host::makeFrizzet(other, kRate);
+  ASSERT_NE(restored, nullptr);
+  restored->restore(fromVst, true);
+  restored->run(kBlock);
+  EXPECT_EQ(restored->save()[other.urids.map(lv2uri::chunk)].bytes, vstChunk);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "tools/lv2-ttl/BundleFiles.h"
+
+#include "lv2/PortLayout.h"
+#include "lv2/Uris.h"
+#include "tools/lv2-ttl/PortDescription.h"
+#include "tools/lv2-ttl/Turtle.h"
+
+namespace {
+
+// Even numbers mark a release; a minor version of 0 would mark the plug-in experimental.
+constexpr int kMinorVersion = 2;
+constexpr int kMicroVersion = 0;
+// Room for the time or MIDI events of a block.
+constexpr int kAtomBufferBytes = 8192;
+
+std::string uriRef(const std::string& uri) { return "<" + uri + ">"; }
+
+// An input for the events of a block, of the one kind it supports.
+std::string eventInputText(const std::string& supports, const std::string& designation) {
+  return "    a lv2:InputPort , atom:AtomPort ;\n"
+         "    atom:bufferType atom:Sequence ;\n"
+         "    atom:supports " +
+         supports + " ;\n" + designation +
+         "    lv2:portProperty lv2:connectionOptional ;\n"
+         "    rsz:minimumSize " +
+         std::to_string(kAtomBufferBytes) + " ;\n";
+}
+
+std::string fixedPortText(const lv2port::FixedPort& port) {
+  std::string text;
+  switch (port.index) {
+    case lv2port::inLeft:
+    case lv2port::inRight: text = "    a lv2:InputPort , lv2:AudioPort ;\n"; break;
+    case lv2port::outLeft:
+    case lv2port::outRight: text = "    a lv2:OutputPort , lv2:AudioPort ;\n"; break;
+    case lv2port::control: text = eventInputText("time:Position", "    lv2:designation lv2:control ;\n"); break;
+    case lv2port::midiIn: text = eventInputText("midi:MidiEvent", ""); break;
+    case lv2port::notify:
+      text =
+          "    a lv2:OutputPort , atom:AtomPort ;\n"
+          "    atom:bufferType atom:Sequence ;\n"
+          "    lv2:designation lv2:control ;\n"
+          "    lv2:portProperty lv2:connectionOptional ;\n";
+      break;
+    case lv2port::enabled:
+      text =
+          "    a lv2:InputPort , lv2:ControlPort ;\n"
+          "    lv2:designation lv2:enabled ;\n"
+          "    lv2:default 1.0 ;\n"
+          "    lv2:minimum 0.0 ;\n"
+          "    lv2:maximum 1.0 ;\n"
+          "    lv2:portProperty lv2:toggled ;\n";
+      break;
+    default: break;
+  }
+  text += "    lv2:index " + std::to_string(port.index) + " ;\n";
+  text += "    lv2:symbol " + turtleString(port.symbol) + " ;\n";
+  text += "    lv2:name " + turtleString(port.name) + "\n";
+  return text;
+}
+
+// The ports a preset sets: the parameters the host writes, without the triggers.
+bool presetCarries(int32_t index) { return !lv2port::isStatusParameter(index) && !lv2port::isTriggerParameter(index); }
+
+}  // namespace
+
+std::string manifestText(const std::vector<FactoryPreset>& presets) {
+  std::string text = turtlePrefixes();
+  text += uriRef(lv2uri::plugin) +
+          "\n    a lv2:Plugin ;\n    lv2:binary <Frizzet.so> ;\n    rdfs:seeAlso <frizzet.ttl> .\n";
+  for (const FactoryPreset& preset : presets) {
+    text += "\n";
+    text += uriRef(preset.uri) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uriRef(lv2uri::plugin) +
+            " ;\n    rdfs:seeAlso <presets.ttl> .\n";
+  }
+  return text;
+}
+
+std::string pluginText(const ParameterTable& table) {
+  std::string text = turtlePrefixes();
+  text +=
+      "fz:project\n    a doap:Project ;\n    doap:name \"Frizzet\" ;\n"
+      "    doap:maintainer [ a foaf:Person ; foaf:name \"MOSSGLADE\" ] .\n\n";
+  text +=
+      "fz:chunk\n    a rdf:Property ;\n    rdfs:label \"state chunk\" ;\n"
+      "    rdfs:comment \"The plug-in's whole state, as the VST 2 edition stores it.\" .\n\n";
+  text +=
+      "fz:ports\n    a rdf:Property ;\n    rdfs:label \"port values\" ;\n"
+      "    rdfs:comment \"The values of the control input ports when the state was saved.\" .\n\n";
+  text +=
+      "fz:version\n    a rdf:Property ;\n    rdfs:label \"state version\" ;\n"
+      "    rdfs:comment \"The layout of the stored state.\" .\n\n";
+  for (const PortGroup& group : portGroups(table)) {
+    text += "fz:" + group.symbol + "\n    a pg:Group ;\n    lv2:symbol " + turtleString(group.symbol) +
+            " ;\n    rdfs:label " + turtleString(group.label) + " .\n\n";
+  }
+  text += uriRef(lv2uri::plugin) + "\n";
+  text += "    a lv2:Plugin , lv2:DelayPlugin ;\n";
+  text += "    doap:name \"Frizzet\" ;\n";
+  text += "    lv2:project fz:project ;\n";
+  text += "    lv2:minorVersion " + std::to_string(kMinorVersion) + " ;\n";
+  text += "    lv2:microVersion " + std::to_string(kMicroVersion) + " ;\n";
+  text += "    lv2:optionalFeature lv2:hardRTCapable , urid:map , work:schedule , state:threadSafeRestore ;\n";
+  text += "    lv2:extensionData state:interface , work:interface ;\n";
+  text += "    lv2:port [\n";
+  for (int32_t i = 0; i < table.count(); ++i) text += parameterPortText(table, i) + "  ] , [\n";
+  for (size_t k = 0; k < std::size(lv2port::kFixedPorts); ++k) {
+    text += fixedPortText(lv2port::kFixedPorts[k]);
+    text += k + 1 < std::size(lv2port::kFixedPorts) ? "  ] , [\n" : "  ] .\n";
+  }
+  return text;
+}
+
+std::string presetsText(const ParameterTable& table, const std::vector<FactoryPreset>& presets) {
+  std::string text = turtlePrefixes();
+  text += uriRef(lv2uri::factoryBank) + "\n    a pset:Bank ;\n    rdfs:label \"Factory\" .\n";
+  for (const FactoryPreset& preset : presets) {
+    text += "\n";
+    text += uriRef(preset.uri) + "\n    a pset:Preset ;\n";
+    text += "    lv2:appliesTo " + uriRef(lv2uri::plugin) + " ;\n";
+    text += "    rdfs:label " + turtleString(preset.program.name) + " ;\n";
+    text += "    pset:bank " + uriRef(lv2uri::factoryBank) + " ;\n";
+    text += "    lv2:port ";
+    bool first = true;
+    for (int32_t i = 0; i < table.count() && static_cast<size_t>(i) < preset.program.values.size(); ++i) {
+      if (!presetCarries(i)) continue;
+      text += first ? "[\n" : " , [\n";
+      first = false;
+      text += "        lv2:symbol " + turtleString(table.descriptor(i).id) + " ;\n";
+      text += "        pset:value " + turtleNumber(preset.program.values[static_cast<size_t>(i)]) + "\n    ]";
+    }
+    text += " ;\n    state:state [\n";
+    text += "        fz:version \"" + std::to_string(kLv2StateVersion) + "\"^^xsd:int ;\n";
+    text += "        fz:chunk \"" + base64(preset.chunk.data(), preset.chunk.size()) + "\"^^xsd:base64Binary\n";
+    text += "    ] .\n";
+  }
+  return text;
+}
+
+std::string portListText(const ParameterTable& table) {
+  std::string text;
+  for (int32_t i = 0; i < table.count(); ++i) {
+    text += std::to_string(i) + " " + table.descriptor(i).id + " " + portKind(static_cast<uint32_t>(i)) + "\n";
+  }
+  for (const lv2port::FixedPort& port : lv2port::kFixedPorts) {
+    text += std::to_string(port.index) + " " + port.symbol + " " + portKind(port.index) + "\n";
+  }
+  return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The text files of the bundle Frizzet.lv2, written from the parameter table and the factory
+// programs at build time, and the list of ports that a test compares with the one checked in.
+
+#include <string>
+#include <vector>
+
+#include "params/ParameterTable.h"
+#include "params/Program.h"
+
+// One factory program as a preset: its port values come from the program, its state is the
+// state chunk a new instance gives after selecting it.
+struct FactoryPreset {
+  std::string uri;
+  drel::Program program;
+  std::vector<uint8_t> chunk;
+};
+
+std::string manifestText(const std::vector<FactoryPreset>& presets);
+std::string pluginText(const ParameterTable& table);
+std::string presetsText(const ParameterTable& table, const std::vector<FactoryPreset>& presets);
+// "INDEX SYMBOL KIND" per port, in index order.
+std::string portListText(const ParameterTable& table);

@@ -1,0 +1,38 @@
+#include "tools/lv2host/FrizzetInstance.h"
+
+#include "lv2/PortLayout.h"
+#include "params/DeviceParameters.h"
+#include "params/ParameterTable.h"
+
+namespace lv2host {
+
+PortLayout frizzetPorts() {
+  PortLayout layout;
+  layout.count = lv2port::count;
+  layout.audioIn[0] = lv2port::inLeft;
+  layout.audioIn[1] = lv2port::inRight;
+  layout.audioOut[0] = lv2port::outLeft;
+  layout.audioOut[1] = lv2port::outRight;
+  layout.control = lv2port::control;
+  layout.midi = lv2port::midiIn;
+  layout.notify = lv2port::notify;
+  layout.defaults.assign(lv2port::count, 0.0f);
+  ParameterTable table;
+  buildParameterTable(table);
+  for (int32_t i = 0; i < table.count(); ++i)
+    layout.defaults[static_cast<size_t>(i)] = table.descriptor(i).defaultValue;
+  layout.defaults[lv2port::enabled] = 1.0f;
+  return layout;
+}
+
+std::unique_ptr<Instance> makeFrizzet(Host& host, const LV2_Descriptor* descriptor, const char* bundlePath,
+                                      double sampleRate) {
+  if (descriptor == nullptr) return nullptr;
+  LV2_Handle handle = descriptor->instantiate(descriptor, sampleRate, bundlePath, host.features());
+  if (handle == nullptr) return nullptr;
+  auto instance = std::make_unique<Instance>(host, descriptor, handle, frizzetPorts());
+  instance->activate();
+  return instance;
+}
+
+}  // namespace lv2host

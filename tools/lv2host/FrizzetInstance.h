@@ -1,0 +1,23 @@
+#pragma once
+// Frizzet's LV2 edition in the LV2 host: its ports with the defaults the bundle declares, and a
+// new instance of a built LV2 library.
+
+#include <memory>
+
+#include "tools/lv2host/Lv2Host.h"
+
+namespace lv2host {
+
+PortLayout frizzetPorts();
+
+// Instantiated with the host's features at the sample rate and activated; null when the library
+// refuses.
+std::unique_ptr<Instance> makeFrizzet(Host& host, const LV2_Descriptor* descriptor, const char* bundlePath,
+                                      double sampleRate);
+
+// Sets a parameter's port to a plain value.
+inline void setPlain(Instance& instance, int32_t index, float plain) {
+  instance.control(static_cast<uint32_t>(index)) = plain;
+}
+
+}  // namespace lv2host
