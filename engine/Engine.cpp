@@ -174,8 +174,8 @@ void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count,
   context.parameters = block;
   context.type = t;
 
-  // Only the devices that draw on the past have a buffer (mask 0 otherwise), so most ask nothing.
-  if (buffer.mask >= 1 && device.needsHistory()) fz::writeHistory(buffer, left, right, count);
+  // Only the devices that draw on the past have a buffer (mask 0 otherwise).
+  if (buffer.mask >= 1) fz::writeHistory(buffer, left, right, count);
   const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
   if (plays && triggered[static_cast<size_t>(t)]) fz::startDevice(device, buffer, count, context);
   const Fade fade = advanceFade(device, plays, count, sampleRate);
@@ -199,11 +199,18 @@ void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, floa
   fz::copyStereo(left, right, workLeft, workRight, count);
   fz::runDevice(device, workLeft, workRight, count, context, buffer);
   fz::applyOutputStage(device, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  for (int32_t i = 0; i < count; ++i) {
-    const float g =
-        (fade.from + (fade.to - fade.from) * static_cast<float>(i + 1) / static_cast<float>(count)) * output.mix;
+  const auto blend = [&](int32_t i, float g) {
     left[i] = left[i] * (1.0f - g) + workLeft[i] * g;
     right[i] = right[i] * (1.0f - g) + workRight[i] * g;
+  };
+  if (fade.from == fade.to) {
+    // A level that stays where it is: every step of the ramp is from + 0, which is from.
+    const float g = fade.from * output.mix;
+    for (int32_t i = 0; i < count; ++i) blend(i, g);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    blend(i, (fade.from + (fade.to - fade.from) * static_cast<float>(i + 1) / static_cast<float>(count)) * output.mix);
   }
 }
 

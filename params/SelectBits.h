@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 inline float selectBits(bool condition, float ifTrue, float ifFalse) {
   const uint32_t mask = condition ? ~0u : 0u;
   return std::bit_cast<float>((std::bit_cast<uint32_t>(ifTrue) & mask) | (std::bit_cast<uint32_t>(ifFalse) & ~mask));
@@ -15,4 +19,17 @@ inline float selectBits(bool condition, float ifTrue, float ifFalse) {
 inline double selectBits(bool condition, double ifTrue, double ifFalse) {
   const uint64_t mask = condition ? ~uint64_t{0} : uint64_t{0};
   return std::bit_cast<double>((std::bit_cast<uint64_t>(ifTrue) & mask) | (std::bit_cast<uint64_t>(ifFalse) & ~mask));
+}
+
+// a > b ? ifTrue : ifFalse, exactly (false when either is NaN). On x86-64 the comparison and the
+// choice stay in the vector registers the floats live in, where selectBits takes a detour through
+// the integer unit and back: in a chain from one sample to the next (an envelope follower) that
+// detour costs more than the arithmetic.
+inline float selectGreater(float a, float b, float ifTrue, float ifFalse) {
+#if defined(__SSE2__)
+  const __m128 mask = _mm_cmpgt_ps(_mm_set1_ps(a), _mm_set1_ps(b));
+  return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set1_ps(ifTrue)), _mm_andnot_ps(mask, _mm_set1_ps(ifFalse))));
+#else
+  return selectBits(a > b, ifTrue, ifFalse);
+#endif
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace fz {
@@ -66,13 +67,14 @@ inline StereoSample readHistory(const HistoryBuffer& history, double p) {
 // Appends count samples of both channels to the history.
 void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count);
 
-// Copies count samples of both channels. A full sub-block, the usual case, has a length the
-// compiler knows and copies in a few vector moves where a call of the library's copy would cost
-// more than the copying.
+// Copies count samples of both channels; source and destination do not overlap. A full
+// sub-block, the usual case, has a length the compiler knows and copies in a few vector moves
+// where a call of the library's copy would cost more than the copying. (Only memcpy is expanded
+// so: std::copy_n becomes a call of memmove, which may overlap.)
 inline void copyStereo(const float* fromLeft, const float* fromRight, float* toLeft, float* toRight, int32_t count) {
   if (count == kSubBlock) {
-    std::copy_n(fromLeft, kSubBlock, toLeft);
-    std::copy_n(fromRight, kSubBlock, toRight);
+    std::memcpy(toLeft, fromLeft, sizeof(float) * kSubBlock);
+    std::memcpy(toRight, fromRight, sizeof(float) * kSubBlock);
   } else {
     std::copy_n(fromLeft, count, toLeft);
     std::copy_n(fromRight, count, toRight);

@@ -62,8 +62,8 @@ Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
   s.halfLevels = 0.5f * s.levels;
   s.unsignedMode = choiceIndex(deviceParameter(context, LofiSlot::LofiMode), 0, 1) == 1;
   s.fmOctaves = 12.0f * (deviceParameter(context, LofiSlot::FmDepth) - 0.5f);
-  s.attack = envelopeCoefficient(deviceParameter(context, LofiSlot::FmAttack), sampleRate);
-  s.release = envelopeCoefficient(deviceParameter(context, LofiSlot::FmRelease), sampleRate);
+  s.envelope = envelopeSteps(deviceParameter(context, LofiSlot::FmAttack),
+                             deviceParameter(context, LofiSlot::FmRelease), sampleRate);
   // The hold clock's step at the base rate: the step whenever the envelope bends the rate by
   // exactly 2^0 (FM Depth in the middle, or silence).
   s.baseIncrement = holdIncrement(s.baseRate, sampleRate);
@@ -75,8 +75,7 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
   const float sampleRate = context.sampleRate;
   const float baseRate = s.baseRate;
   const float fmOctaves = s.fmOctaves;
-  const float attack = s.attack;
-  const float release = s.release;
+  const EnvelopeSteps steps = s.envelope;
   const double baseIncrement = s.baseIncrement;
 
   double p = phase;
@@ -84,7 +83,7 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
   float heldR = holdRight;
   float env = envelope;
   for (int32_t i = 0; i < count; ++i) {
-    env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), attack, release);
+    env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), steps);
     const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
     p += bend == 0.0f ? baseIncrement : holdIncrement(baseRate * std::exp2(bend), sampleRate);
     if (p >= 1.0) {

@@ -24,9 +24,8 @@ class Lofi final : public Module {
     float halfLevels;
     bool unsignedMode;
     float fmOctaves;
-    float attack;
-    float release;
-    double baseIncrement;  // hold phase step at the base rate
+    EnvelopeSteps envelope;  // the input follower's steps
+    double baseIncrement;    // hold phase step at the base rate
   };
   static Settings settingsFor(const DeviceContext& context);
   SlotSettings<Settings> settings;

@@ -18,8 +18,8 @@ Modulator::Settings Modulator::settingsFor(const DeviceContext& context) {
   // 0.1 Hz at Freq 0 to 10 kHz at Freq 1, as cycles per sample.
   s.baseIncrement =
       modulatorFrequency(double(deviceParameter(context, ModulatorSlot::Freq))) / double(context.sampleRate);
-  s.attack = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmAttack), context.sampleRate);
-  s.release = envelopeCoefficient(deviceParameter(context, ModulatorSlot::FmRelease), context.sampleRate);
+  s.envelope = envelopeSteps(deviceParameter(context, ModulatorSlot::FmAttack),
+                             deviceParameter(context, ModulatorSlot::FmRelease), context.sampleRate);
   s.fmOctaves = 16.0f * (deviceParameter(context, ModulatorSlot::FmDepth) - 0.5f);
   return s;
 }
@@ -31,8 +31,7 @@ void Modulator::process(float* left, float* right, int32_t count, const DeviceCo
   const float dryGain = s.dryGain;
   const float spreadOffset = s.spreadOffset;
   const double baseIncrement = s.baseIncrement;
-  const float attack = s.attack;
-  const float release = s.release;
+  const EnvelopeSteps steps = s.envelope;
   const float fmOctaves = s.fmOctaves;
   constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
 
@@ -40,14 +39,16 @@ void Modulator::process(float* left, float* right, int32_t count, const DeviceCo
   float envL = envelopeLeft;
   float envR = envelopeRight;
   for (int32_t i = 0; i < count; ++i) {
-    envL = followEnvelope(envL, std::fabs(left[i]), attack, release);
-    envR = followEnvelope(envR, std::fabs(right[i]), attack, release);
+    envL = followEnvelope(envL, std::fabs(left[i]), steps);
+    envR = followEnvelope(envR, std::fabs(right[i]), steps);
     // The envelope saturates at 0.5: louder input bends the rate no further. A bend of 0 (FM
     // Depth in the middle, or silence) is a factor of exactly 1.
     const float bend = fmOctaves * std::min(2.0f * std::max(envL, envR), 1.0f);
     const float fm = bend == 0.0f ? 1.0f : std::exp2(bend);
     p += double(fm) * baseIncrement;
-    p -= std::floor(p);
+    // Only a phase that has reached a whole cycle wraps: between 0 and 1 the whole part is 0, and
+    // skipping its floor shortens the chain from one sample to the next.
+    if (!(p > 0.0 && p < 1.0)) p -= std::floor(p);
     const float a = std::sin(twoPi * float(p));
     // Without Spread both channels share one oscillator: p is never -0, so p + 0 is p.
     const float b = spreadOffset == 0.0f ? a : std::sin(twoPi * float(p + double(spreadOffset)));

@@ -23,10 +23,9 @@ class Modulator final : public Module {
     float depth;
     float oscGain;
     float dryGain;
-    float spreadOffset;    // phase of the right oscillator against the left, cycles
-    double baseIncrement;  // cycles per sample before the envelope bends the rate
-    float attack;
-    float release;
+    float spreadOffset;      // phase of the right oscillator against the left, cycles
+    double baseIncrement;    // cycles per sample before the envelope bends the rate
+    EnvelopeSteps envelope;  // the input followers' steps
     float fmOctaves;
   };
   static Settings settingsFor(const DeviceContext& context);

@@ -68,10 +68,20 @@ double stepTime(const DeviceContext& context, Slot slot) {
 // Smoothing coefficient of an attack or release parameter x (0.1 ms to 1 s).
 float envelopeCoefficient(float x, float sampleRate);
 
+// The share of the distance to the input an envelope follower moves per sample, rising (attack)
+// and falling (release): 1 - the smoothing coefficient, worked out once with the settings so the
+// subtraction stays off the follower's sample-to-sample chain.
+struct EnvelopeSteps {
+  float rise;
+  float fall;
+};
+inline EnvelopeSteps envelopeSteps(float attack, float release, float sampleRate) {
+  return {1.0f - envelopeCoefficient(attack, sampleRate), 1.0f - envelopeCoefficient(release, sampleRate)};
+}
+
 // One step of an envelope follower towards magnitude a.
-inline float followEnvelope(float env, float a, float attack, float release) {
-  const float coefficient = selectBits(a > env, attack, release);
-  return env + (1.0f - coefficient) * (a - env);
+inline float followEnvelope(float env, float a, EnvelopeSteps steps) {
+  return env + selectGreater(a, env, steps.rise, steps.fall) * (a - env);
 }
 
 // The balance law of every pan control: 0.5 is the middle, where both channels keep their level;

@@ -42,8 +42,8 @@ Stretcher::Settings Stretcher::settingsFor(const DeviceContext& context) {
   s.windowed = smoothing >= 0.02f;
   s.edge = 0.5 * static_cast<double>(smoothing);
   s.gmOctaves = 6.0 * (static_cast<double>(deviceParameter(context, StretcherSlot::GmDepth)) - 0.5);
-  s.attack = envelopeCoefficient(deviceParameter(context, StretcherSlot::GmAttack), context.sampleRate);
-  s.release = envelopeCoefficient(deviceParameter(context, StretcherSlot::GmRelease), context.sampleRate);
+  s.envelope = envelopeSteps(deviceParameter(context, StretcherSlot::GmAttack),
+                             deviceParameter(context, StretcherSlot::GmRelease), context.sampleRate);
   s.jitter = deviceParameter(context, StretcherSlot::Jitter);
   return s;
 }
@@ -56,8 +56,7 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
   const bool windowed = s.windowed;
   const double edge = s.edge;
   const double gmOctaves = s.gmOctaves;
-  const float attack = s.attack;
-  const float release = s.release;
+  const EnvelopeSteps steps = s.envelope;
   const double jitter = s.jitter;
   uint32_t& generator = *context.generator;
   const double firstPos = static_cast<double>(historyStart + elapsed);
@@ -68,7 +67,7 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
   double countdown = spawnCountdown;
   float env = envelope;
   for (int32_t i = 0; i < count; ++i) {
-    env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), attack, release);
+    env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), steps);
 
     if (countdown <= 0.0) {
       // Louder input makes longer (or, with GM Depth below the middle, shorter) grains.

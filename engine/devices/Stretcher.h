@@ -35,8 +35,7 @@ class Stretcher final : public Module {
     bool windowed;
     double edge;  // fade length as a share of the grain
     double gmOctaves;
-    float attack;
-    float release;
+    EnvelopeSteps envelope;  // the input follower's steps
     double jitter;
   };
   static Settings settingsFor(const DeviceContext& context);
