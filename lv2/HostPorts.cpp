@@ -1,29 +1,36 @@
 #include "lv2/HostPorts.h"
 
+#include <bit>
 #include <cmath>
-
-#include "lv2/PortLayout.h"
 
 HostPorts::HostPorts(const ParameterTable& table) {
   for (int32_t i = 0; i < kParameterCount; ++i) {
     const auto k = static_cast<size_t>(i);
     // The host starts the ports at their defaults, which the plug-in's values hold already.
     seen[k].store(table.contains(i) ? table.descriptor(i).defaultValue : 0.0f, std::memory_order_relaxed);
-    isInput[k] = !lv2port::isStatusParameter(i);
     isTrigger[k] = lv2port::isTriggerParameter(i);
   }
 }
 
 void HostPorts::connect(uint32_t index, float* buffer) {
-  if (index < buffers.size()) buffers[index] = buffer;
+  if (index >= inputs.size()) return;
+  const auto i = static_cast<int32_t>(index);
+  if (lv2port::isStatusParameter(i)) {
+    statusOutputs[static_cast<size_t>(i - param::loaded)] = buffer;
+  } else {
+    inputs[index] = buffer;
+  }
 }
 
 void HostPorts::applyChanges(drel::Plugin& plugin) noexcept {
-  for (size_t k = 0; k < buffers.size(); ++k) {
-    const float* port = buffers[k];
-    if (port == nullptr || !isInput[k]) continue;
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const float* port = inputs[k];
+    if (port == nullptr) continue;
     const float value = *port;
     const float before = seen[k].load(std::memory_order_relaxed);
+    // The same bits, the usual case, are the same value: what is seen is always finite. One
+    // integer compare per port; anything else takes the full check.
+    if (std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(before)) continue;
     if (value == before || !std::isfinite(value)) continue;
     seen[k].store(value, std::memory_order_relaxed);
     const auto index = static_cast<int32_t>(k);
@@ -36,12 +43,12 @@ void HostPorts::applyChanges(drel::Plugin& plugin) noexcept {
 }
 
 void HostPorts::writeStatus(const ParameterTable& table) const noexcept {
-  if (float* loaded = buffers[param::loaded]) *loaded = table.plain(param::loaded);
-  if (float* step = buffers[param::step]) {
+  if (float* loaded = statusOutput(param::loaded)) *loaded = table.plain(param::loaded);
+  if (float* step = statusOutput(param::step)) {
     const float shown = std::round(table.plain(param::step) * static_cast<float>(kPatternLength - 1));
     *step = shown + static_cast<float>(lv2port::kFirstShownStep);
   }
-  if (float* active = buffers[param::active]) *active = table.plain(param::active);
+  if (float* active = statusOutput(param::active)) *active = table.plain(param::active);
 }
 
 std::array<float, kParameterCount> HostPorts::seenValues() const {

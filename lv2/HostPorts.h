@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "lv2/PortLayout.h"
+
 #include "params/ParameterLayout.h"
 #include "plugin/Plugin.h"
 
@@ -31,8 +33,12 @@ class HostPorts {
   void restoreSeenValues(const std::array<float, kParameterCount>& values) noexcept;
 
  private:
-  std::array<float*, kParameterCount> buffers{};
+  float* statusOutput(int32_t index) const { return statusOutputs[static_cast<size_t>(index - param::loaded)]; }
+
+  // The input ports; the status outputs stay null here, so the scan skips them without a test
+  // of its own.
+  std::array<float*, kParameterCount> inputs{};
+  std::array<float*, lv2port::kStatusCount> statusOutputs{};
   std::array<std::atomic<float>, kParameterCount> seen{};
-  std::array<bool, kParameterCount> isInput{};
   std::array<bool, kParameterCount> isTrigger{};
 };
