@@ -1,7 +1,15 @@
 #include "lv2/HostPorts.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+
+namespace {
+
+// Read in place of a port that is not connected; never written.
+constexpr float kUnconnected = 0.0f;
+
+}  // namespace
 
 HostPorts::HostPorts(const ParameterTable& table) {
   for (int32_t i = 0; i < kParameterCount; ++i) {
@@ -9,6 +17,7 @@ HostPorts::HostPorts(const ParameterTable& table) {
     // The host starts the ports at their defaults, which the plug-in's values hold already.
     seen[k].store(table.contains(i) ? table.descriptor(i).defaultValue : 0.0f, std::memory_order_relaxed);
     isTrigger[k] = lv2port::isTriggerParameter(i);
+    inputs[k] = &kUnconnected;
   }
 }
 
@@ -18,19 +27,28 @@ void HostPorts::connect(uint32_t index, float* buffer) {
   if (lv2port::isStatusParameter(i)) {
     statusOutputs[static_cast<size_t>(i - param::loaded)] = buffer;
   } else {
-    inputs[index] = buffer;
+    inputs[index] = buffer != nullptr ? buffer : &kUnconnected;
   }
 }
 
 void HostPorts::applyChanges(drel::Plugin& plugin) noexcept {
-  for (size_t k = 0; k < inputs.size(); ++k) {
-    const float* port = inputs[k];
-    if (port == nullptr) continue;
-    const float value = *port;
+  // A group whose ports all hold the bits last seen, the usual case, costs no branch per port.
+  // The same bits are the same value, since what is seen is always finite.
+  for (size_t first = 0; first < inputs.size(); first += kGroupSize) {
+    const size_t end = std::min(first + kGroupSize, inputs.size());
+    uint32_t differs = 0;
+    for (size_t k = first; k < end; ++k) {
+      differs |= std::bit_cast<uint32_t>(*inputs[k]) ^ std::bit_cast<uint32_t>(seen[k].load(std::memory_order_relaxed));
+    }
+    if (differs != 0) applyGroup(plugin, first, end);
+  }
+}
+
+void HostPorts::applyGroup(drel::Plugin& plugin, size_t first, size_t end) noexcept {
+  for (size_t k = first; k < end; ++k) {
+    if (inputs[k] == &kUnconnected) continue;
+    const float value = *inputs[k];
     const float before = seen[k].load(std::memory_order_relaxed);
-    // The same bits, the usual case, are the same value: what is seen is always finite. One
-    // integer compare per port; anything else takes the full check.
-    if (std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(before)) continue;
     if (value == before || !std::isfinite(value)) continue;
     seen[k].store(value, std::memory_order_relaxed);
     const auto index = static_cast<int32_t>(k);
