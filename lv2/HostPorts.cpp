@@ -1,28 +1,53 @@
 #include "lv2/HostPorts.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
-#include "lv2/PortLayout.h"
+namespace {
+
+// Read in place of a port that is not connected; never written.
+constexpr float kUnconnected = 0.0f;
+
+}  // namespace
 
 HostPorts::HostPorts(const ParameterTable& table) {
   for (int32_t i = 0; i < kParameterCount; ++i) {
     const auto k = static_cast<size_t>(i);
     // The host starts the ports at their defaults, which the plug-in's values hold already.
     seen[k].store(table.contains(i) ? table.descriptor(i).defaultValue : 0.0f, std::memory_order_relaxed);
-    isInput[k] = !lv2port::isStatusParameter(i);
     isTrigger[k] = lv2port::isTriggerParameter(i);
+    inputs[k] = &kUnconnected;
   }
 }
 
 void HostPorts::connect(uint32_t index, float* buffer) {
-  if (index < buffers.size()) buffers[index] = buffer;
+  if (index >= inputs.size()) return;
+  const auto i = static_cast<int32_t>(index);
+  if (lv2port::isStatusParameter(i)) {
+    statusOutputs[static_cast<size_t>(i - param::loaded)] = buffer;
+  } else {
+    inputs[index] = buffer != nullptr ? buffer : &kUnconnected;
+  }
 }
 
 void HostPorts::applyChanges(drel::Plugin& plugin) noexcept {
-  for (size_t k = 0; k < buffers.size(); ++k) {
-    const float* port = buffers[k];
-    if (port == nullptr || !isInput[k]) continue;
-    const float value = *port;
+  // A group whose ports all hold the bits last seen, the usual case, costs no branch per port.
+  // The same bits are the same value, since what is seen is always finite.
+  for (size_t first = 0; first < inputs.size(); first += kGroupSize) {
+    const size_t end = std::min(first + kGroupSize, inputs.size());
+    uint32_t differs = 0;
+    for (size_t k = first; k < end; ++k) {
+      differs |= std::bit_cast<uint32_t>(*inputs[k]) ^ std::bit_cast<uint32_t>(seen[k].load(std::memory_order_relaxed));
+    }
+    if (differs != 0) applyGroup(plugin, first, end);
+  }
+}
+
+void HostPorts::applyGroup(drel::Plugin& plugin, size_t first, size_t end) noexcept {
+  for (size_t k = first; k < end; ++k) {
+    if (inputs[k] == &kUnconnected) continue;
+    const float value = *inputs[k];
     const float before = seen[k].load(std::memory_order_relaxed);
     if (value == before || !std::isfinite(value)) continue;
     seen[k].store(value, std::memory_order_relaxed);
@@ -36,12 +61,12 @@ void HostPorts::applyChanges(drel::Plugin& plugin) noexcept {
 }
 
 void HostPorts::writeStatus(const ParameterTable& table) const noexcept {
-  if (float* loaded = buffers[param::loaded]) *loaded = table.plain(param::loaded);
-  if (float* step = buffers[param::step]) {
+  if (float* loaded = statusOutput(param::loaded)) *loaded = table.plain(param::loaded);
+  if (float* step = statusOutput(param::step)) {
     const float shown = std::round(table.plain(param::step) * static_cast<float>(kPatternLength - 1));
     *step = shown + static_cast<float>(lv2port::kFirstShownStep);
   }
-  if (float* active = buffers[param::active]) *active = table.plain(param::active);
+  if (float* active = statusOutput(param::active)) *active = table.plain(param::active);
 }
 
 std::array<float, kParameterCount> HostPorts::seenValues() const {

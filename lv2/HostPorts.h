@@ -8,8 +8,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
+#include "lv2/PortLayout.h"
 #include "params/ParameterLayout.h"
 #include "plugin/Plugin.h"
 
@@ -31,8 +33,17 @@ class HostPorts {
   void restoreSeenValues(const std::array<float, kParameterCount>& values) noexcept;
 
  private:
-  std::array<float*, kParameterCount> buffers{};
+  float* statusOutput(int32_t index) const { return statusOutputs[static_cast<size_t>(index - param::loaded)]; }
+
+  // Ports looked at together for a change, then one by one when one of them changed.
+  static constexpr size_t kGroupSize = 32;
+
+  void applyGroup(drel::Plugin& plugin, size_t first, size_t end) noexcept;
+
+  // Every entry points somewhere: an input the host left unconnected, and each status output,
+  // reads a constant of its own, so the scan needs no test for null.
+  std::array<const float*, kParameterCount> inputs{};
+  std::array<float*, lv2port::kStatusCount> statusOutputs{};
   std::array<std::atomic<float>, kParameterCount> seen{};
-  std::array<bool, kParameterCount> isInput{};
   std::array<bool, kParameterCount> isTrigger{};
 };

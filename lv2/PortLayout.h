@@ -3,6 +3,7 @@
 // inputs, but control outputs for the three status values. The audio, atom and bypass ports
 // follow. A port never moves or changes its symbol: ports.txt lists them and a test compares.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "params/ParameterLayout.h"
@@ -35,6 +36,7 @@ constexpr FixedPort kFixedPorts[] = {
 
 // The status values Loaded, Step and Active, written by the plug-in.
 constexpr bool isStatusParameter(int32_t index) { return index >= param::loaded && index <= param::active; }
+constexpr size_t kStatusCount = param::active - param::loaded + 1;
 
 // The momentary parameters: Rand Scene, Rand Pattern, Mutate, Clear and the eleven Dice.
 constexpr bool isTriggerParameter(int32_t index) {
