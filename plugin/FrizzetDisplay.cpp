@@ -1,5 +1,5 @@
 // Frizzet's value texts: the display reads the library only once the worker has published it,
-// and the current name only under its mutex.
+// and a copy of the current name.
 
 #include "params/ValueDisplay.h"
 #include "plugin/Frizzet.h"
