@@ -28,11 +28,6 @@ PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qe
 # The packages are made from these builds (native-release is built for them alone), each with the
 # Debian architecture of its target.
 PACKAGE_BUILDS=(native-release:amd64 aarch64:arm64 armhf:armhf)
-# Each fuzz target with the folder of its seed inputs.
-FUZZ_TARGETS=(fuzz_set_chunk:fuzz/corpus fuzz_bank_reader:fuzz/bank-corpus
-              fuzz_string2parameter:fuzz/string-corpus fuzz_process_events:fuzz/events-corpus
-              fuzz_host_operations:fuzz/operations-corpus)
-
 started=$(date +%s)
 timings=()
 note_time() {  # note_time LABEL SINCE
@@ -88,19 +83,26 @@ fuzz_all() {
   echo "== fuzz: configure in $dir"
   cmake --preset fuzz -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; echo "== fuzz: configure failed"; exit 1; }
+  # Each fuzz target with the folder of its seed inputs and its longest input.
+  local targets=() name seeds max_len
+  while read -r name seeds max_len; do
+    [[ -z $name || $name == \#* ]] || targets+=("$name:$seeds:$max_len")
+  done <"$SOURCE_DIR/fuzz/targets.txt"
   local names=()
-  for entry in "${FUZZ_TARGETS[@]}"; do names+=("${entry%%:*}"); done
+  for entry in "${targets[@]}"; do names+=("${entry%%:*}"); done
   cmake --build "$dir" -j"$JOBS" --target "${names[@]}"
   mkdir -p "$dir/empty-library"
   # Each fuzzer runs on one processor, so JOBS of them run side by side.
   local running=0
-  for entry in "${FUZZ_TARGETS[@]}"; do
-    local target=${entry%%:*} seeds="$SOURCE_DIR/${entry#*:}"
+  for entry in "${targets[@]}"; do
+    local target seeds max_len
+    IFS=: read -r target seeds max_len <<<"$entry"
+    seeds="$SOURCE_DIR/$seeds"
     local fuzzer corpus="$dir/$target-corpus" log="$dir/$target.log"
     fuzzer=$(find "$dir" -name "$target" -type f -perm -u+x | head -1)
     mkdir -p "$corpus"
     echo "== fuzz: $FUZZ_SECONDS s of $target (log: $log)"
-    (FZ_SK_PATH="$dir/empty-library" "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+    (FZ_SK_PATH="$dir/empty-library" "$fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len="$max_len" -print_final_stats=1 \
        -artifact_prefix="$dir/$target-" "$corpus" "$seeds" >"$log" 2>&1; echo $? >"$dir/$target.status") &
     running=$((running + 1))
     if [ "$running" -ge "$JOBS" ]; then
@@ -109,7 +111,7 @@ fuzz_all() {
     fi
   done
   wait
-  for entry in "${FUZZ_TARGETS[@]}"; do
+  for entry in "${targets[@]}"; do
     local target=${entry%%:*} log="$dir/${entry%%:*}.log"
     if [ "$(cat "$dir/$target.status" 2>/dev/null)" = 0 ]; then
       echo "== fuzz: $target: $(grep -E '^stat::number_of_executed_units' "$log" || tail -n 1 "$log")"
