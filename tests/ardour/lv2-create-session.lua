@@ -24,6 +24,12 @@ t.check("Frizzet has its ports and takes and gives two channels",
         string.format("%d ports, %d in, %d out", plugin:parameter_count(), insert:input_streams():n_audio(),
                       insert:output_streams():n_audio()))
 
+-- A fresh instance's ports start at their defaults, the first factory program ("Bubblegum
+-- Stutter"): its Retrigger row holds step 13 (port 411), which the parameters' own defaults leave Off.
+local RETRIGGER_STEP_13, HOLD = 411, 2
+t.check("a fresh Frizzet's ports hold the first factory program", t.get(insert, RETRIGGER_STEP_13) == HOLD,
+        t.get(insert, RETRIGGER_STEP_13))
+
 local labels = {}
 for preset in plugin:get_info():get_presets(false):iter() do labels[#labels + 1] = preset.label end
 t.check("Default and the twelve factory presets are Ardour's presets", #labels == PRESETS, table.concat(labels, ", "))

@@ -32,20 +32,21 @@ std::string slug(const std::string& name) {
   return text;
 }
 
-FactoryPreset factoryPreset(const std::string& name, const drel::Program& program, int32_t index) {
+// Program `index` under `name`, with the chunk of a fresh instance that selected it.
+FactoryPreset factoryPreset(const std::string& name, const std::vector<drel::Program>& programs, int32_t index) {
   Frizzet fresh{LibraryThread::Host};
   fresh.setProgram(index);
   const drel::ChunkView chunk = fresh.getChunk();
   return {std::string(lv2uri::presetPrefix) + slug(name),
-          {name, program.values},
+          {name, programs[static_cast<size_t>(index)].values},
           std::vector<uint8_t>(chunk.data, chunk.data + chunk.size)};
 }
 
 // "Default" first, then the factory programs in their order.
 std::vector<FactoryPreset> factoryPresets(const std::vector<drel::Program>& programs) {
-  std::vector<FactoryPreset> presets{factoryPreset("Default", programs.front(), kFreshProgram)};
+  std::vector<FactoryPreset> presets{factoryPreset("Default", programs, kFreshProgram)};
   for (size_t k = 0; k < programs.size(); ++k) {
-    presets.push_back(factoryPreset(programs[k].name, programs[k], static_cast<int32_t>(k)));
+    presets.push_back(factoryPreset(programs[k].name, programs, static_cast<int32_t>(k)));
   }
   return presets;
 }
