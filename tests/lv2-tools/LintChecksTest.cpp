@@ -57,10 +57,17 @@ class LintWorld {
         load(entry.path().string() + "/");
       }
     }
-    load(FRIZZET_LV2_BUNDLE);
+    LilvNode* bundle = lilv_new_file_uri(world, nullptr, FRIZZET_LV2_BUNDLE);
+    lilv_world_load_bundle(world, bundle);
     lilv_world_load_specifications(world);
     lilv_world_load_plugin_classes(world);
-    plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node(lv2uri::plugin));
+    const LilvPlugins* all = lilv_world_get_all_plugins(world);
+    LILV_FOREACH(plugins, i, all) {
+      const LilvPlugin* found = lilv_plugins_get(all, i);
+      if (lilv_node_equals(lilv_plugin_get_bundle_uri(found), bundle)) bundlePlugins.push_back(found);
+    }
+    lilv_node_free(bundle);
+    plugin = lilv_plugins_get_by_uri(all, node(lv2uri::plugin));
   }
   ~LintWorld() {
     for (auto& entry : nodes) lilv_node_free(entry.second);
@@ -88,7 +95,9 @@ class LintWorld {
   const LilvNode* pluginUri() { return lilv_plugin_get_uri(plugin); }
 
   LilvWorld* world;
+  // The plug-in the checks look at: the full edition unless a test picks another of the bundle.
   const LilvPlugin* plugin = nullptr;
+  std::vector<const LilvPlugin*> bundlePlugins;
 
  private:
   static bool isVocabulary(const std::string& folder) {
@@ -255,16 +264,20 @@ const PluginCase kPluginCases[] = {
      }},
 };
 
-TEST(LintPlugin, PassesThePluginChecks) {
+// Every plug-in of the bundle.
+TEST(LintPlugin, EveryPluginPassesThePluginChecks) {
   LintWorld lint;
   ASSERT_NE(lint.plugin, nullptr);
-  for (const PluginCase& c : kPluginCases) EXPECT_EQ(c.problem(lint), "") << c.check;
+  ASSERT_NE(std::find(lint.bundlePlugins.begin(), lint.bundlePlugins.end(), lint.plugin), lint.bundlePlugins.end());
+  for (const LilvPlugin* plugin : lint.bundlePlugins) {
+    lint.plugin = plugin;
+    const std::string uri = lilv_node_as_uri(lint.pluginUri());
+    for (const PluginCase& c : kPluginCases) EXPECT_EQ(c.problem(lint), "") << uri << ": " << c.check;
+  }
 }
 
-// What the description declares, the instance returns, and the other way round.
-TEST(LintPlugin, ItsInstanceReturnsTheExtensionDataItDeclares) {
-  LintWorld lint;
-  ASSERT_NE(lint.plugin, nullptr);
+// What the description of lint.plugin declares, its instance returns, and the other way round.
+void checkExtensionData(LintWorld& lint) {
   Host host(true, WorkerMode::Immediate);
   LilvInstance* instance = lilv_plugin_instantiate(lint.plugin, kRate, host.features());
   ASSERT_NE(instance, nullptr);
@@ -299,6 +312,16 @@ TEST(LintPlugin, ItsInstanceReturnsTheExtensionDataItDeclares) {
   lilv_instance_free(instance);
 }
 
+TEST(LintPlugin, ItsInstanceReturnsTheExtensionDataItDeclares) {
+  LintWorld lint;
+  ASSERT_NE(lint.plugin, nullptr);
+  for (const LilvPlugin* plugin : lint.bundlePlugins) {
+    lint.plugin = plugin;
+    SCOPED_TRACE(lilv_node_as_uri(lint.pluginUri()));
+    checkExtensionData(lint);
+  }
+}
+
 // --- The ports ----------------------------------------------------------------------------------------
 
 // Whether a number literal has the type its port's values have: integers on integer, enumeration
@@ -308,9 +331,8 @@ bool literalFits(const LilvNode* value, bool whole) {
   return whole ? lilv_node_is_int(value) : lilv_node_is_float(value);
 }
 
-TEST(LintPorts, EveryPortPassesThePortChecks) {
-  LintWorld lint;
-  ASSERT_NE(lint.plugin, nullptr);
+// The problems of lint.plugin's ports, each "SYMBOL: what".
+std::vector<std::string> portProblems(LintWorld& lint) {
   LilvNodes* portClasses = lilv_world_find_nodes(lint.world, nullptr, lint.node(std::string(kRdfs) + "subClassOf"),
                                                  lint.node(LV2_CORE__Port));
   const std::set<std::string> classes = uris(portClasses);
@@ -366,7 +388,18 @@ TEST(LintPorts, EveryPortPassesThePortChecks) {
     }
     lilv_scale_points_free(points);
   }
-  EXPECT_TRUE(problems.empty()) << problems.size() << " problems, the first: " << problems.front();
+  return problems;
+}
+
+TEST(LintPorts, EveryPortOfEveryPluginPassesThePortChecks) {
+  LintWorld lint;
+  ASSERT_NE(lint.plugin, nullptr);
+  for (const LilvPlugin* plugin : lint.bundlePlugins) {
+    lint.plugin = plugin;
+    const std::vector<std::string> problems = portProblems(lint);
+    EXPECT_TRUE(problems.empty()) << lilv_node_as_uri(lint.pluginUri()) << ": " << problems.size()
+                                  << " problems, the first: " << problems.front();
+  }
 }
 
 // --- Groups and priorities ------------------------------------------------------------------------------
