@@ -1,9 +1,10 @@
 # Checks the built LV2 bundle: its ports, as the generator wrote them, are the checked-in list
-# (a port never moves or is renamed by accident), and its Turtle files pass lv2_validate.
+# (a port never moves or is renamed by accident), and its Turtle files pass lv2_validate, given
+# the description of the MOD terms the bundle uses besides the installed vocabularies.
 #   cmake -DBUNDLE=.../Frizzet.lv2 -DPORTS=generated-list -DCHECKED=lv2/ports.txt -DVALIDATE=lv2_validate
-#         -P CheckLv2Bundle.cmake
+#         -DVOCABULARY=tests/lv2-tools/mod-vocabulary.ttl -P CheckLv2Bundle.cmake
 
-foreach(required BUNDLE PORTS CHECKED VALIDATE)
+foreach(required BUNDLE PORTS CHECKED VALIDATE VOCABULARY)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
   endif()
@@ -31,7 +32,7 @@ foreach(file Frizzet.so manifest.ttl frizzet.ttl presets.ttl)
     message(FATAL_ERROR "the bundle has no ${file}")
   endif()
 endforeach()
-execute_process(COMMAND ${VALIDATE} ${BUNDLE}/manifest.ttl ${BUNDLE}/frizzet.ttl ${BUNDLE}/presets.ttl
+execute_process(COMMAND ${VALIDATE} ${VOCABULARY} ${BUNDLE}/manifest.ttl ${BUNDLE}/frizzet.ttl ${BUNDLE}/presets.ttl
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT status EQUAL 0 OR NOT "${output}${errors}" MATCHES "Found 0 errors")
   message(FATAL_ERROR "lv2_validate (with sord_validate from Debian's sordi) failed:\n${output}${errors}")

@@ -14,7 +14,8 @@ constexpr float kUnconnected = 0.0f;
 HostPorts::HostPorts(const ParameterTable& table) {
   for (int32_t i = 0; i < kParameterCount; ++i) {
     const auto k = static_cast<size_t>(i);
-    // The host starts the ports at their defaults, which the plug-in's values hold already.
+    // Seen as the plug-in's own values: the host starts the ports at the declared defaults, the
+    // first factory program's values, and those that differ take effect in the first block.
     seen[k].store(table.contains(i) ? table.descriptor(i).defaultValue : 0.0f, std::memory_order_relaxed);
     isTrigger[k] = lv2port::isTriggerParameter(i);
     inputs[k] = &kUnconnected;

@@ -10,7 +10,7 @@ local folder = arg[1]
 
 local URI = "urn:mossglade:frizzet"
 local PORTS = 919  -- 911 parameters, four audio ports, time, MIDI, notify, bypass
-local PRESETS = 12
+local PRESETS = 13  -- "Default" and the twelve factory programs
 
 local session, fx = t.new_session(folder)
 local processor = ARDOUR.LuaAPI.new_plugin(session, URI, ARDOUR.PluginType.LV2, "")
@@ -24,9 +24,15 @@ t.check("Frizzet has its ports and takes and gives two channels",
         string.format("%d ports, %d in, %d out", plugin:parameter_count(), insert:input_streams():n_audio(),
                       insert:output_streams():n_audio()))
 
+-- A fresh instance's ports start at their defaults, the first factory program ("Bubblegum
+-- Stutter"): its Retrigger row holds step 13 (port 411), which the parameters' own defaults leave Off.
+local RETRIGGER_STEP_13, HOLD = 411, 2
+t.check("a fresh Frizzet's ports hold the first factory program", t.get(insert, RETRIGGER_STEP_13) == HOLD,
+        t.get(insert, RETRIGGER_STEP_13))
+
 local labels = {}
 for preset in plugin:get_info():get_presets(false):iter() do labels[#labels + 1] = preset.label end
-t.check("the twelve factory presets are Ardour's presets", #labels == PRESETS, table.concat(labels, ", "))
+t.check("Default and the twelve factory presets are Ardour's presets", #labels == PRESETS, table.concat(labels, ", "))
 local digicore = plugin:preset_by_label("Digicore Dice")
 t.check("loading the preset \"Digicore Dice\" sets its Seed 777",
         digicore ~= nil and plugin:load_preset(digicore) and t.eventually(function()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The LV2 bundle in LV2 hosts nobody here wrote, Debian's lilv-utils: lv2ls finds the plug-in,
-# lv2info lists its ports and its twelve presets, lv2apply (which offers the plug-in no
-# features) renders a file through it, and lv2bench (which maps URIDs only) runs it in small and
-# large blocks. Every check prints "ok - ..." or "not ok - ...", and the last line is
+# lv2info lists its ports and its presets ("Default" and the twelve factory programs), lv2apply
+# (which offers the plug-in no features) renders a file through it, with its ports at their
+# defaults too, and lv2bench (which maps URIDs only) runs it in small and large blocks. Every check prints "ok - ..." or "not ok - ...", and the last line is
 # "lv2-tools: N passed, M failed".
 #
 #   bash tests/lv2-tools/run.sh PATH/TO/Frizzet.lv2 PATH/TO/frizzet-host PATH/TO/Frizzet.so
@@ -13,7 +13,7 @@ set -uo pipefail
 
 URI=urn:mossglade:frizzet
 PORTS=919
-PRESETS=12
+PRESETS=13
 
 passed=0
 failed=0
@@ -53,7 +53,8 @@ check "lv2info lists $PORTS ports (found $ports)" test "$ports" -eq "$PORTS"
 check "lv2info shows the ports' symbols" grep -q 'Symbol: *stSHUF63$' "$info"
 presets=$(sed -n '/^	Presets:/,/^$/p' "$info" | grep -c '^	 *[^ P]')
 check "lv2info lists $PRESETS presets (found $presets)" test "$presets" -eq "$PRESETS"
-check "lv2info lists the preset \"Digicore Dice\"" grep -q '^	 *Digicore Dice$' "$info"
+check "lv2info lists the presets \"Default\" and \"Digicore Dice\"" \
+  bash -c "grep -q '^	 *Default\$' '$info' && grep -q '^	 *Digicore Dice\$' '$info'"
 check "lv2info shows the optional worker and the state interface" \
   bash -c "grep -q 'ext/worker#schedule' '$info' && grep -q 'ext/state#interface' '$info'"
 
@@ -62,6 +63,9 @@ check "lv2apply renders a file through the plug-in" \
   lv2apply -i "$WORK/in.wav" -o "$WORK/out.wav" -c trigger 3 -c stRTRG0 1 -c stRTRG1 2 -c stRTRG2 2 "$URI"
 check "lv2apply's output has the input's length and differs from it" \
   bash -c "[ \$(stat -c %s '$WORK/out.wav') -eq \$(stat -c %s '$WORK/in.wav') ] && ! cmp -s '$WORK/in.wav' '$WORK/out.wav'"
+# With every port at its default the plug-in plays its first factory program, not an empty pattern.
+check "lv2apply with the ports at their defaults changes the input" \
+  bash -c "lv2apply -i '$WORK/in.wav' -o '$WORK/fresh.wav' '$URI' && ! cmp -s '$WORK/in.wav' '$WORK/fresh.wav'"
 
 for block in 1 4096; do
   check "lv2bench runs the plug-in in blocks of $block" \

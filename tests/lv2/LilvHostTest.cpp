@@ -227,7 +227,7 @@ TEST(LilvBundle, DefaultsLieInRangeAndEnumerationsListEveryValue) {
   }
 }
 
-TEST(LilvBundle, TheTwelvePresetsNameOnlyPortsTheHostSets) {
+TEST(LilvBundle, DefaultAndTheTwelveProgramsAsPresetsNameOnlyPortsTheHostSets) {
   Bundle bundle;
   ASSERT_NE(bundle.plugin, nullptr);
   Host host(true, WorkerMode::None);
@@ -258,7 +258,7 @@ TEST(LilvBundle, TheTwelvePresetsNameOnlyPortsTheHostSets) {
     lilv_state_free(state);
   }
   std::sort(labels.begin(), labels.end());
-  std::vector<std::string> names;
+  std::vector<std::string> names = {"Default"};
   for (const drel::Program& program : buildFactoryPrograms(parameterTable())) names.push_back(program.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(labels, names);
@@ -267,14 +267,14 @@ TEST(LilvBundle, TheTwelvePresetsNameOnlyPortsTheHostSets) {
 // --- Presets -----------------------------------------------------------------------------------------
 
 // A preset restored by lilv (its state, then its port values) sounds like the VST 2 edition's
-// factory program selected with effSetProgram.
+// factory program selected with effSetProgram; "Default" like the first.
 TEST(LilvPresets, EachPresetSoundsLikeItsFactoryProgram) {
   Bundle bundle;
   ASSERT_NE(bundle.plugin, nullptr);
   const std::vector<drel::Program> programs = buildFactoryPrograms(parameterTable());
   for (const LilvNode* preset : bundle.presets) {
     const std::string name = bundle.label(preset);
-    int32_t program = -1;
+    int32_t program = name == "Default" ? 0 : -1;
     for (size_t k = 0; k < programs.size(); ++k) {
       if (programs[k].name == name) program = static_cast<int32_t>(k);
     }

@@ -75,6 +75,9 @@ for deb in "$@"; do
   check "$name is for $arch" test "$(dpkg-deb -f "$deb" Architecture)" = "$arch"
   check "$name has a description" test -n "$(dpkg-deb -f "$deb" Description)"
   check "$name has the copyright file" test -s "$tree/usr/share/doc/frizzet/copyright"
+  # Debian names the MIT licence's text Expat.
+  check "$name's copyright file gives the MIT licence of LICENSE" \
+    grep -qx "License: Expat" "$tree/usr/share/doc/frizzet/copyright"
   check "$name installs Frizzet.so in /usr/lib/vst" test -f "$tree/usr/lib/vst/Frizzet.so"
   check "$name: Frizzet.so is built for $arch" elf_is "$tree/usr/lib/vst/Frizzet.so" "$arch"
   bundle=$tree/usr/lib/lv2/Frizzet.lv2

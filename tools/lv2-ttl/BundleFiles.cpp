@@ -10,6 +10,15 @@ namespace {
 // Even numbers mark a release; a minor version of 0 would mark the plug-in experimental.
 constexpr int kMinorVersion = 2;
 constexpr int kMicroVersion = 0;
+// The vendor as hosts show it (at most 11 characters on MOD's units) and the plug-in's words.
+constexpr const char* kBrand = "MOSSGLADE";
+constexpr const char* kLicense = "http://opensource.org/licenses/MIT";
+constexpr const char* kShortDescription = "Step-sequenced stutter and glitch effect";
+constexpr const char* kDescription =
+    "Cuts, repeats, reverses, stretches, slows down, crushes, distorts, gates, delays and shuffles the "
+    "incoming audio in time with the host's tempo. A step sequencer decides, step by step, which of ten "
+    "effect devices play; the randomizers make new patterns and scenes. "
+    "Copyright the Frizzet developers, under the MIT licence.";
 // Room for the time or MIDI events of a block.
 constexpr int kAtomBufferBytes = 8192;
 
@@ -46,9 +55,9 @@ std::string fixedPortText(const lv2port::FixedPort& port) {
       text =
           "    a lv2:InputPort , lv2:ControlPort ;\n"
           "    lv2:designation lv2:enabled ;\n"
-          "    lv2:default 1.0 ;\n"
-          "    lv2:minimum 0.0 ;\n"
-          "    lv2:maximum 1.0 ;\n"
+          "    lv2:default 1 ;\n"
+          "    lv2:minimum 0 ;\n"
+          "    lv2:maximum 1 ;\n"
           "    lv2:portProperty lv2:toggled ;\n";
       break;
     default: break;
@@ -76,11 +85,12 @@ std::string manifestText(const std::vector<FactoryPreset>& presets) {
   return text;
 }
 
-std::string pluginText(const ParameterTable& table) {
+std::string pluginText(const ParameterTable& table, const std::vector<float>& freshValues) {
   std::string text = turtlePrefixes();
   text +=
       "fz:project\n    a doap:Project ;\n    doap:name \"Frizzet\" ;\n"
-      "    doap:maintainer [ a foaf:Person ; foaf:name \"MOSSGLADE\" ] .\n\n";
+      "    doap:maintainer [ a foaf:Person ; foaf:name " +
+      turtleString(kBrand) + " ] .\n\n";
   text +=
       "fz:chunk\n    a rdf:Property ;\n    rdfs:label \"state chunk\" ;\n"
       "    rdfs:comment \"The plug-in's whole state, as the VST 2 edition stores it.\" .\n\n";
@@ -90,20 +100,27 @@ std::string pluginText(const ParameterTable& table) {
   text +=
       "fz:version\n    a rdf:Property ;\n    rdfs:label \"state version\" ;\n"
       "    rdfs:comment \"The layout of the stored state.\" .\n\n";
-  for (const PortGroup& group : portGroups(table)) {
-    text += "fz:" + group.symbol + "\n    a pg:Group ;\n    lv2:symbol " + turtleString(group.symbol) +
-            " ;\n    rdfs:label " + turtleString(group.label) + " .\n\n";
+  const std::vector<PortGroup> groups = portGroups(table);
+  for (size_t k = 0; k < groups.size(); ++k) {
+    text += "fz:" + groups[k].symbol + "\n    a pg:Group ;\n    lv2:index " + std::to_string(k) +
+            " ;\n    lv2:symbol " + turtleString(groups[k].symbol) + " ;\n    rdfs:label " +
+            turtleString(groups[k].label) + " .\n\n";
   }
   text += uriRef(lv2uri::plugin) + "\n";
-  text += "    a lv2:Plugin , lv2:DelayPlugin ;\n";
+  text += "    a lv2:Plugin , lv2:ModulatorPlugin ;\n";
   text += "    doap:name \"Frizzet\" ;\n";
+  text += "    doap:shortdesc " + turtleString(kShortDescription) + " ;\n";
+  text += "    rdfs:comment " + turtleString(kDescription) + " ;\n";
+  text += "    doap:license <" + std::string(kLicense) + "> ;\n";
+  text += "    mod:brand " + turtleString(kBrand) + " ;\n";
+  text += "    mod:label \"Frizzet\" ;\n";
   text += "    lv2:project fz:project ;\n";
   text += "    lv2:minorVersion " + std::to_string(kMinorVersion) + " ;\n";
   text += "    lv2:microVersion " + std::to_string(kMicroVersion) + " ;\n";
   text += "    lv2:optionalFeature lv2:hardRTCapable , urid:map , work:schedule , state:threadSafeRestore ;\n";
   text += "    lv2:extensionData state:interface , work:interface ;\n";
   text += "    lv2:port [\n";
-  for (int32_t i = 0; i < table.count(); ++i) text += parameterPortText(table, i) + "  ] , [\n";
+  for (int32_t i = 0; i < table.count(); ++i) text += parameterPortText(table, freshValues, i) + "  ] , [\n";
   for (size_t k = 0; k < std::size(lv2port::kFixedPorts); ++k) {
     text += fixedPortText(lv2port::kFixedPorts[k]);
     text += k + 1 < std::size(lv2port::kFixedPorts) ? "  ] , [\n" : "  ] .\n";

@@ -9,7 +9,8 @@
 #include "params/Program.h"
 
 // One factory program as a preset: its port values come from the program, its state is the
-// state chunk a new instance gives after selecting it.
+// state chunk a new instance gives after selecting it. "Default" is the first program again, under
+// the name hosts look for: what a fresh instance plays, its ports at their defaults.
 struct FactoryPreset {
   std::string uri;
   drel::Program program;
@@ -17,7 +18,8 @@ struct FactoryPreset {
 };
 
 std::string manifestText(const std::vector<FactoryPreset>& presets);
-std::string pluginText(const ParameterTable& table);
+// freshValues: the plain values a fresh instance plays, the ports' defaults.
+std::string pluginText(const ParameterTable& table, const std::vector<float>& freshValues);
 std::string presetsText(const ParameterTable& table, const std::vector<FactoryPreset>& presets);
 // "INDEX SYMBOL KIND" per port, in index order.
 std::string portListText(const ParameterTable& table);

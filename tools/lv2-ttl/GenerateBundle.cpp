@@ -15,6 +15,9 @@
 
 namespace {
 
+// The program a fresh LV2 instance plays, as a VST 2 host that selects the first program hears it.
+constexpr int32_t kFreshProgram = 0;
+
 // "Chaos Candy (8 beats)" becomes "chaos-candy-8-beats".
 std::string slug(const std::string& name) {
   std::string text;
@@ -29,16 +32,21 @@ std::string slug(const std::string& name) {
   return text;
 }
 
-std::vector<FactoryPreset> factoryPresets() {
-  std::vector<FactoryPreset> presets;
-  Frizzet plugin{LibraryThread::Host};
-  for (size_t k = 0; k < plugin.programList().size(); ++k) {
-    Frizzet fresh{LibraryThread::Host};
-    fresh.setProgram(static_cast<int32_t>(k));
-    const drel::ChunkView chunk = fresh.getChunk();
-    const drel::Program& program = plugin.programList()[k];
-    presets.push_back({std::string(lv2uri::presetPrefix) + slug(program.name), program,
-                       std::vector<uint8_t>(chunk.data, chunk.data + chunk.size)});
+// Program `index` under `name`, with the chunk of a fresh instance that selected it.
+FactoryPreset factoryPreset(const std::string& name, const std::vector<drel::Program>& programs, int32_t index) {
+  Frizzet fresh{LibraryThread::Host};
+  fresh.setProgram(index);
+  const drel::ChunkView chunk = fresh.getChunk();
+  return {std::string(lv2uri::presetPrefix) + slug(name),
+          {name, programs[static_cast<size_t>(index)].values},
+          std::vector<uint8_t>(chunk.data, chunk.data + chunk.size)};
+}
+
+// "Default" first, then the factory programs in their order.
+std::vector<FactoryPreset> factoryPresets(const std::vector<drel::Program>& programs) {
+  std::vector<FactoryPreset> presets{factoryPreset("Default", programs, kFreshProgram)};
+  for (size_t k = 0; k < programs.size(); ++k) {
+    presets.push_back(factoryPreset(programs[k].name, programs, static_cast<int32_t>(k)));
   }
   return presets;
 }
@@ -61,9 +69,11 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const Frizzet plugin{LibraryThread::Host};
-  const std::vector<FactoryPreset> presets = factoryPresets();
+  const std::vector<drel::Program>& programs = plugin.programList();
+  const std::vector<FactoryPreset> presets = factoryPresets(programs);
+  const std::vector<float>& freshValues = programs[static_cast<size_t>(kFreshProgram)].values;
   const bool written = writeFile(folder + "/manifest.ttl", manifestText(presets)) &&
-                       writeFile(folder + "/frizzet.ttl", pluginText(plugin.parameters)) &&
+                       writeFile(folder + "/frizzet.ttl", pluginText(plugin.parameters, freshValues)) &&
                        writeFile(folder + "/presets.ttl", presetsText(plugin.parameters, presets)) &&
                        writeFile(argv[2], portListText(plugin.parameters));
   return written ? 0 : 1;

@@ -11,25 +11,95 @@
 
 namespace {
 
+// Hosts that show a port's name on a small display cut it here; longer names get a short one.
+constexpr size_t kLongestShortName = 16;
+// Controls a knob-page host shows at once, and the steps of a pattern lane's group.
+constexpr int32_t kControlsPerGroup = 4;
+constexpr int32_t kStepsPerGroup = 16;
+
 std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-// Where a run of parameters begins.
-struct GroupStart {
-  int32_t first;
-  const char* symbol;
-  const char* label;
-};
-
-constexpr GroupStart kGlobalGroups[] = {
-    {param::volume, "master", "Master"},         {param::trigger, "sequencer", "Sequencer"},
-    {param::bank, "library", "Library"},         {param::randScene, "randomize", "Randomize"},
-    {param::swing, "sequencer", "Sequencer"},    {param::loaded, "status", "Status"},
-    {orderSlotIndex(1), "order", "Device Order"}};
-
 bool isPatternCell(int32_t index) { return index >= stepIndex(0, 0); }
+
+// The part of a run of `count` ports that `position` falls in, `size` ports to a part: "Mutes 5-8"
+// ("mutes_5"), "Device Order 9-10" ("order_9").
+PortGroup partOfRun(const std::string& symbol, const std::string& label, int32_t position, int32_t count,
+                    int32_t size) {
+  const int32_t first = position / size * size + 1;
+  const int32_t last = std::min(first + size - 1, count);
+  return {symbol + "_" + std::to_string(first), label + " " + std::to_string(first) + "-" + std::to_string(last)};
+}
+
+// The global parameters before the device order, each in its group.
+PortGroup globalGroup(int32_t index) {
+  switch (index) {
+    case param::volume:
+    case param::mix:
+    case param::pan:
+    case param::softClip: return {"master", "Master"};
+    case param::trigger:
+    case param::beats:
+    case param::divisions:
+    case param::swing: return {"sequencer", "Sequencer"};
+    case param::loop:
+    case param::seed: return {"loop", "Loop and Seed"};
+    case param::bank:
+    case param::program: return {"library", "Library"};
+    case param::randScene:
+    case param::randPattern:
+    case param::mutate:
+    case param::clear: return {"randomize", "Randomize"};
+    default: return {"status", "Status"};
+  }
+}
+
+PortGroup deviceGroup(int32_t device, int32_t offset) {
+  const std::string symbol = lowerCase(kDeviceTags[device]);
+  const std::string name = kDeviceNames[device];
+  if (offset < block::filter) return {symbol + "_out", name + " Out"};
+  if (offset < block::firstSlot) return {symbol + "_filter", name + " Filter"};
+  const int32_t part = (offset - block::firstSlot) / kControlsPerGroup + 1;
+  return {symbol + "_settings_" + std::to_string(part), name + " Settings " + std::to_string(part)};
+}
+
+// Hosts that sort controls show the higher priorities first: the controls a player reaches for
+// while playing before those that shape a sound.
+std::optional<int> displayPriority(int32_t index) {
+  switch (index) {
+    case param::volume:
+    case param::mix:
+    case param::pan:
+    case param::softClip: return 50;
+    case param::trigger:
+    case param::beats:
+    case param::divisions:
+    case param::swing: return 40;
+    case param::randScene:
+    case param::randPattern:
+    case param::mutate:
+    case param::clear: return 30;
+    default: break;
+  }
+  if (index >= muteIndex(0) && index < diceIndex(0)) return 20;
+  const bool deviceBlock = index >= deviceBlockIndex(1, 0) && index < gateStepIndex(0);
+  if (deviceBlock && (index - deviceBlockIndex(1, 0)) % kDeviceBlockSize == block::mix) return 10;
+  return std::nullopt;
+}
+
+// A device's own name leads its parameters' names ("Retrigger Start Speed"); where that makes a
+// name too long for small displays, its tag stands for it ("RTRG Start Speed").
+std::optional<std::string> shortName(const std::string& name, int32_t index) {
+  if (name.size() <= kLongestShortName) return std::nullopt;
+  const bool deviceBlock = index >= deviceBlockIndex(1, 0) && index < gateStepIndex(0);
+  if (!deviceBlock) return std::nullopt;
+  const int32_t device = (index - deviceBlockIndex(1, 0)) / kDeviceBlockSize + 1;
+  const std::string deviceName = kDeviceNames[device];
+  if (name.compare(0, deviceName.size(), deviceName) != 0) return std::nullopt;
+  return kDeviceTags[device] + name.substr(deviceName.size());
+}
 
 // The text a port's scale point shows for a plain value: the plug-in's own value text.
 std::string valueText(const ParameterTable& table, int32_t index, float plain) {
@@ -44,7 +114,7 @@ std::string scalePoints(const ParameterTable& table, int32_t index) {
   for (int32_t value = static_cast<int32_t>(parameter.min); value <= static_cast<int32_t>(parameter.max); ++value) {
     text += text.empty() ? "    lv2:scalePoint " : " ,\n        ";
     text += "[ rdfs:label " + turtleString(valueText(table, index, static_cast<float>(value))) + " ; rdf:value " +
-            turtleNumber(static_cast<float>(value)) + " ]";
+            std::to_string(value) + " ]";
   }
   return text + " ;\n";
 }
@@ -52,22 +122,25 @@ std::string scalePoints(const ParameterTable& table, int32_t index) {
 }  // namespace
 
 PortGroup portGroup(int32_t index) {
+  if (index < orderSlotIndex(1)) return globalGroup(index);
   if (index < deviceBlockIndex(1, 0)) {
-    const GroupStart* group = kGlobalGroups;
-    for (const GroupStart& start : kGlobalGroups) {
-      if (index >= start.first) group = &start;
-    }
-    return {group->symbol, group->label};
+    return partOfRun("order", "Device Order", index - orderSlotIndex(1), kEffectDeviceCount, kControlsPerGroup);
   }
   if (index < gateStepIndex(0)) {
-    const int32_t device = (index - deviceBlockIndex(1, 0)) / kDeviceBlockSize + 1;
-    return {lowerCase(kDeviceTags[device]), kDeviceNames[device]};
+    const int32_t offset = index - deviceBlockIndex(1, 0);
+    return deviceGroup(offset / kDeviceBlockSize + 1, offset % kDeviceBlockSize);
   }
-  if (index < muteIndex(0)) return {"gatesteps", "Gate Steps"};
-  if (index < diceIndex(0)) return {"mutes", "Mutes"};
-  if (index < stepIndex(0, 0)) return {"dice", "Dice"};
-  const int32_t row = (index - stepIndex(0, 0)) / kPatternLength;
-  return {"pattern_" + lowerCase(kDeviceTags[row]), std::string(kDeviceNames[row]) + " Pattern"};
+  if (index < muteIndex(0)) {
+    return partOfRun("gatesteps", "Gate Steps", index - gateStepIndex(0), kGateStepCount, kControlsPerGroup);
+  }
+  if (index < diceIndex(0))
+    return partOfRun("mutes", "Mutes", index - muteIndex(0), kDeviceTypeCount, kControlsPerGroup);
+  if (index < stepIndex(0, 0))
+    return partOfRun("dice", "Dice", index - diceIndex(0), kDeviceTypeCount, kControlsPerGroup);
+  const int32_t lane = (index - stepIndex(0, 0)) / kPatternLength;
+  const int32_t step = (index - stepIndex(0, 0)) % kPatternLength;
+  return partOfRun("pattern_" + lowerCase(kDeviceTags[lane]), std::string(kDeviceTags[lane]) + " Steps", step,
+                   kPatternLength, kStepsPerGroup);
 }
 
 std::vector<PortGroup> portGroups(const ParameterTable& table) {
@@ -97,7 +170,7 @@ std::string portKind(uint32_t index) {
   }
 }
 
-std::string parameterPortText(const ParameterTable& table, int32_t index) {
+std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index) {
   const Parameter& parameter = table.descriptor(index);
   const bool output = lv2port::isStatusParameter(index);
   std::string text =
@@ -105,10 +178,14 @@ std::string parameterPortText(const ParameterTable& table, int32_t index) {
   text += "    lv2:index " + std::to_string(index) + " ;\n";
   text += "    lv2:symbol " + turtleString(parameter.id) + " ;\n";
   text += "    lv2:name " + turtleString(parameter.name) + " ;\n";
+  if (const std::optional<std::string> shorter = shortName(parameter.name, index)) {
+    text += "    lv2:shortName " + turtleString(*shorter) + " ;\n";
+  }
 
   float minimum = parameter.min;
   float maximum = parameter.max;
-  float defaultValue = parameter.defaultValue;
+  const auto slot = static_cast<size_t>(index);
+  float defaultValue = !output && slot < freshValues.size() ? freshValues[slot] : parameter.defaultValue;
   std::vector<std::string> properties;
   if (index == param::step) {
     // Counted from 1, as its value text shows it.
@@ -128,13 +205,22 @@ std::string parameterPortText(const ParameterTable& table, int32_t index) {
   if (isPatternCell(index)) properties.push_back("pprops:notAutomatic");
   if (index == param::active) properties.push_back("lv2:toggled");
 
-  text += "    lv2:default " + turtleNumber(defaultValue) + " ;\n";
-  text += "    lv2:minimum " + turtleNumber(minimum) + " ;\n";
-  text += "    lv2:maximum " + turtleNumber(maximum) + " ;\n";
+  // Whole-numbered ports (integers, choices, toggles) carry integer literals, the others decimals.
+  const bool whole = parameter.kind != ParameterKind::Continuous || isPatternCell(index) || index == param::step ||
+                     index == param::active;
+  const auto literal = [whole](float value) {
+    return whole ? std::to_string(static_cast<int32_t>(value)) : turtleNumber(value);
+  };
+  text += "    lv2:default " + literal(defaultValue) + " ;\n";
+  text += "    lv2:minimum " + literal(minimum) + " ;\n";
+  text += "    lv2:maximum " + literal(maximum) + " ;\n";
   if (!properties.empty()) {
     text += "    lv2:portProperty ";
     for (size_t k = 0; k < properties.size(); ++k) text += (k > 0 ? " , " : "") + properties[k];
     text += " ;\n";
+  }
+  if (const std::optional<int> priority = displayPriority(index)) {
+    text += "    pprops:displayPriority " + std::to_string(*priority) + " ;\n";
   }
   if (parameter.kind == ParameterKind::Choice || isPatternCell(index)) text += scalePoints(table, index);
   if (index == param::beats) text += "    units:unit units:beat ;\n";

@@ -12,12 +12,14 @@ struct PortGroup {
   std::string label;
 };
 
-// The group a parameter's port is shown in: a part of the global section, a device, the gate
-// steps, the mutes, the dice or a device's pattern row.
+// The group a parameter's port is shown in. Hosts that page their controls show four at a time,
+// so a group holds at most four controls (a device's output, its filter, its settings; a run
+// of mutes or dice), except a pattern lane's steps, which come sixteen to a group.
 PortGroup portGroup(int32_t index);
-// Every group, each once, in index order of their first port.
+// Every group, each once, in index order of their first port; a group's lv2:index is its place.
 std::vector<PortGroup> portGroups(const ParameterTable& table);
 // The kind column of the port list: "control-in", "control-out", "audio-in", ...
 std::string portKind(uint32_t index);
-// The Turtle description of a parameter's port, without the brackets around it.
-std::string parameterPortText(const ParameterTable& table, int32_t index);
+// The Turtle description of a parameter's port, without the brackets around it. Its default is
+// the value of the program a fresh instance plays.
+std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index);

@@ -1,6 +1,7 @@
 #pragma once
-// Frizzet's LV2 edition in the LV2 host: its ports with the defaults the bundle declares, and a
-// new instance of a built LV2 library.
+// Frizzet's LV2 edition in the LV2 host: its ports, started at the parameters' own defaults (the
+// values the plug-in holds when made, not the first program the bundle declares), and a new
+// instance of a built LV2 library.
 
 #include <memory>
 
