@@ -1,7 +1,5 @@
 #include "tools/frizzet-host/MidiFile.h"
 
-#include <cstdint>
-
 #include "tools/frizzet-host/BoundedFile.h"
 #include "tools/frizzet-host/ToolError.h"
 
@@ -112,7 +110,10 @@ void readTrack(ByteReader& track, double pulsesPerBeat, const std::string& failu
 }  // namespace
 
 std::vector<TimedMidi> readMidiFile(const std::string& path) {
-  const std::vector<uint8_t> bytes = readBoundedFile(path, kMostMidiFileBytes, "MIDI file");
+  return parseMidiFile(readBoundedFile(path, kMostMidiFileBytes, "MIDI file"), path);
+}
+
+std::vector<TimedMidi> parseMidiFile(const std::vector<uint8_t>& bytes, const std::string& path) {
   const std::string failure = "cannot read the MIDI file " + path + ": ";
   ByteReader file(bytes, 0, bytes.size(), failure);
 
