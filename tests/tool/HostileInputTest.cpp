@@ -197,7 +197,8 @@ TEST_F(HostileInput, IsRefusedWithItsReasonBeforeThePlugInLoadsAndLeavesNothing)
 TEST_F(HostileInput, TheHelpStatesTheLimitsOfARender) {
   const tooltest::ToolResult help = tooltest::runTool({"render", "--help"}, folder.path());
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("refused beyond 268435456 frames (4 GiB; 93 minutes at 48 kHz) and beyond 24 hours"),
+  EXPECT_NE(help.out.find("refused beyond 268435456 frames (4 GiB; 93 minutes at 48 kHz) and beyond 24 hours of\n"
+                          "audio"),
             std::string::npos)
       << help.out;
 }

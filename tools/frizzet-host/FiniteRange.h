@@ -28,7 +28,7 @@ inline CLI::Validator finiteRange(double low, double high) {
         if (whole && std::isfinite(value) && value >= low && value <= high) return {};
         return "must be " + range + ", not " + text;
       },
-      "NUMBER in [" + rangeBoundText(low) + ", " + rangeBoundText(high) + "]");
+      "FINITE in [" + rangeBoundText(low) + ", " + rangeBoundText(high) + "]");
 }
 
 }  // namespace tool

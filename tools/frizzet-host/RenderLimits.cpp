@@ -30,10 +30,11 @@ void checkRenderMemory(int64_t frames, double sampleRate) {
 }
 
 const char* renderLimitsText() {
-  return "A render (the input or the loop, and the tail) is held in memory, about 16 bytes a frame: it is refused "
-         "beyond 268435456 frames (4 GiB; 93 minutes at 48 kHz) and beyond 24 hours of audio, and so is an output "
-         "its format cannot hold (WAV and AIFF files hold at most 4 GiB of samples, FLAC at most 655350 Hz, Ogg "
-         "at most 200000 Hz), all before the render starts.";
+  static_assert(kMostRenderFrames == 268435456 && kLongestRenderHours == 24.0, "the text states both");
+  return "A render (the input or the loop, and the tail) is held in memory, about 16 bytes a frame:\n"
+         "it is refused beyond 268435456 frames (4 GiB; 93 minutes at 48 kHz) and beyond 24 hours of\n"
+         "audio, and so is an output its format cannot hold (WAV and AIFF files hold at most 4 GiB of\n"
+         "samples, FLAC at most 655350 Hz, Ogg at most 200000 Hz), all before the render starts.";
 }
 
 }  // namespace tool
