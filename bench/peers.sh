@@ -32,7 +32,7 @@ PLUGIN=${PLUGIN:-$DIR/Frizzet.so}
 VST=/usr/lib/vst
 
 bash scripts/install-packages.sh cmake ninja-build g++ pkg-config libsndfile1-dev libcli11-dev \
-  nlohmann-json3-dev libcairo2-dev libsmf-dev dpf-plugins-vst lsp-plugins-vst >&2
+  nlohmann-json3-dev libcairo2-dev dpf-plugins-vst lsp-plugins-vst >&2
 if [ ! -f "$DIR/build.ninja" ]; then
   mkdir -p "$BUILD_ROOT"
   cmake --preset native-release -B "$DIR" >"$DIR.configure.log" 2>&1 || { cat "$DIR.configure.log"; exit 1; }

@@ -17,7 +17,7 @@ DIR="$BUILD_ROOT/native-release"
 DEMO="$BUILD_ROOT/demo"
 
 bash scripts/install-packages.sh cmake ninja-build g++ pkg-config libsndfile1-dev libcli11-dev \
-  nlohmann-json3-dev libcairo2-dev libsmf-dev lv2-dev
+  nlohmann-json3-dev libcairo2-dev lv2-dev
 mkdir -p "$BUILD_ROOT"
 cmake --preset native-release -B "$DIR" -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF >"$DIR.configure.log" 2>&1 \
   || { cat "$DIR.configure.log"; exit 1; }

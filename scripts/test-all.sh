@@ -23,7 +23,7 @@ PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
           lsp-plugins-vst dpf-plugins-vst binutils locales
-          libsndfile1-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libsmf-dev pkg-config
+          libsndfile1-dev libcli11-dev nlohmann-json3-dev libcairo2-dev pkg-config
           dpkg-dev file lv2-dev sordi lilv-utils liblilv-dev)
 # The packages are made from these builds (native-release is built for them alone), each with the
 # Debian architecture of its target.

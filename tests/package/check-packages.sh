@@ -92,7 +92,7 @@ for deb in "$@"; do
   check "$name names no -cross package" no_cross_packages "$depends"
   if [ -e "$tree/usr/bin/frizzet-host" ]; then
     check "$name: frizzet-host is built for $arch" elf_is "$tree/usr/bin/frizzet-host" "$arch"
-    for library in libsndfile1 libcairo2 libsmf0; do
+    for library in libsndfile1 libcairo2; do
       check "$name depends on $library with a version" depends_on "$depends" "$library"
     done
   fi

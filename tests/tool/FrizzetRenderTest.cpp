@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/SkitterFiles.h"
@@ -179,14 +180,49 @@ TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
 
 // A Standard MIDI File, format 0, 480 pulses per beat, with a note-on of key 60 at beat 1 and its
 // note-off at beat 3.
-std::vector<uint8_t> gateMidiFile() {
-  const std::vector<uint8_t> track{0x83, 0x60, 0x90, 60,  100,  // delta 480, note-on
-                                   0x87, 0x40, 0x80, 60,  0,    // delta 960, note-off
-                                   0x00, 0xFF, 0x2F, 0x00};     // end of track
+// MIDI files that all hold a note-on at beat 1 and its note-off at beat 3 (at 480 pulses per
+// beat), written in the ways a file may put them.
+struct MidiCase {
+  const char* what;
+  std::vector<uint8_t> file;
+};
+
+std::vector<uint8_t> withEndOfTrack(std::vector<uint8_t> events) {
+  events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+  return events;
+}
+
+// A file of the given chunks ("MTrk" or another kind) in that order, announcing its tracks.
+std::vector<uint8_t> midiChunks(uint16_t format,
+                                const std::vector<std::pair<std::string, std::vector<uint8_t>>>& chunks) {
+  const auto tracks =
+      std::count_if(chunks.begin(), chunks.end(), [](const auto& chunk) { return chunk.first == "MTrk"; });
   tooltest::BigEndianBytes file;
-  file.text("MThd").u32(6).u16(0).u16(1).u16(480);  // format 0, one track, 480 pulses per beat
-  file.text("MTrk").u32(static_cast<uint32_t>(track.size())).raw(track);
+  file.text("MThd").u32(6).u16(format).u16(static_cast<uint16_t>(tracks)).u16(480);
+  for (const auto& [kind, bytes] : chunks) file.text(kind).u32(static_cast<uint32_t>(bytes.size())).raw(bytes);
   return file.data();
+}
+
+std::vector<MidiCase> gateMidiFiles() {
+  const std::vector<uint8_t> noteOn{0x83, 0x60, 0x90, 60, 100};  // after 480 pulses
+  std::vector<uint8_t> plain = noteOn, packed, running = noteOn;
+  plain.insert(plain.end(), {0x87, 0x40, 0x80, 60, 0});     // note-off after 960 pulses
+  packed = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,       // tempo
+            0x00, 0xFF, 0x03, 0x04, 'G',  'a',  't',  'e',  // track name
+            0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7};            // system exclusive
+  packed.insert(packed.end(), noteOn.begin(), noteOn.end());
+  packed.insert(packed.end(), {0x81, 0x20, 0xB0, 7, 100,        // a controller after 160 pulses
+                               0x86, 0x20, 0x90, 60, 0});       // a note-on of velocity 0 after 800
+  running.insert(running.end(), {0x87, 0x40, 60, 0});           // running status, velocity 0
+  const std::vector<uint8_t> lateOff{0x8B, 0x20, 0x80, 60, 0};  // after 1440 pulses
+  return {
+      {"one track", midiChunks(0, {{"MTrk", withEndOfTrack(plain)}})},
+      {"meta, system exclusive and controller events between the notes",
+       midiChunks(0, {{"MTrk", withEndOfTrack(packed)}})},
+      {"running status and a note-on of velocity 0", midiChunks(0, {{"MTrk", withEndOfTrack(running)}})},
+      {"each note on a track of its own, a chunk of another kind between them",
+       midiChunks(1, {{"MTrk", withEndOfTrack(noteOn)}, {"XFIH", {1, 2, 3}}, {"MTrk", withEndOfTrack(lateOff)}})},
+  };
 }
 
 TEST_F(FrizzetTool, GateModeFollowsNotesFromTheCommandLineAndFromAMidiFile) {
@@ -197,17 +233,18 @@ TEST_F(FrizzetTool, GateModeFollowsNotesFromTheCommandLineAndFromAMidiFile) {
     options.insert(options.end(), extra.begin(), extra.end());
     return options;
   };
-  const std::string midi = folder.path("gate.mid");
-  tooltest::writeBytes(midi, gateMidiFile());
-
   const auto silent = readAudio(render("silent.wav", gate));
   const std::string byNotes = render("notes.wav", with({"--note", "1:on", "--note", "3:off:60"}));
-  const std::string byFile = render("file.wav", with({"--midi", midi}));
   // Beat 1 is frame 24000, in the block that starts at 23552; nothing plays before the note-on.
   const size_t difference = firstDifference(silent, readAudio(byNotes));
   EXPECT_GE(difference, 23552u);
   EXPECT_LT(difference, 24000u + 512u);
-  EXPECT_EQ(readBytes(byNotes), readBytes(byFile));
+  for (const MidiCase& c : gateMidiFiles()) {
+    SCOPED_TRACE(c.what);
+    const std::string midi = folder.path("gate.mid");
+    tooltest::writeBytes(midi, c.file);
+    EXPECT_EQ(readBytes(byNotes), readBytes(render("file.wav", with({"--midi", midi}))));
+  }
 }
 
 TEST_F(FrizzetTool, PatternShowsTheRowsOfAFactoryProgram) {

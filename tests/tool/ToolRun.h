@@ -3,6 +3,7 @@
 // reads and writes the audio files the tests hand it.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,10 +41,18 @@ inline void writeBytes(const std::string& path, const std::vector<uint8_t>& byte
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs the tool with the arguments and extra environment entries ("NAME=VALUE"); its output goes
-// to files in folder.
-inline ToolResult runTool(const std::vector<std::string>& arguments, const std::string& folder,
-                          const std::vector<std::string>& extraEnvironment = {}) {
+// A running tool: its process and the files its output goes to.
+struct StartedTool {
+  pid_t pid = -1;
+  std::string outPath;
+  std::string errPath;
+};
+
+// Starts the tool with the arguments and extra environment entries ("NAME=VALUE"), with the
+// signals a shell's background job would ignore set back to their default actions; its output
+// goes to files in folder.
+inline StartedTool startTool(const std::vector<std::string>& arguments, const std::string& folder,
+                             const std::vector<std::string>& extraEnvironment = {}) {
   std::vector<std::string> argumentTexts{FRIZZET_HOST_TOOL_PATH};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -59,25 +68,49 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
   for (std::string& text : environmentTexts) envp.push_back(text.data());
   envp.push_back(nullptr);
 
-  const std::string outPath = folder + "/tool-stdout.txt";
-  const std::string errPath = folder + "/tool-stderr.txt";
+  StartedTool started;
+  started.outPath = folder + "/tool-stdout.txt";
+  started.errPath = folder + "/tool-stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ToolResult result;
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int waitStatus = 0;
-    waitpid(child, &waitStatus, 0);
-    if (WIFEXITED(waitStatus)) result.status = WEXITSTATUS(waitStatus);
-  }
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (posix_spawn(&started.pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) started.pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  result.out = readText(outPath);
-  result.err = readText(errPath);
-  unlink(outPath.c_str());
-  unlink(errPath.c_str());
+  return started;
+}
+
+// Waits for a started tool to end; the raw wait status, or -1 when it could not be waited for.
+// Its output is collected into result and its output files are removed.
+inline int finishTool(const StartedTool& started, ToolResult& result) {
+  int waitStatus = -1;
+  if (started.pid > 0 && waitpid(started.pid, &waitStatus, 0) != started.pid) waitStatus = -1;
+  if (waitStatus != -1 && WIFEXITED(waitStatus)) result.status = WEXITSTATUS(waitStatus);
+  result.out = readText(started.outPath);
+  result.err = readText(started.errPath);
+  unlink(started.outPath.c_str());
+  unlink(started.errPath.c_str());
+  return waitStatus;
+}
+
+// Runs the tool to its end (startTool).
+inline ToolResult runTool(const std::vector<std::string>& arguments, const std::string& folder,
+                          const std::vector<std::string>& extraEnvironment = {}) {
+  ToolResult result;
+  finishTool(startTool(arguments, folder, extraEnvironment), result);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "tools/frizzet-host/ToolError.h"
@@ -27,26 +28,114 @@ struct FileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// Files are read and written in pieces of this many frames, so that no interleaved copy of a
+// whole render is held beside it.
+constexpr size_t kPieceFrames = 65536;
+
+// A file that takes whatever libsndfile writes and keeps nothing: where it is tried whether
+// libsndfile starts a file of a format at a rate, before the render.
+struct DiscardedFile {
+  sf_count_t position = 0;
+  sf_count_t length = 0;
+};
+
+sf_count_t discardedLength(void* file) { return static_cast<DiscardedFile*>(file)->length; }
+
+sf_count_t discardedSeek(sf_count_t offset, int whence, void* data) {
+  auto* file = static_cast<DiscardedFile*>(data);
+  const sf_count_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->length : 0;
+  file->position = std::max<sf_count_t>(0, base + offset);
+  return file->position;
+}
+
+sf_count_t discardedRead(void*, sf_count_t, void*) { return 0; }
+
+sf_count_t discardedWrite(const void*, sf_count_t count, void* data) {
+  auto* file = static_cast<DiscardedFile*>(data);
+  file->position += count;
+  file->length = std::max(file->length, file->position);
+  return count;
+}
+
+sf_count_t discardedTell(void* file) { return static_cast<DiscardedFile*>(file)->position; }
+
+// Whether libsndfile opens a file of that format and takes a few frames of silence (Vorbis
+// refuses a rate only at the first write); libsndfile's reason when it refuses to open it.
+bool formatStarts(SF_INFO info, std::string& reason) {
+  SF_VIRTUAL_IO io{discardedLength, discardedSeek, discardedRead, discardedWrite, discardedTell};
+  DiscardedFile sink;
+  std::unique_ptr<SNDFILE, FileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &sink));
+  if (!file) {
+    reason = sf_strerror(nullptr);
+    return false;
+  }
+  constexpr sf_count_t kFrames = 64;
+  const std::vector<float> silence(static_cast<size_t>(kFrames * info.channels), 0.0f);
+  // libsndfile's error after a refused first write names no reason that fits.
+  return sf_writef_float(file.get(), silence.data(), kFrames) == kFrames;
+}
+
+// The bytes of sample data a WAV or AIFF file can hold: both count their chunks in 32 bits (less
+// room for the header). FLAC counts up to 2^36 frames, more than a render of 24 hours at its
+// highest rate, and Ogg counts none.
+constexpr uint64_t kMostChunkBytes = 0xFFFFFFFFull - 0x10000ull;
+
+const char* containerWithChunkLimit(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV: return "WAV";
+    case SF_FORMAT_AIFF: return "AIFF";
+    default: return nullptr;
+  }
+}
+
+uint64_t bytesPerSample(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    default: return 4;
+  }
+}
+
+std::string gibibytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f GiB", bytes / 1073741824.0);
+  return text;
+}
+
 }  // namespace
 
-Audio readAudioFile(const std::string& path) {
+AudioInputFile::AudioInputFile(const std::string& name) : path(name) {
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, FileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-  if (!file) throw BadInput("cannot read " + path + ": " + sf_strerror(nullptr));
+  std::unique_ptr<SNDFILE, FileCloser> opened(sf_open(path.c_str(), SFM_READ, &info));
+  if (!opened) throw BadInput("cannot read " + path + ": " + sf_strerror(nullptr));
   if (info.channels < 1 || info.channels > 2)
     throw BadInput(path + " has " + std::to_string(info.channels) + " channels; the input must be mono or stereo");
   if (info.samplerate < 1) throw BadInput(path + " has no sample rate");
+  if (info.frames < 0) throw BadInput("cannot read " + path + ": its header gives no length");
+  rate = info.samplerate;
+  channels = static_cast<size_t>(info.channels);
+  length = info.frames;
+  file = opened.release();
+}
 
-  std::vector<float> interleaved(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  const sf_count_t read = sf_readf_float(file.get(), interleaved.data(), info.frames);
-  if (read != info.frames) throw BadInput("cannot read " + path + ": " + sf_strerror(file.get()));
+AudioInputFile::~AudioInputFile() { sf_close(file); }
 
+Audio AudioInputFile::readAll() {
   Audio audio;
-  audio.sampleRate = info.samplerate;
-  audio.channels.assign(static_cast<size_t>(info.channels), std::vector<float>(static_cast<size_t>(read)));
-  for (size_t n = 0; n < static_cast<size_t>(read); ++n)
-    for (size_t c = 0; c < audio.channels.size(); ++c)
-      audio.channels[c][n] = interleaved[n * audio.channels.size() + c];
+  audio.sampleRate = rate;
+  audio.channels.assign(channels, std::vector<float>(static_cast<size_t>(length)));
+  std::vector<float> piece(kPieceFrames * channels);
+  for (size_t done = 0; done < static_cast<size_t>(length);) {
+    const auto wanted = static_cast<sf_count_t>(std::min(kPieceFrames, static_cast<size_t>(length) - done));
+    const sf_count_t read = sf_readf_float(file, piece.data(), wanted);
+    if (read <= 0) {
+      const std::string reason = sf_error(file) != 0 ? sf_strerror(file) : "it ends before the length its header gives";
+      throw BadInput("cannot read " + path + ": " + reason);
+    }
+    for (size_t n = 0; n < static_cast<size_t>(read); ++n)
+      for (size_t c = 0; c < channels; ++c) audio.channels[c][done + n] = piece[n * channels + c];
+    done += static_cast<size_t>(read);
+  }
   return audio;
 }
 
@@ -67,11 +156,19 @@ SF_INFO formatInfo(int format, double sampleRate, size_t channels) {
   return info;
 }
 
-void checkOutputFormat(const std::string& path, int format, double sampleRate, size_t channels) {
+void checkOutputFormat(const std::string& path, int format, double sampleRate, size_t channels, int64_t frames) {
+  if (const char* container = containerWithChunkLimit(format)) {
+    const double bytes = static_cast<double>(frames) * static_cast<double>(channels) * bytesPerSample(format);
+    if (bytes > static_cast<double>(kMostChunkBytes))
+      throw BadInput("cannot write " + path + ": the " + container +
+                     " format holds at most 4 GiB of samples, and the render needs " + gibibytes(bytes));
+  }
   SF_INFO info = formatInfo(format, sampleRate, channels);
-  if (!sf_format_check(&info))
+  std::string reason;
+  if (!sf_format_check(&info) || !formatStarts(info, reason))
     throw BadInput("cannot write " + path + ": the format does not take " + std::to_string(info.channels) +
-                   " channels at " + std::to_string(info.samplerate) + " Hz");
+                   " channels at " + std::to_string(info.samplerate) + " Hz" +
+                   (reason.empty() ? "" : " (" + reason + ")"));
 }
 
 void writeAudioFile(int descriptor, const std::string& path, int format, const Audio& audio) {
@@ -85,12 +182,15 @@ void writeAudioFile(int descriptor, const std::string& path, int format, const A
   sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 
   const size_t channels = audio.channels.size();
-  std::vector<float> interleaved(audio.frames() * channels);
-  for (size_t n = 0; n < audio.frames(); ++n)
-    for (size_t c = 0; c < channels; ++c) interleaved[n * channels + c] = audio.channels[c][n];
-  const auto frames = static_cast<sf_count_t>(audio.frames());
-  if (sf_writef_float(file.get(), interleaved.data(), frames) != frames)
-    throw Failure("cannot write " + path + ": " + sf_strerror(file.get()));
+  std::vector<float> piece(kPieceFrames * channels);
+  for (size_t done = 0; done < audio.frames();) {
+    const size_t frames = std::min(kPieceFrames, audio.frames() - done);
+    for (size_t n = 0; n < frames; ++n)
+      for (size_t c = 0; c < channels; ++c) piece[n * channels + c] = audio.channels[c][done + n];
+    if (sf_writef_float(file.get(), piece.data(), static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
+      throw Failure("cannot write " + path + ": " + sf_strerror(file.get()));
+    done += frames;
+  }
   if (sf_close(file.release()) != 0) throw Failure("cannot write " + path);
 }
 

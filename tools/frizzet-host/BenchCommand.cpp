@@ -12,13 +12,14 @@ constexpr double kBenchTempo = 120.0;
 
 int runBench(const BenchOptions& options) {
   for (const std::string& text : options.state.sets) parseAssignment(text, "--set");
+  StateOptions state = options.state;
+  state.firstProgramByDefault = false;  // the plug-in as it loads, unless a program is asked for
+  readStateFiles(state);
   useLibraryFolder(options.library);
 
   auto plugin = loadPlugin(options.pluginPath);
   preparePlugin(*plugin, options.sampleRate, options.blockSize);
   const ParameterLookup lookup(*plugin);
-  StateOptions state = options.state;
-  state.firstProgramByDefault = false;  // the plug-in as it loads, unless a program is asked for
   const std::string programName = applyState(*plugin, state, lookup);
   plugin->transport.playing = true;
   plugin->transport.tempo = kBenchTempo;

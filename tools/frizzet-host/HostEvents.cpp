@@ -1,11 +1,8 @@
 #include "tools/frizzet-host/HostEvents.h"
 
-#include <smf.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 #include "tools/frizzet-host/ToolError.h"
 
@@ -32,10 +29,6 @@ bool readBeat(const std::string& text, double& beat) {
   beat = std::strtod(text.c_str(), &end);
   return *end == '\0' && std::isfinite(beat) && beat >= 0.0;
 }
-
-struct SmfDeleter {
-  void operator()(smf_t* smf) const { smf_delete(smf); }
-};
 
 }  // namespace
 
@@ -80,23 +73,6 @@ TimedAssignment parseTimedAssignment(const std::string& text) {
     throw BadInput("malformed --automate \"" + text + "\": expected ID=VALUE@BEAT, such as mix=50@4");
   timed.assignment = parseAssignment(text.substr(0, at), "--automate");
   return timed;
-}
-
-std::vector<TimedMidi> readMidiFile(const std::string& path) {
-  std::unique_ptr<smf_t, SmfDeleter> smf(smf_load(path.c_str()));
-  if (!smf) throw BadInput("cannot read the MIDI file " + path);
-  if (smf->ppqn <= 0) throw BadInput(path + " counts time in SMPTE frames; only files in beats are supported");
-  std::vector<TimedMidi> notes;
-  while (smf_event_t* event = smf_get_next_event(smf.get())) {
-    if (smf_event_is_metadata(event) || event->midi_buffer_length < 3) continue;
-    const uint8_t kind = event->midi_buffer[0] & 0xF0;
-    if (kind != kNoteOn && kind != kNoteOff) continue;
-    TimedMidi note;
-    note.beat = static_cast<double>(event->time_pulses) / smf->ppqn;
-    note.message = {0, event->midi_buffer[0], event->midi_buffer[1], event->midi_buffer[2]};
-    notes.push_back(note);
-  }
-  return notes;
 }
 
 }  // namespace tool

@@ -1,5 +1,5 @@
 #pragma once
-// What the render's host does over time, read from the command line and from MIDI files: the
+// What the render's host does over time, read from the command line (MIDI files: MidiFile.h): the
 // time signature, MIDI notes and parameter changes at given beats. Beats are quarter notes of the
 // host's position, counted from 0 like --start-beat.
 
@@ -52,8 +52,5 @@ TimedMidi parseNote(const std::string& text);
 Assignment parseAssignment(const std::string& text, const char* option);
 // "ID=VALUE@BEAT", split at the last "@"; throws BadInput.
 TimedAssignment parseTimedAssignment(const std::string& text);
-// The note-on and note-off messages of a Standard MIDI File (all tracks, any channel), at their
-// beats; throws BadInput when the file cannot be read or counts time in SMPTE frames.
-std::vector<TimedMidi> readMidiFile(const std::string& path);
 
 }  // namespace tool

@@ -23,12 +23,14 @@ int runInfo(const InfoOptions& options) {
 }
 
 int runPattern(const PatternOptions& options) {
+  StateOptions state = options.state;
+  readStateFiles(state);
   useLibraryFolder(options.library);
   auto plugin = loadPlugin(options.pluginPath);
   if (!isFrizzet(*plugin)) throw BadInput(options.pluginPath + " is not Frizzet: only Frizzet has a step pattern");
   preparePlugin(*plugin, kDescribeRate, kDescribeBlock);
   const ParameterLookup lookup(*plugin);
-  const std::string playing = applyState(*plugin, options.state, lookup);
+  const std::string playing = applyState(*plugin, state, lookup);
   std::fputs(patternGrid(readPattern(*plugin), playing).c_str(), stdout);
   return 0;
 }

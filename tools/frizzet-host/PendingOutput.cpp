@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
+#include "tools/frizzet-host/TemporaryFiles.h"
 #include "tools/frizzet-host/ToolError.h"
 
 namespace tool {
@@ -32,12 +32,12 @@ PendingOutput::PendingOutput(std::string path) : finalPath(std::move(path)) {
   if (finalPath.empty() || finalPath.back() == '/' ||
       (stat(finalPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
     throw BadInput("cannot write " + finalPath + ": it names a folder");
-  std::string pattern = folderOf(finalPath) + "/." + fileNameOf(finalPath) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  fd = mkstemp(name.data());
-  if (fd < 0) throw BadInput("cannot write " + finalPath + ": " + std::strerror(errno));
-  temporary = name.data();
+  temporary = folderOf(finalPath) + "/." + fileNameOf(finalPath) + ".XXXXXX";
+  fd = makeTemporaryFile(temporary.data(), slot);
+  if (fd < 0) {
+    temporary.clear();
+    throw BadInput("cannot write " + finalPath + ": " + std::strerror(errno));
+  }
   // mkstemp makes the file readable by its owner only; an output file gets the usual mode.
   const mode_t mask = umask(0);
   umask(mask);
@@ -46,7 +46,9 @@ PendingOutput::PendingOutput(std::string path) : finalPath(std::move(path)) {
 
 PendingOutput::~PendingOutput() {
   if (fd >= 0) close(fd);
-  if (!committed && !temporary.empty()) unlink(temporary.c_str());
+  if (committed || temporary.empty()) return;
+  forgetTemporaryFile(slot);
+  unlink(temporary.c_str());
 }
 
 int PendingOutput::releaseDescriptor() {
@@ -64,6 +66,7 @@ void PendingOutput::commit() {
   if (std::rename(temporary.c_str(), finalPath.c_str()) != 0)
     throw Failure("cannot write " + finalPath + ": " + std::strerror(errno));
   committed = true;
+  forgetTemporaryFile(slot);
 }
 
 }  // namespace tool

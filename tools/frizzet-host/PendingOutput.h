@@ -2,7 +2,8 @@
 // An output file that appears only when it is complete: it is written to a temporary file in the
 // same folder (so the final rename cannot cross file systems) and renamed at commit. The
 // temporary file is made when the object is, so an output that cannot be written is reported
-// before any work is done; without a commit it is removed again.
+// before any work is done; without a commit it is removed again, also when a signal ends the
+// tool (TemporaryFiles.h).
 
 #include <string>
 
@@ -29,6 +30,7 @@ class PendingOutput {
   std::string finalPath;
   std::string temporary;
   int fd = -1;
+  int slot = -1;  // in TemporaryFiles
   bool committed = false;
 };
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
+#include "tools/frizzet-host/BoundedFile.h"
 #include "tools/frizzet-host/FrizzetIdentity.h"
 #include "tools/frizzet-host/LibrarySelection.h"
 #include "tools/frizzet-host/PluginInfo.h"
@@ -22,19 +21,20 @@ void waitForWorker(vsthost::LoadedPlugin& plugin) {
     throw Failure("the plug-in's library worker did not finish its scan in time");
 }
 
-std::vector<uint8_t> readWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw BadInput("cannot read " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw BadInput("cannot read " + path);
-  return bytes;
-}
+// Preset files hold a few parameters or a state chunk: a few hundred KB for Frizzet's banks.
+constexpr size_t kMostPresetFileBytes = size_t{64} << 20;
 
 std::string parameterText(const ParameterLookup& lookup, int32_t index) {
   return "parameter " + std::to_string(index) + " (\"" + lookup.name(index) + "\")";
 }
 
 }  // namespace
+
+void readStateFiles(StateOptions& options) {
+  if (!options.preset.empty())
+    options.presetFile =
+        parsePresetFile(readBoundedFile(options.preset, kMostPresetFileBytes, "preset file"), options.preset);
+}
 
 std::unique_ptr<vsthost::LoadedPlugin> loadPlugin(const std::string& path) {
   std::string error;
@@ -86,7 +86,8 @@ void setFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, c
 std::string applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup) {
   std::string playing;
   if (!options.preset.empty()) {
-    const PresetFile file = parsePresetFile(readWholeFile(options.preset), options.preset);
+    if (!options.presetFile) throw Failure("the preset file " + options.preset + " was not read before the plug-in");
+    const PresetFile& file = *options.presetFile;
     applyPresetFile(plugin, file, options.preset);
     playing = file.isBank ? "" : file.program.name;
   }

@@ -3,25 +3,32 @@
 // a program, a preset file, a program of Frizzet's library and single parameter values.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/frizzet-host/HostEvents.h"
 #include "tools/frizzet-host/ParameterLookup.h"
+#include "tools/frizzet-host/PresetFile.h"
 #include "tools/vsthost/VstHost.h"
 
 namespace tool {
 
 struct StateOptions {
-  std::string program;            // index or name; empty: the first, unless a preset is given
-  std::string preset;             // .fxp or .fxb; empty: none
-  std::vector<std::string> sets;  // "ID=VALUE"
-  std::string libraryBank;        // empty: none
+  std::string program;                   // index or name; empty: the first, unless a preset is given
+  std::string preset;                    // .fxp or .fxb; empty: none
+  std::optional<PresetFile> presetFile;  // its contents, read by readStateFiles
+  std::vector<std::string> sets;         // "ID=VALUE"
+  std::string libraryBank;               // empty: none
   int32_t libraryProgram = 1;
   // Without a program or a preset, the first program is selected (a fresh Frizzet plays
   // nothing); false leaves the plug-in as it loaded.
   bool firstProgramByDefault = true;
 };
+
+// Reads and checks the preset file named in the options (once: it may be a pipe) before any
+// plug-in is loaded; throws BadInput.
+void readStateFiles(StateOptions& options);
 
 // Loads the library and calls its entry; throws BadInput when it is not a VST 2 plug-in.
 std::unique_ptr<vsthost::LoadedPlugin> loadPlugin(const std::string& path);
@@ -30,7 +37,7 @@ std::unique_ptr<vsthost::LoadedPlugin> loadPlugin(const std::string& path);
 // worker has scanned and made its first passes, so that what follows is not undone by them.
 void preparePlugin(vsthost::LoadedPlugin& plugin, double sampleRate, int32_t blockSize);
 
-// Applies the options in this order: preset file, program (the first when neither is given and
+// Applies the options in this order: preset file (read by readStateFiles), program (the first when neither is given and
 // firstProgramByDefault is set), library program, values. For Frizzet
 // it then waits for two more worker passes, so that the triggers set and the library loads the
 // selection asked for are done before any audio is processed. Throws BadInput or Failure.

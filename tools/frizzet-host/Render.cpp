@@ -9,11 +9,24 @@ namespace tool {
 
 namespace {
 
-std::vector<float> paddedChannel(const std::vector<float>& samples, size_t total) {
-  std::vector<float> padded(total, 0.0f);
-  std::copy_n(samples.begin(), std::min(samples.size(), total), padded.begin());
-  return padded;
-}
+// The input's samples of one block, read in place where the block lies within the input; the
+// block that runs past its end and the tail read a copy padded with silence.
+class BlockInput {
+ public:
+  BlockInput(const std::vector<float>& channel, size_t blockSize) : samples(channel), padded(blockSize, 0.0f) {}
+
+  const float* at(size_t position, size_t frames) {
+    if (position + frames <= samples.size()) return samples.data() + position;
+    std::fill(padded.begin(), padded.end(), 0.0f);
+    if (position < samples.size())
+      std::copy(samples.begin() + static_cast<std::ptrdiff_t>(position), samples.end(), padded.begin());
+    return padded.data();
+  }
+
+ private:
+  const std::vector<float>& samples;
+  std::vector<float> padded;
+};
 
 void setUpTransport(vsthost::LoadedPlugin& plugin, const HostSetup& host, double sampleRate) {
   vsthost::Transport& transport = plugin.transport;
@@ -31,8 +44,9 @@ Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const Ren
                     const ProgressCallback& progress) {
   const double sampleRate = input.sampleRate;
   const size_t total = input.frames() + plan.tailFrames;
-  std::vector<float> inLeft = paddedChannel(input.channels.front(), total);
-  std::vector<float> inRight = paddedChannel(input.channels.back(), total);
+  const auto blockSize = static_cast<size_t>(plan.host.blockSize);
+  BlockInput inLeft(input.channels.front(), blockSize);
+  BlockInput inRight(input.channels.back(), blockSize);
   Audio output;
   output.sampleRate = sampleRate;
   output.channels.assign(2, std::vector<float>(total, 0.0f));
@@ -45,7 +59,6 @@ Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const Ren
 
   setUpTransport(plugin, plan.host, sampleRate);
   const double framesPerBeat = sampleRate * 60.0 / plan.host.tempo;
-  const auto blockSize = static_cast<size_t>(plan.host.blockSize);
   size_t nextMidi = 0, nextChange = 0;
   std::vector<vsthost::MidiMessage> blockMidi;
   for (size_t position = 0; position < total; position += blockSize) {
@@ -64,8 +77,9 @@ Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const Ren
     }
     if (!blockMidi.empty()) plugin.sendMidi(blockMidi);
 
-    plugin.processStereoBlock(inLeft.data() + position, inRight.data() + position, output.channels[0].data() + position,
-                              output.channels[1].data() + position, static_cast<int32_t>(frames));
+    plugin.processStereoBlock(inLeft.at(position, frames), inRight.at(position, frames),
+                              output.channels[0].data() + position, output.channels[1].data() + position,
+                              static_cast<int32_t>(frames));
     if (progress) progress(static_cast<double>(position + frames) / static_cast<double>(total));
   }
   if (plugin.numOutputs() == 1) output.channels[1] = output.channels[0];

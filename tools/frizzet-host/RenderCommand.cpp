@@ -11,10 +11,12 @@
 #include "tools/frizzet-host/DrumLoop.h"
 #include "tools/frizzet-host/FrizzetIdentity.h"
 #include "tools/frizzet-host/Levels.h"
+#include "tools/frizzet-host/MidiFile.h"
 #include "tools/frizzet-host/PendingOutput.h"
 #include "tools/frizzet-host/PresetTransfer.h"
 #include "tools/frizzet-host/ProgressBar.h"
 #include "tools/frizzet-host/Render.h"
+#include "tools/frizzet-host/RenderLimits.h"
 #include "tools/frizzet-host/RenderPicture.h"
 #include "tools/frizzet-host/StepTimeline.h"
 #include "tools/frizzet-host/ToolError.h"
@@ -33,7 +35,7 @@ struct RenderInputs {
   RenderPlan plan;
 };
 
-RenderInputs readInputs(const RenderOptions& options) {
+RenderInputs readInputs(const RenderOptions& options, std::optional<AudioInputFile>& inputFile, int64_t tailFrames) {
   RenderInputs inputs;
   HostSetup& host = inputs.plan.host;
   host.tempo = options.tempo;
@@ -44,9 +46,8 @@ RenderInputs readInputs(const RenderOptions& options) {
   for (const std::string& note : options.notes) inputs.plan.midi.push_back(parseNote(note));
   if (!options.midiPath.empty())
     for (const TimedMidi& message : readMidiFile(options.midiPath)) inputs.plan.midi.push_back(message);
-  inputs.input = options.inputPath.empty() ? makeDrumLoop(options.seconds, options.tempo, options.sampleRate)
-                                           : readAudioFile(options.inputPath);
-  inputs.plan.tailFrames = static_cast<size_t>(std::llround(options.tail * inputs.input.sampleRate));
+  inputs.input = inputFile ? inputFile->readAll() : makeDrumLoop(options.seconds, options.tempo, options.sampleRate);
+  inputs.plan.tailFrames = static_cast<size_t>(tailFrames);
   return inputs;
 }
 
@@ -104,20 +105,36 @@ int runRender(const RenderOptions& options) {
     throw BadInput("--picture writes a PNG file: give a name ending in .png");
   for (const std::string& text : options.automations) parseTimedAssignment(text);
   for (const std::string& text : options.state.sets) parseAssignment(text, "--set");
+  parseTimeSignature(options.timeSignature);
+  StateOptions state = options.state;
+  readStateFiles(state);
   const int outFormat = options.outPath.empty() ? 0 : outputFormatFor(options.outPath);
-  RenderInputs inputs = readInputs(options);
+
+  // The render's length from the input's header (or the loop's options), checked before
+  // anything is read or held.
+  std::optional<AudioInputFile> inputFile;
+  if (!options.inputPath.empty()) inputFile.emplace(options.inputPath);
+  const double sampleRate = inputFile ? inputFile->sampleRate() : options.sampleRate;
+  const int64_t inputFrames = inputFile ? inputFile->frames() : std::llround(options.seconds * options.sampleRate);
+  const int64_t tailFrames = std::llround(options.tail * sampleRate);
+  const int64_t frames = inputFrames + tailFrames;
+  checkRenderDuration(frames, sampleRate);
   if (!options.outPath.empty())
-    checkOutputFormat(options.outPath, outFormat, inputs.input.sampleRate, inputs.input.channels.size());
+    checkOutputFormat(options.outPath, outFormat, sampleRate, inputFile ? inputFile->channelCount() : 2, frames);
+  checkRenderMemory(frames, sampleRate);
+
   std::optional<PendingOutput> audioOut, pictureOut, presetOut;
   if (!options.outPath.empty()) audioOut.emplace(options.outPath);
   if (!options.picturePath.empty()) pictureOut.emplace(options.picturePath);
   if (!options.savePresetPath.empty()) presetOut.emplace(options.savePresetPath);
   useLibraryFolder(options.library);
+  RenderInputs inputs = readInputs(options, inputFile, tailFrames);
+  inputFile.reset();
 
   auto plugin = loadPlugin(options.pluginPath);
   preparePlugin(*plugin, inputs.input.sampleRate, options.blockSize);
   const ParameterLookup lookup(*plugin);
-  const std::string programName = applyState(*plugin, options.state, lookup);
+  const std::string programName = applyState(*plugin, state, lookup);
   inputs.plan.changes = resolveAutomation(*plugin, lookup, options.automations);
   const bool frizzet = isFrizzet(*plugin);
   std::optional<PictureSteps> steps;

@@ -8,6 +8,9 @@
 #include <cstdio>
 
 #include "tools/frizzet-host/Commands.h"
+#include "tools/frizzet-host/FiniteRange.h"
+#include "tools/frizzet-host/RenderLimits.h"
+#include "tools/frizzet-host/TemporaryFiles.h"
 #include "tools/frizzet-host/ToolError.h"
 
 namespace {
@@ -42,23 +45,24 @@ void addPatternCommand(CLI::App& app, tool::PatternOptions& options) {
 
 void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   auto* render = app.add_subcommand("render", "Render audio through a plug-in into a file");
+  render->footer(tool::renderLimitsText());
   render->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
   render->add_option("--out", options.outPath, "Output file; .wav (32-bit float), .aiff, .aif, .flac (24-bit), .ogg");
   auto* input =
       render->add_option("--input", options.inputPath,
                          "Audio file to process at its own rate (mono or stereo); without it the built-in drum loop");
   render->add_option("--seconds", options.seconds, "Length of the built-in loop")
-      ->check(CLI::Range(0.001, 3600.0))
+      ->check(tool::finiteRange(0.001, 3600.0))
       ->excludes(input);
   render->add_option("--rate", options.sampleRate, "Sample rate of the built-in loop, Hz")
-      ->check(CLI::Range(1000.0, 768000.0))
+      ->check(tool::finiteRange(1000.0, 768000.0))
       ->excludes(input);
   render->add_option("--tail", options.tail, "Seconds of silence after the input, for echoes to ring out")
-      ->check(CLI::Range(0.0, 600.0));
-  render->add_option("--tempo", options.tempo, "Host tempo, BPM")->check(CLI::Range(20.0, 999.0));
+      ->check(tool::finiteRange(0.0, 600.0));
+  render->add_option("--tempo", options.tempo, "Host tempo, BPM")->check(tool::finiteRange(20.0, 999.0));
   render->add_option("--time-signature", options.timeSignature, "Host time signature N/D, such as 4/4 or 7/8");
   render->add_option("--start-beat", options.startBeat, "Host position of the first sample, in beats")
-      ->check(CLI::Range(0.0, 1.0e6));
+      ->check(tool::finiteRange(0.0, 1.0e6));
   render->add_flag("--stopped", options.stopped, "Keep the host transport stopped");
   render->add_option("--block", options.blockSize, "Block size, frames")->check(CLI::Range(1, 65536));
   render
@@ -82,8 +86,9 @@ void addBenchCommand(CLI::App& app, tool::BenchOptions& options) {
       "bench", "Measure the CPU time a plug-in takes per frame of generated stereo audio, transport playing");
   bench->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
   bench->add_option("--block", options.blockSize, "Block size, frames")->check(CLI::Range(1, 65536));
-  bench->add_option("--seconds", options.seconds, "Audio per measured run, seconds")->check(CLI::Range(0.001, 3600.0));
-  bench->add_option("--rate", options.sampleRate, "Sample rate, Hz")->check(CLI::Range(1000.0, 768000.0));
+  bench->add_option("--seconds", options.seconds, "Audio per measured run, seconds")
+      ->check(tool::finiteRange(0.001, 3600.0));
+  bench->add_option("--rate", options.sampleRate, "Sample rate, Hz")->check(tool::finiteRange(1000.0, 768000.0));
   bench->add_option("--runs", options.runs, "Measured runs; the median and the spread of their costs are printed")
       ->check(CLI::Range(1, 1000));
   addStateOptions(*bench, options.state, options.library);
@@ -108,6 +113,7 @@ int main(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : tool::kExitBadInput;
   }
 
+  tool::removeTemporaryFilesOnSignals();
   try {
     if (app.got_subcommand("info")) return tool::runInfo(info);
     if (app.got_subcommand("pattern")) return tool::runPattern(pattern);
@@ -116,7 +122,9 @@ int main(int argc, char** argv) {
   } catch (const tool::BadInput& error) {
     std::fprintf(stderr, "frizzet-host: %s\n", error.what());
     return tool::kExitBadInput;
-  } catch (const tool::Failure& error) {
+  } catch (const std::exception& error) {
+    // A failure (or anything else thrown, such as running out of memory) ends the command here,
+    // after the unwinding has removed the temporary files.
     std::fprintf(stderr, "frizzet-host: %s\n", error.what());
     return tool::kExitFailure;
   }
