@@ -12,10 +12,6 @@ constexpr double kFadeInSeconds = 0.002;
 constexpr double kFadeOutSeconds = 0.004;
 constexpr float kOutputLimit = 50.0f;
 
-double historySeconds(int32_t type) {
-  return (type == DeviceType::Reverser || type == DeviceType::Shuffler) ? 11.5 : 6.0;
-}
-
 // Tempo used for every time in the engine: the host's when it is above 1 BPM, else 120. An
 // infinite tempo counts as missing too.
 double effectiveTempo(double tempo) { return tempo > 1.0 && std::isfinite(tempo) ? tempo : 120.0; }
@@ -60,7 +56,8 @@ void Engine::prepare(double newSampleRate) {
     fz::Module& device = *devices[d];
     device.prepare(sampleRate);
     if (!device.needsHistory()) continue;
-    const int32_t length = fz::ringLength(fz::bufferedRate(static_cast<double>(sampleRate)) * historySeconds(d));
+    const int32_t length =
+        fz::ringLength(fz::bufferedRate(static_cast<double>(sampleRate)) * kDevices[d].historySeconds);
     // Both channels are allocated before the buffer changes, so a failed allocation leaves it
     // as it was.
     std::vector<float> left(static_cast<size_t>(length), 0.0f);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "params/ChoiceIndex.h"
 #include "engine/devices/Random.h"
+#include "params/ChoiceIndex.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 

@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "params/ChoiceIndex.h"
 #include "engine/devices/Random.h"
+#include "params/ChoiceIndex.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ void addGlobalParameters(ParameterTable& table) {
 }
 
 void addOrderSlots(ParameterTable& table) {
-  const std::vector<std::string> deviceNames(kDeviceNames + 1, kDeviceNames + kDeviceTypeCount);
+  const std::vector<std::string> deviceNames(kDeviceNames.begin() + 1, kDeviceNames.end());
   for (int32_t n = 1; n <= kEffectDeviceCount; ++n) {
     const std::string number = std::to_string(n);
     table.add(makeChoiceParameter("order" + number, "Order " + number, deviceNames, n - 1));
@@ -78,10 +79,11 @@ void addDeviceBlock(ParameterTable& table, int32_t d) {
   for (int32_t k = 0; k < kDeviceSlotCount; ++k) {
     std::string slotName = deviceParameterName(d, k);
     if (slotName.empty()) slotName = "Slot " + std::to_string(k + 1);
-    const int32_t choices = deviceChoiceCount(d, k);
-    const Parameter slot =
-        choices > 0 ? makeChoiceParameter("", "", deviceChoices(d, k), choiceDefaultIndex(deviceDefault(d, k), choices))
-                    : continuous("", "", deviceDefault(d, k));
+    const std::span<const char* const> choices = deviceChoices(d, k);
+    const auto choiceCount = static_cast<int32_t>(choices.size());
+    const Parameter slot = choiceCount > 0 ? makeChoiceParameter("", "", {choices.begin(), choices.end()},
+                                                                 choiceDefaultIndex(deviceDefault(d, k), choiceCount))
+                                           : continuous("", "", deviceDefault(d, k));
     std::string idSuffix = "s";
     idSuffix += std::to_string(k);
     addDeviceParameter(context, slot, idSuffix, slotName);

@@ -1,41 +1,14 @@
 #pragma once
-// The index layout of the 911 parameters and the device kinds they are grouped by.
+// The index layout of the 911 parameters: the global parameters, then groups over the device
+// kinds of the catalog, each group's first index derived from the groups before it.
 
 #include <cstdint>
 
-// The eleven device kinds. Their names live in the enum's own scope (DeviceType::Delay), so they
-// never stand for a number where the same word names a device class (fz::Delay); as whole
-// numbers they index the rows and blocks of the parameter layout.
-namespace device_kind {
-enum DeviceType : int32_t {
-  Randomizer = 0,
-  Modulator = 1,
-  TapeStop = 2,
-  Retrigger = 3,
-  Reverser = 4,
-  Stretcher = 5,
-  Lofi = 6,
-  Distortion = 7,
-  Gater = 8,
-  Delay = 9,
-  Shuffler = 10,
-};
-}  // namespace device_kind
-using device_kind::DeviceType;
+#include "params/DeviceCatalog.h"
 
-constexpr int32_t kDeviceTypeCount = 11;  // including the Randomizer
-constexpr int32_t kEffectDeviceCount = 10;
 constexpr int32_t kDeviceBlockSize = 14;
-constexpr int32_t kDeviceSlotCount = 7;
 constexpr int32_t kGateStepCount = 16;
 constexpr int32_t kPatternLength = 64;
-constexpr int32_t kParameterCount = 911;
-
-constexpr const char* kDeviceNames[kDeviceTypeCount] = {"Randomizer", "Modulator", "Tape Stop", "Retrigger",
-                                                        "Reverser",   "Stretcher", "Lofi",      "Distortion",
-                                                        "Gater",      "Delay",     "Shuffler"};
-constexpr const char* kDeviceTags[kDeviceTypeCount] = {"RND",  "MOD",  "TAPE", "RTRG", "REV", "STRCH",
-                                                       "LOFI", "DIST", "GATE", "DLY",  "SHUF"};
 
 // Global parameters.
 namespace param {
@@ -78,12 +51,37 @@ enum TriggerMode : int32_t { TriggerHost = 0, TriggerGate = 1, TriggerLatch = 2,
 // Step values of the pattern rows.
 enum StepValue : int32_t { StepOff = 0, StepStart = 1, StepHold = 2 };
 
-constexpr int32_t deviceBlockIndex(int32_t device, int32_t c) { return 29 + (device - 1) * kDeviceBlockSize + c; }
-constexpr int32_t deviceParameterIndex(int32_t device, int32_t k) { return 36 + (device - 1) * kDeviceBlockSize + k; }
-constexpr int32_t orderSlotIndex(int32_t n) { return 18 + n; }
-constexpr int32_t gateStepIndex(int32_t k) { return 169 + k; }
-constexpr int32_t muteIndex(int32_t t) { return 185 + t; }
-constexpr int32_t diceIndex(int32_t t) { return 196 + t; }
-constexpr int32_t stepIndex(int32_t t, int32_t s) { return 207 + t * kPatternLength + s; }
+// The first index of each group, in the order the table is built.
+constexpr int32_t kOrderSlotFirst = param::active + 1;
+constexpr int32_t kDeviceBlockFirst = kOrderSlotFirst + kEffectDeviceCount;
+constexpr int32_t kGateStepFirst = kDeviceBlockFirst + kEffectDeviceCount * kDeviceBlockSize;
+constexpr int32_t kMuteFirst = kGateStepFirst + kGateStepCount;
+constexpr int32_t kDiceFirst = kMuteFirst + kDeviceTypeCount;
+constexpr int32_t kStepFirst = kDiceFirst + kDeviceTypeCount;
+constexpr int32_t kParameterCount = kStepFirst + kDeviceTypeCount * kPatternLength;
 
-static_assert(stepIndex(kDeviceTypeCount - 1, kPatternLength - 1) + 1 == kParameterCount);
+// Device kind d = 1..10, c = 0..13 within its block, k = 0..6 its slot, n = 1..10 the order
+// slot, t = 0..10 any device kind, s = 0..63 a step.
+constexpr int32_t deviceBlockIndex(int32_t device, int32_t c) {
+  return kDeviceBlockFirst + (device - 1) * kDeviceBlockSize + c;
+}
+constexpr int32_t deviceParameterIndex(int32_t device, int32_t k) {
+  return deviceBlockIndex(device, block::firstSlot + k);
+}
+constexpr int32_t orderSlotIndex(int32_t n) { return kOrderSlotFirst - 1 + n; }
+constexpr int32_t gateStepIndex(int32_t k) { return kGateStepFirst + k; }
+constexpr int32_t muteIndex(int32_t t) { return kMuteFirst + t; }
+constexpr int32_t diceIndex(int32_t t) { return kDiceFirst + t; }
+constexpr int32_t stepIndex(int32_t t, int32_t s) { return kStepFirst + t * kPatternLength + s; }
+
+// The indices hosts, programs and bank files know the parameters by. A device kind added to the
+// catalog moves them: these checks then name each number that changed.
+static_assert(block::firstSlot + kDeviceSlotCount == kDeviceBlockSize);
+static_assert(orderSlotIndex(0) == 18);
+static_assert(deviceBlockIndex(DeviceType::Modulator, 0) == 29);
+static_assert(deviceParameterIndex(DeviceType::Modulator, 0) == 36);
+static_assert(gateStepIndex(0) == 169);
+static_assert(muteIndex(0) == 185);
+static_assert(diceIndex(0) == 196);
+static_assert(stepIndex(0, 0) == 207);
+static_assert(kParameterCount == 911);

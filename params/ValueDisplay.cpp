@@ -35,14 +35,14 @@ int nearest(double x) { return static_cast<int>(std::lround(x)); }
 std::string kilohertzText(float hertz) { return formatText("%.1f kHz", static_cast<double>(hertz / 1000.0f)); }
 
 std::string cutoffText(float v) {
-  const float hertz = 20.0f * std::pow(1000.0f, v);
+  const float hertz = cutoffHertz(v);
   if (hertz >= 1000.0f) {
     return kilohertzText(hertz);
   }
   return formatText("%d Hz", static_cast<int>(hertz));  // cut, not rounded
 }
 
-std::string qText(float v) { return formatText("%.2f", static_cast<double>(0.5f * std::pow(40.0f, v))); }
+std::string qText(float v) { return formatText("%.2f", static_cast<double>(filterQ(v))); }
 
 std::string stepText(float v) {
   switch (nearest(v)) {
@@ -53,78 +53,35 @@ std::string stepText(float v) {
 }
 
 // A tempo-synced slot's length, in the timing its device's Timing slot picks.
-std::string tempoSlotText(const TempoSlot& tempo, float v, const ParameterTable& table) {
-  int timing = nearest(table.plain(deviceParameterIndex(tempo.device, timingSlot(tempo.device))));
-  timing = timing < TimingFree ? TimingFree : (timing > TimingDotted ? TimingDotted : timing);
-  const double exponent = -tempo.offset - tempoSlope(tempo.device) * static_cast<double>(v);
-  return syncedTimeText(timing, syncedBars(exponent, timing));
-}
-
-std::string modulatorText(int32_t slot, float v) {
-  switch (static_cast<ModulatorSlot>(slot)) {
-    case ModulatorSlot::Freq: {
-      const float hertz = modulatorFrequency(v);
-      return formatText(hertz < 10.0f ? "%.2f Hz" : "%.0f Hz", static_cast<double>(hertz));
-    }
-    case ModulatorSlot::FmDepth: return signedPercentText(v);
-    case ModulatorSlot::FmAttack:
-    case ModulatorSlot::FmRelease: return shortTimeText(v);
-    case ModulatorSlot::Spread: return formatText("%+d deg", nearest((v - 0.5f) * 360.0f));
-    default: return percentText(v);
-  }
-}
-
-std::string stretcherText(int32_t slot, float v) {
-  switch (static_cast<StretcherSlot>(slot)) {
-    case StretcherSlot::Speed: return formatText("%d%%", nearest(stretcherSpeed(v) * 100.0f));
-    case StretcherSlot::Grain: return formatText("%.0f ms", static_cast<double>(4.0f * std::pow(2.0f, 7.0f * v)));
-    case StretcherSlot::GmDepth: return signedPercentText(v);
-    case StretcherSlot::GmAttack:
-    case StretcherSlot::GmRelease: return shortTimeText(v);
-    default: return percentText(v);
-  }
-}
-
-std::string lofiText(int32_t slot, float v) {
-  switch (static_cast<LofiSlot>(slot)) {
-    case LofiSlot::Rate: {
-      const float hertz = 100.0f * std::pow(220.5f, v);  // the rate at 44.1 kHz
-      return hertz >= 1000.0f ? kilohertzText(hertz) : formatText("%.0f Hz", static_cast<double>(hertz));
-    }
-    case LofiSlot::Bits: return formatText("%d bit", static_cast<int>(lofiBitDepth(v)));
-    case LofiSlot::FmDepth: return signedPercentText(v);
-    default: return shortTimeText(v);
-  }
-}
-
-std::string distortionText(int32_t slot, float v) {
-  switch (static_cast<DistortionSlot>(slot)) {
-    case DistortionSlot::Drive: return formatText("%.1f dB", static_cast<double>(distortionDriveDecibels(v)));
-    case DistortionSlot::Tone: return signedPercentText(v);
-    default: return percentText(v);
-  }
+std::string tempoSlotText(int32_t device, int32_t slot, float v, const ParameterTable& table) {
+  const int32_t timing = deviceTiming(device, [&](int32_t k) { return table.plain(deviceParameterIndex(device, k)); });
+  return syncedTimeText(timing, syncedBars(tempoExponent(device, slot, static_cast<double>(v)), timing));
 }
 
 std::optional<std::string> deviceSlotText(int32_t device, int32_t slot, float v, const ParameterTable& table) {
-  if (deviceChoiceCount(device, slot) > 0) {
-    return std::nullopt;
+  switch (deviceSlot(device, slot).text) {
+    case SlotText::ChoiceName: return std::nullopt;
+    case SlotText::Percent: return percentText(v);
+    case SlotText::SignedPercent: return signedPercentText(v);
+    case SlotText::ShortTime: return shortTimeText(v);
+    case SlotText::TempoTime: return tempoSlotText(device, slot, v, table);
+    case SlotText::ModulatorFrequency: {
+      const float hertz = modulatorFrequency(v);
+      return formatText(hertz < 10.0f ? "%.2f Hz" : "%.0f Hz", static_cast<double>(hertz));
+    }
+    case SlotText::SpreadDegrees: return formatText("%+d deg", nearest((v - 0.5f) * 360.0f));
+    case SlotText::StretcherSpeed: return formatText("%d%%", nearest(stretcherSpeed(v) * 100.0f));
+    // The length the Stretcher plays, worked out as it does.
+    case SlotText::GrainLength: return formatText("%.0f ms", grainSeconds(static_cast<double>(v)) * 1000.0);
+    case SlotText::LofiRate: {
+      const float hertz = lofiRateHertz(v, kLofiTextSampleRate);
+      return hertz >= 1000.0f ? kilohertzText(hertz) : formatText("%.0f Hz", static_cast<double>(hertz));
+    }
+    case SlotText::LofiBits: return formatText("%d bit", static_cast<int>(lofiBitDepth(v)));
+    case SlotText::DriveDecibels: return formatText("%.1f dB", static_cast<double>(distortionDriveDecibels(v)));
+    case SlotText::GateSteps: return formatText("%d steps", gateStepCount(v));
   }
-  if (device == DeviceType::Modulator) {
-    return modulatorText(slot, v);
-  }
-  if (const TempoSlot* tempo = findTempoSlot(device, slot)) {
-    return tempoSlotText(*tempo, v, table);
-  }
-  switch (device) {
-    case DeviceType::Gater:
-      if (slot == slotNumber(GaterSlot::Steps)) return formatText("%d steps", gateStepCount(v));
-      return percentText(v);
-    case DeviceType::Stretcher: return stretcherText(slot, v);
-    case DeviceType::Lofi: return lofiText(slot, v);
-    case DeviceType::Distortion: return distortionText(slot, v);
-    case DeviceType::Delay: return slot == slotNumber(DelaySlot::Spread) ? signedPercentText(v) : percentText(v);
-    default: return percentText(v);
-  }
+  return percentText(v);
 }
 
 std::optional<std::string> deviceBlockText(int32_t index, float v, const ParameterTable& table) {
@@ -185,7 +142,7 @@ std::string panText(float v) {
 }
 
 std::string shortTimeText(float v) {
-  const float seconds = std::pow(10000.0f, v) * 0.0001f;
+  const float seconds = envelopeSeconds(v);
   if (seconds < 1.0f) {
     return formatText("%.1f ms", static_cast<double>(seconds * 1000.0f));
   }

@@ -10,7 +10,7 @@
 #   bash scripts/test-all.sh
 #
 # Environment: BUILD_ROOT (default: build) holds one folder per configuration; JOBS (default: the
-# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 30) is the
+# number of processors) sets the build and test parallelism; FUZZ_SECONDS (default 20) is the
 # time given to each fuzz target.
 set -euo pipefail
 
@@ -21,7 +21,7 @@ JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 PRESETS=(native-debug native-tsan aarch64 armhf)
 PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
-          googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+          googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
           lsp-plugins-vst dpf-plugins-vst binutils locales
           libsndfile1-dev libcli11-dev nlohmann-json3-dev libcairo2-dev pkg-config
           dpkg-dev file lv2-dev sordi lilv-utils liblilv-dev)
@@ -50,13 +50,15 @@ build_and_test() {
 
   since=$(date +%s)
   echo "== $preset: tests"
-  local runner=()
+  local runner=() selection=()
   # ThreadSanitizer needs the classic address-space layout; without randomisation it always has it.
-  if [ "$preset" = native-tsan ] && setarch "$(uname -m)" -R true 2>/dev/null; then
-    runner=(setarch "$(uname -m)" -R)
+  # Its build runs the tests labelled as running more than one thread.
+  if [ "$preset" = native-tsan ]; then
+    selection=(-L threads)
+    if setarch "$(uname -m)" -R true 2>/dev/null; then runner=(setarch "$(uname -m)" -R); fi
   fi
   local log="$dir.ctest.log" status=0
-  "${runner[@]}" ctest --test-dir "$dir" --output-on-failure -j"$JOBS" 2>&1 | tee "$log" || status=1
+  "${runner[@]}" ctest --test-dir "$dir" --output-on-failure -j"$JOBS" "${selection[@]}" 2>&1 | tee "$log" || status=1
   note_time "$preset tests" "$since"
 
   local summary total failed

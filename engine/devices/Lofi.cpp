@@ -56,8 +56,7 @@ double holdIncrement(float rate, float sampleRate) {
 Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
   Settings s{};
   const float sampleRate = context.sampleRate;
-  // 100 Hz at Rate 0 up to half the sample rate at Rate 1.
-  s.baseRate = 100.0f * std::pow(sampleRate / 200.0f, deviceParameter(context, LofiSlot::Rate));
+  s.baseRate = lofiRateHertz(deviceParameter(context, LofiSlot::Rate), sampleRate);
   s.levels = std::exp2(lofiBitDepth(deviceParameter(context, LofiSlot::Bits)));
   s.halfLevels = 0.5f * s.levels;
   s.unsignedMode = choiceIndex(deviceParameter(context, LofiSlot::LofiMode), 0, 1) == 1;

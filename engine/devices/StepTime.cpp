@@ -1,31 +1,18 @@
 #include <cmath>
 
 #include "engine/devices/Module.h"
-#include "params/ChoiceIndex.h"
-#include "params/DeviceParameters.h"
-#include "params/ParameterLayout.h"
+#include "params/DeviceUnits.h"
 #include "params/TempoSync.h"
 
 namespace fz {
-namespace {
-
-int32_t timingMode(const DeviceContext& context) {
-  const int32_t slot = timingSlot(context.type);
-  if (slot < 0) return TimingEven;
-  return choiceIndex(deviceParameter(context, slot), TimingFree, TimingDotted);
-}
-
-}  // namespace
 
 double stepTime(const DeviceContext& context, int32_t k) {
   const double c = deviceParameter(context, k);
-  const double e = -tempoSlope(context.type) * c - tempoOffset(context.type, k);
-  const double samples = syncedBars(e, timingMode(context)) * context.samplesPerBar;
+  const int32_t timing = deviceTiming(context.type, [&](int32_t slot) { return deviceParameter(context, slot); });
+  const double samples = syncedBars(tempoExponent(context.type, k, c), timing) * context.samplesPerBar;
   return samples > 16.0 ? samples : 16.0;  // also the floor for a length that is not a number
 }
 
-float envelopeCoefficient(float x, float sampleRate) {
-  return std::exp(-1.0f / (sampleRate * std::pow(10000.0f, x) * 0.0001f));
-}
+float envelopeCoefficient(float x, float sampleRate) { return std::exp(-1.0f / envelopeSamples(x, sampleRate)); }
 
 }  // namespace fz

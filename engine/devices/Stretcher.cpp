@@ -36,8 +36,7 @@ void Stretcher::trigger(const DeviceContext& /*context*/) {
 Stretcher::Settings Stretcher::settingsFor(const DeviceContext& context) {
   Settings s{};
   s.rate = stretcherSpeed(static_cast<double>(deviceParameter(context, StretcherSlot::Speed)));
-  s.grainBase =
-      0.004 * std::exp2(7.0 * static_cast<double>(deviceParameter(context, StretcherSlot::Grain))) * context.sampleRate;
+  s.grainBase = grainSeconds(static_cast<double>(deviceParameter(context, StretcherSlot::Grain))) * context.sampleRate;
   const float smoothing = deviceParameter(context, StretcherSlot::Smoothing);
   s.windowed = smoothing >= 0.02f;
   s.edge = 0.5 * static_cast<double>(smoothing);

@@ -1,3 +1,4 @@
+// Runs more than one thread: its test binary carries the ctest label "threads".
 // Hosts talk to a plug-in from several threads at once: the audio thread processes blocks (with
 // MIDI and automation) while the control thread changes values, asks for texts, selects programs
 // and saves and restores the state. Run under ThreadSanitizer this shows the sharing is free of

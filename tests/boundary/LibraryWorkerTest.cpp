@@ -1,3 +1,4 @@
+// Runs more than one thread: its test binary carries the ctest label "threads".
 // The library worker through the built plug-in: the summary line, the library texts, programs
 // loaded when Bank or Program change (and not after a chunk restore), the triggers, the Step and
 // Active mirror, and a plug-in file that finds the library next to itself.

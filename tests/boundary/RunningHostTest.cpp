@@ -1,3 +1,4 @@
+// Runs more than one thread: its test binary carries the ctest label "threads".
 // What a host may do while the plug-in runs, and what must not disturb it: announcing the block
 // size or the same sample rate again, announcing a rate that is not a rate, and a host process
 // with a decimal-comma locale.

@@ -1,3 +1,4 @@
+// Runs more than one thread: its test binary carries the ctest label "threads".
 // The value texts the host gets through effGetParamDisplay of the built plug-in, for the global
 // parameters, every kind of device parameter, the tempo-synced slots in their four timings, the
 // step rows, the generic fallbacks and the library texts of an empty library.

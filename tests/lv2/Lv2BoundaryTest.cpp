@@ -1,3 +1,4 @@
+// Runs more than one thread: its test binary carries the ctest label "threads".
 // The LV2 boundary as hosts meet it: the host owns the ports and the plug-in its values (a port
 // takes effect when it changes, triggers fire on their rising edge), the library loads through
 // the host's worker or not at all, notes and the transport arrive through the atom input and the

@@ -1,3 +1,4 @@
+// Runs more than one thread: its test binary carries the ctest label "threads".
 // The library worker's passes, driven one at a time over a library made by the test: when the
 // selection loads, what a load writes and keeps, the triggers, and the Step and Active mirror.
 // Then the thread itself: its summary line, its stop, and a stop while the scan runs.

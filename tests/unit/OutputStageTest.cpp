@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/devices/Module.h"
+#include "params/DeviceUnits.h"
 #include "params/ParameterLayout.h"
 
 namespace {
@@ -65,14 +66,13 @@ double toneAmplitude(const std::vector<float>& y, double f, double fs, size_t fr
 
 TEST(OutputStage, FilterMatchesTheTrapezoidalResponseOnSineTones) {
   const double fs = 48000.0;
-  // Cutoff for 1 kHz: 20 * 1000^c.
-  const float cutoff = float(std::log(50.0) / std::log(1000.0));
-  const double fc = 20.0 * std::pow(1000.0, double(cutoff));
+  const float cutoff = float(cutoffValue(1000.0));
+  const double fc = cutoffHertz(double(cutoff));
   const char* names[] = {"", "LP", "HP", "BP", "BS"};
   // Tone frequencies with a whole number of periods in the measured 9600 samples.
   const double tones[] = {100.0, 500.0, 1000.0, 3000.0, 12000.0};
   for (const float qParam : {0.0f, 0.5f}) {
-    const double k = 1.0 / (0.5 * std::pow(40.0, double(qParam)));
+    const double k = 1.0 / filterQ(double(qParam));
     for (int32_t type = 1; type <= 4; ++type) {
       for (const double f : tones) {
         SCOPED_TRACE(testing::Message() << names[type] << " Q " << qParam << " tone " << f);

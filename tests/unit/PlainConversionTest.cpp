@@ -1,3 +1,4 @@
+// Runs more than one thread: its test binary carries the ctest label "threads".
 // The audio thread's conversion of the value cells into plain values, which converts only the
 // cells stored since its last call: after every kind of store, from any thread, the plain values
 // are those that converting every cell gives.

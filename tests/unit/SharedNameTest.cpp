@@ -1,3 +1,4 @@
+// Runs more than one thread: its test binary carries the ctest label "threads".
 // The current program's name as threads share it: a reader never sees half of one name and half
 // of another while a writer keeps replacing it, and long names keep their first bytes.
 

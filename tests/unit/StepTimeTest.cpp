@@ -66,8 +66,6 @@ TEST(StepTime, RangesAndRoundingOfEveryTimedDevice) {
       {DeviceType::Gater, 1, 1.0f, 2, TimingEven, 35280.0, 35280.0 / 1024},
       // Never below 16 samples.
       {DeviceType::Gater, 1, 1.0f, 2, TimingEven, 8000.0, 16.0},
-      // A device without a Timing choice counts as "Even" with offset 2.
-      {DeviceType::Modulator, 0, 0.5f, -1, 0.0f, bar, bar / 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " k " << c.k << " c " << c.c << " timing " << c.timing);

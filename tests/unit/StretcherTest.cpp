@@ -9,6 +9,7 @@
 
 #include "DeviceTestRig.h"
 #include "engine/devices/Stretcher.h"
+#include "params/DeviceUnits.h"
 #include "params/ParameterLayout.h"
 
 namespace fz {
@@ -53,7 +54,7 @@ TEST(StretcherTest, AtSpeedOneOverlappingGrainsReplayTheLiveSignal) {
     DeviceRig rig = makeRig(1.0f, c.grain, c.smoothing, 0.5f, 0.0f);
     Stretcher stretcher;
     const auto out = rig.render(stretcher, sineSignal, 4800);
-    const double firstOverlap = 0.004 * std::exp2(7.0 * c.grain) * kSampleRate / 2.0 + 1.0;
+    const double firstOverlap = grainSeconds(static_cast<double>(c.grain)) * kSampleRate / 2.0 + 1.0;
     float worst = 0.0f;
     for (size_t i = static_cast<size_t>(firstOverlap); i < out.left.size(); ++i) {
       const StereoSample x = sineSignal(static_cast<int64_t>(i));
