@@ -107,11 +107,37 @@ TEST(NumberList, EveryNotationReadsAsBefore) {
 
 // Texts put together from the pieces numbers are made of, the long runs included, read both ways.
 TEST(NumberList, RandomTextsReadLikeTheReference) {
-  const std::vector<std::string> pieces = {
-      "0",   "1",   "9",    "5",    "00",     ".",     "e",    "E",  "+",    "-",    " ",     "\t",
-      "x",   ",",   "e308", "e309", "e-400",  "e+30",  "e999", "1.", "1e",   ".5",   "-.",    "nan",
-      digits(300, '9'),    digits(308, '0'), digits(310, '1'),  digits(40, '0'), "17976931348623157",
-      "17976931348623159", digits(330, '7')};
+  const std::vector<std::string> pieces = {"0",
+                                           "1",
+                                           "9",
+                                           "5",
+                                           "00",
+                                           ".",
+                                           "e",
+                                           "E",
+                                           "+",
+                                           "-",
+                                           " ",
+                                           "\t",
+                                           "x",
+                                           ",",
+                                           "e308",
+                                           "e309",
+                                           "e-400",
+                                           "e+30",
+                                           "e999",
+                                           "1.",
+                                           "1e",
+                                           ".5",
+                                           "-.",
+                                           "nan",
+                                           digits(300, '9'),
+                                           digits(308, '0'),
+                                           digits(310, '1'),
+                                           digits(40, '0'),
+                                           "17976931348623157",
+                                           "17976931348623159",
+                                           digits(330, '7')};
   const uint32_t seed = std::random_device{}();
   std::printf("random number lists, seed %u\n", seed);
   std::mt19937 random(seed);
