@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <thread>
 
+#include <unistd.h>
+
 #include "library/BankFile.h"
 #include "library/BankText.h"
 #include "library/ContentConversion.h"
@@ -135,6 +137,27 @@ TEST(ReadBankFile, RegularFilesOnly) {
   // A FIFO with a bank's name has no writer: reading it must neither block nor succeed.
   EXPECT_FALSE(readBankFile(folder.makeFifo("Pipe.skbnk"), text));
   EXPECT_EQ(text, "unchanged");
+}
+
+// Files beyond the largest bank are refused like unreadable ones, without reading them whole: a
+// sparse file of 3 GB costs neither its size in memory nor the time to read it.
+TEST(ReadBankFile, FilesLargerThanTheLimitAreUnreadable) {
+  testsupport::TempFolder folder;
+  struct Case {
+    const char* name;
+    uint64_t size;
+    bool read;
+  };
+  const Case cases[] = {{"Limit.skbnk", kMaxBankFileSize, true},
+                        {"Over.skbnk", kMaxBankFileSize + 1, false},
+                        {"Huge.skbnk", uint64_t{3} << 30, false}};
+  for (const Case& c : cases) {
+    const std::string path = folder.write(c.name, "<Program0><Scene0></Scene0></Program0>");
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0) << c.name;
+    std::string text = "unchanged";
+    EXPECT_EQ(readBankFile(path, text), c.read) << c.name;
+    EXPECT_EQ(text.size(), c.read ? c.size : 9u) << c.name;
+  }
 }
 
 }  // namespace
