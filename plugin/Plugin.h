@@ -141,6 +141,12 @@ class Plugin {
   // randomizes), so two such writes never interleave: the later one wins whole. Never taken on
   // the audio path.
   std::mutex stateWriteMutex;
+  // Moves on with every whole state written: a program selected, a chunk applied, and whatever a
+  // concrete plug-in writes whole itself (Frizzet's library programs). A writer that prepared its
+  // state without the lock applies it only if the generation is still the one it started from.
+  // Changed while stateWriteMutex is held, or on the audio thread by a boundary that applies
+  // chunks there (it takes no lock).
+  std::atomic<uint32_t> stateGeneration{0};
   // What process produced for the host, in the block's order.
   MidiQueue midiOut;
 
