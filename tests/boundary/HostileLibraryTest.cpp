@@ -65,14 +65,16 @@ bool holdNextRead() {
 // Runs a host call on a thread of its own and waits for it to return while the read stays held.
 // A call that does not return is let go by releasing the read, and fails. After any call but
 // effClose the worker is still held: its held reads go on after the call has returned.
-::testing::AssertionResult returnsWhileHeld(const char* what, const std::function<void()>& call,
-                                            bool closes = false) {
+::testing::AssertionResult returnsWhileHeld(const char* what, const std::function<void()>& call, bool closes = false) {
   std::atomic<bool> returned{false};
+  const auto started = Clock::now();
   std::thread host([&] {
     call();
     returned.store(true);
   });
   const bool inTime = eventually([&] { return returned.load(); });
+  std::printf("%s returned after %.2f ms while the worker was held\n", what,
+              std::chrono::duration<double, std::milli>(Clock::now() - started).count());
   const long atReturn = readfaults::heldReads();
   const bool stillHeld = closes || eventually([&] { return readfaults::heldReads() > atReturn; });
   if (!inTime) readfaults::setHolding(false);
@@ -141,7 +143,8 @@ TEST(HostileLibrary, TheHostNeverWaitsForALibraryRead) {
   ASSERT_TRUE(holdNextRead());
   audio.run(200);
   std::printf("worst audio block while the worker was held in a read: %.3f ms\n", audio.worst);
-  EXPECT_TRUE(returnsWhileHeld("effClose", [&] { plugin.reset(); }, true));
+  EXPECT_TRUE(returnsWhileHeld(
+      "effClose", [&] { plugin.reset(); }, true));
 }
 
 // Forty links back to the library folder, and the scan held in the read of its one bank: closing
@@ -159,7 +162,8 @@ TEST(HostileLibrary, ClosingEndsAScanAmongLinksBackToTheLibrary) {
   auto held = loadPlugin();
   ASSERT_NE(held, nullptr);
   ASSERT_TRUE(eventually([&] { return readfaults::heldReads() > before; })) << "the scan reads the bank";
-  EXPECT_TRUE(returnsWhileHeld("effClose during the scan", [&] { held.reset(); }, true));
+  EXPECT_TRUE(returnsWhileHeld(
+      "effClose during the scan", [&] { held.reset(); }, true));
   readfaults::setHolding(false);
 
   testsupport::CapturedStderr capture(folder.path("stderr.txt"));
