@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -315,6 +316,34 @@ TEST(LibraryWorkerThread, AStopEndsTheScanAndTheFileRead) {
   EXPECT_EQ(lines, 0);
   work.scan();
   EXPECT_EQ(lines, 1);
+}
+
+// Nothing leaves the worker's thread (that would end the host): a pass that throws (here every
+// write of a value, as an allocation failing would) is dropped, and the next one runs.
+TEST(LibraryWorkerThread, APassThatThrowsEndsNeitherTheThreadNorTheHost) {
+  testsupport::TempFolder folder;
+  PluginSide plugin;
+  std::atomic<int> throws{0};
+  const auto throwing = [&](int32_t, float) {
+    throws.fetch_add(1);
+    throw std::bad_alloc();
+  };
+  WorkerLinks links{ParameterValues(plugin.table, throwing),
+                    plugin.engineStep,
+                    plugin.currentName,
+                    plugin.skipReload,
+                    plugin.stateWriteMutex,
+                    plugin.stateGeneration,
+                    {}};
+  testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  LibraryWorker worker;
+  worker.start(std::move(links));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (throws.load() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.stop();
+  EXPECT_GE(throws.load(), 3) << "passes go on after one threw";
 }
 
 TEST(LibraryWorkerThread, SeedFromTheClock) {
