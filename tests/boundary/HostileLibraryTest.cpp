@@ -1,7 +1,7 @@
 // Hostile preset libraries through the built plug-in: a library program read while the host
 // selects programs, restores chunks, processes and closes (the worker held inside the file read,
 // deterministically, by the test's own read()); a scan held among links back to the library;
-// files that fail midway, end early, are far too large or hold a number list of 200 KB.
+// files that fail midway, end early, never end, are far too large or hold a number list of 200 KB.
 
 #include <gtest/gtest.h>
 
@@ -174,14 +174,15 @@ TEST(HostileLibrary, ClosingEndsAScanAmongLinksBackToTheLibrary) {
   EXPECT_EQ(capture.text(), "[plugin] Frizzet: Skitter library " + folder.path("lib") + " (1 banks, 1 programs)\n");
 }
 
-// Files that fail midway, end before their size or are 3 GB are passed over like unreadable
-// ones; a program with a number list of 200 KB loads, and the audio thread never waits meanwhile.
+// Files that fail midway, end before their size, never end or are 3 GB are passed over like
+// unreadable ones; a program with a number list of 200 KB loads, and the audio thread never waits meanwhile.
 TEST(HostileLibrary, BrokenHugeAndLongFiles) {
   testsupport::TempFolder folder;
   const std::string padding(40000, ' ');
   folder.write("lib/Good.skbnk", bankText({markedProgram("Good", "0.4")}));
   folder.write("lib/Pulled-eio.skbnk", bankText({markedProgram("Pulled", "0.5")}) + padding);
   folder.write("lib/Short-cut.skbnk", bankText({markedProgram("Short", "0.5")}) + padding);
+  folder.write("lib/Stream-endless.skbnk", bankText({markedProgram("Stream", "0.5")}) + padding);
   const std::string huge = folder.write("lib/Huge.skbnk", bankText({markedProgram("Huge", "0.5")}));
   ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(uint64_t{3} << 30)), 0);
   std::string list = "0 0 0 0 0 0 0 0 0 0 0.25";

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -52,6 +53,10 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
     return -1;
   }
   if (named(fd, kCut) && midway(fd)) return 0;
+  if (named(fd, kEndless) && midway(fd)) {
+    std::memset(buffer, ' ', count);
+    return static_cast<ssize_t>(std::min<size_t>(count, SSIZE_MAX));
+  }
   return realRead(fd, buffer, count);
 }
 

@@ -13,6 +13,9 @@ constexpr const char* kHeld = "-held.";
 constexpr const char* kFailing = "-eio.";
 // The first read succeeds, the next finds the end although the file is longer.
 constexpr const char* kCut = "-cut.";
+// The first read succeeds, every later one brings a whole buffer of blanks: a file that never
+// ends (one that grows while it is read, or lies about its size).
+constexpr const char* kEndless = "-endless.";
 
 void arm(bool on);
 void setHolding(bool on);
