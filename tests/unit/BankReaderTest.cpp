@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <thread>
 
 #include <unistd.h>
@@ -103,6 +105,43 @@ TEST(SplitBank, ProgramsInTagOrderWithoutGaps) {
   EXPECT_EQ(spans[0].name, "Zero & One");
   EXPECT_EQ(spans[1].name, "Two");
   EXPECT_EQ(text.substr(spans[1].begin, 3), "<Na");
+}
+
+// The programs found in one pass over the text are those that a search for each program's tags
+// finds: texts put together from tags, near misses and names, read both ways.
+TEST(SplitBank, OnePassFindsWhatASearchPerProgramFinds) {
+  const auto searched = [](const std::string& text) {
+    std::vector<ProgramSpan> spans;
+    for (int i = 0; i < 16; ++i) {
+      const std::optional<TextRange> program = findElement(text, "Program" + std::to_string(i), {0, text.size()});
+      if (program) spans.push_back({program->begin, program->end, elementText(text, "Name", *program, "")});
+    }
+    return spans;
+  };
+  const std::vector<std::string> pieces = {"<Program0>",  "</Program0>",  "<Program1>",
+                                           "</Program1>", "<Program15>",  "</Program15>",
+                                           "<Program10>", "</Program10>", "<Program16>",
+                                           "<Program01>", "</Program01>", "<Program",
+                                           "</Program",   "<Program1 >",  "<Program100>",
+                                           "<Name>",      "</Name>",      "a",
+                                           "<",           "</",           ">",
+                                           "1",           "<Scene0>"};
+  const uint32_t seed = std::random_device{}();
+  std::mt19937 random(seed);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 20);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    const std::vector<ProgramSpan> expected = searched(text);
+    const std::vector<ProgramSpan> found = splitBank(text);
+    if (expected.empty()) continue;  // a text without programs may still be one of its own
+    ASSERT_EQ(found.size(), expected.size()) << "seed " << seed << ": " << text;
+    for (size_t k = 0; k < found.size(); ++k) {
+      ASSERT_EQ(found[k].begin, expected[k].begin) << "seed " << seed << ": " << text;
+      ASSERT_EQ(found[k].end, expected[k].end) << "seed " << seed << ": " << text;
+      ASSERT_EQ(found[k].name, expected[k].name) << "seed " << seed << ": " << text;
+    }
+  }
 }
 
 TEST(SplitBank, SingleProgramFilesAndTextsWithoutPrograms) {
