@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -12,16 +13,27 @@ struct Entity {
 
 constexpr Entity kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
 
+// The first occurrence of pattern that starts in [from, before), or npos.
+size_t findWithin(const std::string& text, const std::string& pattern, size_t from, size_t before) {
+  if (from >= text.size() || from >= before) return std::string::npos;
+  const size_t startsLeft = std::min(before, text.size()) - from;
+  const size_t length = std::min(text.size() - from, startsLeft + pattern.size() - 1);
+  const size_t at = std::string_view(text).substr(from, length).find(pattern);
+  return at == std::string_view::npos ? std::string::npos : from + at;
+}
+
 }  // namespace
 
 std::optional<TextRange> findElement(const std::string& text, const std::string& tag, TextRange range) {
   const std::string open = "<" + tag + ">";
   const std::string close = "</" + tag + ">";
-  const size_t o = text.find(open, range.begin);
-  if (o == std::string::npos || o >= range.end) return std::nullopt;
+  // Each search looks only where a match may start (the opening tag before range.end, the closing
+  // tag at range.end at the latest), so a program costs searches over its own range only.
+  const size_t o = findWithin(text, open, range.begin, range.end);
+  if (o == std::string::npos) return std::nullopt;
   const size_t contentBegin = o + open.size();
-  const size_t c = text.find(close, contentBegin);
-  if (c == std::string::npos || c > range.end) return std::nullopt;
+  const size_t c = findWithin(text, close, contentBegin, std::max(range.end, range.end + 1));
+  if (c == std::string::npos) return std::nullopt;
   return TextRange{contentBegin, c};
 }
 

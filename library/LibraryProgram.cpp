@@ -5,10 +5,11 @@
 
 #include "library/BankFile.h"
 
-bool readLibraryProgram(const LoadRequest& request, const ParameterTable& table, LoadedProgram& program) {
+bool readLibraryProgram(const LoadRequest& request, const ParameterTable& table, LoadedProgram& program,
+                        const StopSignal* stop) {
   if (request.bank == nullptr) return false;
   std::string text;
-  if (!readBankFile(request.bank->path, text)) return false;
+  if (!readBankFile(request.bank->path, text, stop)) return false;
   const std::vector<ProgramSpan> spans = splitBank(text);
   if (spans.empty()) return false;
   const int32_t count = static_cast<int32_t>(spans.size());

@@ -6,6 +6,7 @@
 
 #include "library/PresetLibrary.h"
 #include "library/ProgramParser.h"
+#include "library/StopSignal.h"
 #include "params/ParameterTable.h"
 
 // The program of a bank that a selection asks for; the bank belongs to a scanned library.
@@ -20,5 +21,7 @@ struct LoadedProgram {
 };
 
 // Reads the bank file again and the requested program (limited to the bank's programs) into
-// program; false when any step fails. Reads files: never on the audio thread.
-bool readLibraryProgram(const LoadRequest& request, const ParameterTable& table, LoadedProgram& program);
+// program; false when any step fails or stop is requested meanwhile. Reads files: never on the
+// audio thread.
+bool readLibraryProgram(const LoadRequest& request, const ParameterTable& table, LoadedProgram& program,
+                        const StopSignal* stop = nullptr);

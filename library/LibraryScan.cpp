@@ -1,8 +1,10 @@
 #include "library/LibraryScan.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +36,15 @@ struct FolderListing {
   std::vector<std::string> subfolders;
 };
 
-FolderListing listFolder(const std::string& folder) {
+// Lists a folder's subfolders and bank files in listing order, while the walk has entries left.
+FolderListing listFolder(const std::string& folder, ScanWalk& walk) {
   FolderListing listing;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return listing;
-  while (const dirent* entry = readdir(dir)) {
+  while (!walk.ended()) {
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    --walk.entriesLeft;
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (isFolder(folder + "/" + name)) {
@@ -51,14 +57,21 @@ FolderListing listFolder(const std::string& folder) {
   return listing;
 }
 
-void addBank(PresetLibrary& library, const std::string& path, std::string name) {
+void addBank(PresetLibrary& library, const std::string& path, std::string name, const StopSignal* stop) {
   std::string text;
-  if (!readBankFile(path, text)) return;
+  if (!readBankFile(path, text, stop)) return;
   Bank bank{std::move(name), path, {}};
   for (ProgramSpan& span : splitBank(text)) bank.programNames.push_back(std::move(span.name));
   if (bank.programNames.empty()) return;
   library.programCount += static_cast<int32_t>(bank.programNames.size());
   library.banks.push_back(std::move(bank));
+}
+
+// The folder's device and inode, which every path to it shares (links followed).
+std::optional<FolderIdentity> identify(const std::string& folder) {
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0) return std::nullopt;
+  return FolderIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
 }  // namespace
@@ -68,25 +81,42 @@ bool isBankFileName(const std::string& name) {
   return endsWithIgnoringCase(name, ".skbnk") || endsWithIgnoringCase(name, ".skprg");
 }
 
-void scanLibrary(PresetLibrary& library) {
+bool ScanWalk::ended() const { return entriesLeft == 0 || (stop != nullptr && stop->requested()); }
+
+void scanLibrary(PresetLibrary& library, const StopSignal* stop) {
   library.banks.clear();
   library.programCount = 0;
   library.root = locateLibrary();
   if (library.root.empty()) return;
-  scanFolder(library, library.root, "", 0);
+  ScanWalk walk;
+  walk.stop = stop;
+  scanFolder(library, walk, library.root, "", 0);
   // Stable, so banks whose names are equal keep the order in which they were found.
   std::stable_sort(library.banks.begin(), library.banks.end(), bankNameLess);
 }
 
-void scanFolder(PresetLibrary& library, const std::string& folder, const std::string& prefix, int depth) {
-  const FolderListing listing = listFolder(folder);
+void scanFolder(PresetLibrary& library, ScanWalk& walk, const std::string& folder, const std::string& prefix,
+                int depth) {
+  // A folder that is already being scanned further up is reached through a link back to it:
+  // entering it again would only repeat what is found there.
+  const std::optional<FolderIdentity> identity = identify(folder);
+  if (!identity) return;
+  for (const FolderIdentity& above : walk.path) {
+    if (above == *identity) return;
+  }
+  walk.path.push_back(*identity);
+  const FolderListing listing = listFolder(folder, walk);
   for (const std::string& name : listing.files) {
-    addBank(library, folder + "/" + name, prefix + name.substr(0, name.size() - kExtensionLength));
+    if (walk.stop != nullptr && walk.stop->requested()) break;
+    addBank(library, folder + "/" + name, prefix + name.substr(0, name.size() - kExtensionLength), walk.stop);
   }
-  if (depth >= kDeepestListedLevel) return;
-  for (const std::string& name : listing.subfolders) {
-    scanFolder(library, folder + "/" + name, depth == 0 ? name + kFolderSeparator : prefix, depth + 1);
+  if (depth < kDeepestListedLevel) {
+    for (const std::string& name : listing.subfolders) {
+      if (walk.ended()) break;
+      scanFolder(library, walk, folder + "/" + name, depth == 0 ? name + kFolderSeparator : prefix, depth + 1);
+    }
   }
+  walk.path.pop_back();
 }
 
 bool bankNameLess(const Bank& a, const Bank& b) {

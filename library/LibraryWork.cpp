@@ -10,10 +10,20 @@
 LibraryWork::LibraryWork(WorkerLinks workerLinks, uint32_t randomSeed)
     : links(std::move(workerLinks)), pass(links, library, randomSeed) {}
 
-void LibraryWork::scan() {
-  scanLibrary(library);
+void LibraryWork::scan(const StopSignal* stop) noexcept {
+  try {
+    scanLibrary(library, stop);
+  } catch (...) {
+    library.banks.clear();
+    library.programCount = 0;
+  }
   libraryScanned.store(true, std::memory_order_release);
-  if (links.report) links.report(librarySummary(library));
+  if (stop != nullptr && stop->requested()) return;
+  try {
+    if (links.report) links.report(librarySummary(library));
+  } catch (...) {
+    // Out of memory for the line: the library stands without it.
+  }
 }
 
 const PresetLibrary* LibraryWork::scannedLibrary() const {

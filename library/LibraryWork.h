@@ -20,13 +20,15 @@ class LibraryWork {
   LibraryWork(const LibraryWork&) = delete;
   LibraryWork& operator=(const LibraryWork&) = delete;
 
-  // Scans the library and reports the summary line. Called once, on a thread that may block.
-  void scan();
+  // Scans the library and reports the summary line. Called once, on a thread that may block. A stop
+  // request ends the scan early and leaves the line unwritten. Throws nothing: a scan that fails
+  // (out of memory) leaves a library without banks.
+  void scan(const StopSignal* stop = nullptr) noexcept;
   // The scanned library; null until the scan has finished.
   const PresetLibrary* scannedLibrary() const;
 
-  // One whole pass, as the worker thread makes it (after the scan).
-  void runPass() { pass.run(); }
+  // One whole pass, as the worker thread makes it (after the scan); a stop request ends a file read.
+  void runPass(const StopSignal* stop) { pass.run(stop); }
   // The stages of a pass (WorkerPass). The selection asks for nothing until the scan has finished,
   // so the first selection after it still counts as the first.
   std::optional<LoadRequest> takeSelection();

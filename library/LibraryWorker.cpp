@@ -19,9 +19,14 @@ void LibraryWorker::stop() {
 const PresetLibrary* LibraryWorker::scannedLibrary() const { return work ? work->scannedLibrary() : nullptr; }
 
 void LibraryWorker::run() {
-  work->scan();
+  work->scan(&stopSignal);
   if (stopSignal.requested()) return;
   do {
-    work->runPass();
+    // Nothing may leave the thread (that would end the host): a pass that fails (out of memory
+    // while reading a file) applies nothing, and the next one runs as usual.
+    try {
+      work->runPass(&stopSignal);
+    } catch (...) {
+    }
   } while (!stopSignal.pauseUnlessStopped(kPassInterval));
 }

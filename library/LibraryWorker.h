@@ -20,8 +20,9 @@ class LibraryWorker {
 
   // Starts the thread; throws std::system_error when it cannot be created. Called once.
   void start(WorkerLinks links);
-  // Asks the thread to stop and joins it: waits for a scan still running, then for at most the
-  // pass in progress. Safe to call more than once.
+  // Asks the thread to stop and joins it: a scan or a file read in progress ends at its next
+  // folder entry, file or chunk of 16 KB; a file already read is still parsed (a few ms for a
+  // real bank, at most a few hundred for the largest file read). Safe to call more than once.
   void stop();
 
   // The scanned library; null until the scan has finished. It never changes afterwards.

@@ -25,14 +25,22 @@ bool keptOnLoad(int32_t k) {
 WorkerPass::WorkerPass(WorkerLinks& workerLinks, const PresetLibrary& scanned, uint32_t randomSeed)
     : links(workerLinks), library(scanned), workerRandom(randomSeed) {}
 
-void WorkerPass::run() {
+void WorkerPass::run(const StopSignal* stop) {
+  // The selection is taken and the program applied under the state write lock, but the file is
+  // read and parsed without it, so the host's program selections and restores never wait for a
+  // file. A whole state written meanwhile moves the generation on, and the program read for the
+  // selection before it is dropped: the later write wins whole.
+  std::optional<LoadRequest> request;
+  uint32_t generation = 0;
   {
-    // From reading the selection to the last value written, so that a program selection or a
-    // chunk restore made meanwhile comes after the load (and wins) instead of under it.
     const std::lock_guard<std::mutex> whole(links.stateWriteMutex);
-    if (const std::optional<LoadRequest> request = takeSelection()) {
-      if (readLibraryProgram(*request, links.values.table(), *loadBuffer)) applyProgram(*loadBuffer);
-    }
+    request = takeSelection();
+    generation = links.stateGeneration.load(std::memory_order_relaxed);
+  }
+  const bool read = request && readLibraryProgram(*request, links.values.table(), *loadBuffer, stop);
+  {
+    const std::lock_guard<std::mutex> whole(links.stateWriteMutex);
+    if (read && links.stateGeneration.load(std::memory_order_relaxed) == generation) applyProgram(*loadBuffer);
     serveTriggers();
   }
   mirrorStep();
@@ -60,6 +68,7 @@ void WorkerPass::applyProgram(const LoadedProgram& program) {
     if (!keptOnLoad(k)) links.values.setPlain(k, program.values[static_cast<size_t>(k)]);
   }
   setName(program.name);
+  links.stateGeneration.fetch_add(1, std::memory_order_relaxed);
   loadedCounter += kLoadedStep;
   if (loadedCounter > 1.0f) loadedCounter -= 1.0f;
   links.values.setNormalized(param::loaded, loadedCounter);

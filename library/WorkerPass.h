@@ -11,6 +11,7 @@
 
 #include "library/LibraryProgram.h"
 #include "library/PresetLibrary.h"
+#include "library/StopSignal.h"
 
 struct WorkerLinks;
 
@@ -18,8 +19,9 @@ class WorkerPass {
  public:
   WorkerPass(WorkerLinks& links, const PresetLibrary& library, uint32_t randomSeed);
 
-  // Selection and load (holding the state write lock), triggers, then the Step and Active mirror.
-  void run();
+  // Selection, load (the file read without the state write lock, a stop request ending the read),
+  // triggers, then the Step and Active mirror.
+  void run(const StopSignal* stop = nullptr);
 
   // The library program to load when the Bank and Program selection changed since the last call;
   // from now on the selection counts as applied. The first call and a call after a restore (which

@@ -42,6 +42,7 @@ WorkerLinks Frizzet::libraryLinks() {
           currentName,
           skipReload,
           stateWriteMutex,
+          stateGeneration,
           [](const std::string& line) { drel::logMessage("%s", line.c_str()); }};
 }
 

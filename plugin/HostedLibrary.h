@@ -21,10 +21,10 @@ class HostedLibrary {
  public:
   HostedLibrary(WorkerLinks links, uint32_t randomSeed) : work(std::move(links), randomSeed) {}
 
-  // The host's worker thread.
-  void scan() { work.scan(); }
+  // The host's worker thread; neither throws.
+  void scan() noexcept { work.scan(); }
   // Reads the program into the buffer and sets load.read when that succeeded.
-  void read(LibraryLoad& load);
+  void read(LibraryLoad& load) noexcept;
 
   // The audio thread. A load when the Bank and Program selection changed since the last call
   // (nothing before the scan has finished; the first selection after it counts as applied).

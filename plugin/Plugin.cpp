@@ -82,6 +82,7 @@ void Plugin::setProgram(int32_t index) {
   for (int32_t i = 0; i < valueCount; ++i) {
     storeNormalized(i, parameters.descriptor(i).toNormalized(program.values[static_cast<size_t>(i)]));
   }
+  stateGeneration.fetch_add(1, std::memory_order_relaxed);
   resetPending.store(true, std::memory_order_release);
 }
 

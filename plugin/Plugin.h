@@ -137,10 +137,16 @@ class Plugin {
   PluginIdentity description;
   std::vector<Program> programs;
   // Held by program selection and chunk restore while they write their values, and by any other
-  // writer of a whole state beside the host (Frizzet's library worker while it loads a program or
-  // randomizes), so two such writes never interleave: the later one wins whole. Never taken on
-  // the audio path.
+  // writer of a whole state beside the host (Frizzet's library worker while it applies a program
+  // or randomizes), so two such writes never interleave: the later one wins whole. Never taken on
+  // the audio path, nor held while a file is read.
   std::mutex stateWriteMutex;
+  // Moves on with every whole state written: a program selected, a chunk applied, and whatever a
+  // concrete plug-in writes whole itself (Frizzet's library programs). A writer that prepared its
+  // state without the lock applies it only if the generation is still the one it started from.
+  // Changed while stateWriteMutex is held, or on the audio thread by a boundary that applies
+  // chunks there (it takes no lock).
+  std::atomic<uint32_t> stateGeneration{0};
   // What process produced for the host, in the block's order.
   MidiQueue midiOut;
 

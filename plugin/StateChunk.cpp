@@ -146,6 +146,7 @@ bool Plugin::parseChunk(const void* data, size_t size, ParsedChunk& parsed) cons
 void Plugin::applyChunk(const ParsedChunk& parsed) {
   for (const auto& [index, normalized] : parsed.cells) storeNormalized(index, normalized);
   if (!parsed.ownBlock.empty()) readState(parsed.ownBlock.data(), parsed.ownBlock.size());
+  stateGeneration.fetch_add(1, std::memory_order_relaxed);
   resetPending.store(true, std::memory_order_release);
 }
 

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <thread>
+
+#include <unistd.h>
 
 #include "library/BankFile.h"
 #include "library/BankText.h"
@@ -103,6 +107,43 @@ TEST(SplitBank, ProgramsInTagOrderWithoutGaps) {
   EXPECT_EQ(text.substr(spans[1].begin, 3), "<Na");
 }
 
+// The programs found in one pass over the text are those that a search for each program's tags
+// finds: texts put together from tags, near misses and names, read both ways.
+TEST(SplitBank, OnePassFindsWhatASearchPerProgramFinds) {
+  const auto searched = [](const std::string& text) {
+    std::vector<ProgramSpan> spans;
+    for (int i = 0; i < 16; ++i) {
+      const std::optional<TextRange> program = findElement(text, "Program" + std::to_string(i), {0, text.size()});
+      if (program) spans.push_back({program->begin, program->end, elementText(text, "Name", *program, "")});
+    }
+    return spans;
+  };
+  const std::vector<std::string> pieces = {"<Program0>",  "</Program0>",  "<Program1>",
+                                           "</Program1>", "<Program15>",  "</Program15>",
+                                           "<Program10>", "</Program10>", "<Program16>",
+                                           "<Program01>", "</Program01>", "<Program",
+                                           "</Program",   "<Program1 >",  "<Program100>",
+                                           "<Name>",      "</Name>",      "a",
+                                           "<",           "</",           ">",
+                                           "1",           "<Scene0>"};
+  const uint32_t seed = std::random_device{}();
+  std::mt19937 random(seed);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 20);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    const std::vector<ProgramSpan> expected = searched(text);
+    const std::vector<ProgramSpan> found = splitBank(text);
+    if (expected.empty()) continue;  // a text without programs may still be one of its own
+    ASSERT_EQ(found.size(), expected.size()) << "seed " << seed << ": " << text;
+    for (size_t k = 0; k < found.size(); ++k) {
+      ASSERT_EQ(found[k].begin, expected[k].begin) << "seed " << seed << ": " << text;
+      ASSERT_EQ(found[k].end, expected[k].end) << "seed " << seed << ": " << text;
+      ASSERT_EQ(found[k].name, expected[k].name) << "seed " << seed << ": " << text;
+    }
+  }
+}
+
 TEST(SplitBank, SingleProgramFilesAndTextsWithoutPrograms) {
   const std::vector<ProgramSpan> named = splitBank(element("Name", "Solo") + element("Scene0", ""));
   ASSERT_EQ(named.size(), 1u);
@@ -135,6 +176,27 @@ TEST(ReadBankFile, RegularFilesOnly) {
   // A FIFO with a bank's name has no writer: reading it must neither block nor succeed.
   EXPECT_FALSE(readBankFile(folder.makeFifo("Pipe.skbnk"), text));
   EXPECT_EQ(text, "unchanged");
+}
+
+// Files beyond the largest bank are refused like unreadable ones, without reading them whole: a
+// sparse file of 3 GB costs neither its size in memory nor the time to read it.
+TEST(ReadBankFile, FilesLargerThanTheLimitAreUnreadable) {
+  testsupport::TempFolder folder;
+  struct Case {
+    const char* name;
+    uint64_t size;
+    bool read;
+  };
+  const Case cases[] = {{"Limit.skbnk", kMaxBankFileSize, true},
+                        {"Over.skbnk", kMaxBankFileSize + 1, false},
+                        {"Huge.skbnk", uint64_t{3} << 30, false}};
+  for (const Case& c : cases) {
+    const std::string path = folder.write(c.name, "<Program0><Scene0></Scene0></Program0>");
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0) << c.name;
+    std::string text = "unchanged";
+    EXPECT_EQ(readBankFile(path, text), c.read) << c.name;
+    EXPECT_EQ(text.size(), c.read ? c.size : 9u) << c.name;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,53 @@ TEST(LibraryScan, NamesSortIgnoringCaseAndEqualNamesKeepTheirOrder) {
   ASSERT_EQ(library.banks.size(), 3u);
   std::vector<std::string> unsorted;
   PresetLibrary listed;
-  scanFolder(listed, root.path(), "", 0);
+  ScanWalk walk;
+  scanFolder(listed, walk, root.path(), "", 0);
   for (const Bank& bank : listed.banks) unsorted.push_back(bank.path);
   std::vector<std::string> sorted;
   for (const Bank& bank : library.banks) sorted.push_back(bank.path);
   EXPECT_EQ(sorted, unsorted);
+}
+
+// Links back up the tree are not followed into a cycle; every other link is an ordinary folder,
+// named and ordered as if it were one.
+TEST(LibraryScan, LinksBackUpAreNotEnteredAgain) {
+  testsupport::TempFolder root;
+  testsupport::TempFolder elsewhere;
+  root.write("lib/Top.skbnk", bankText({markedProgram("P", "0.5")}));
+  root.write("lib/Drums/Kick.skbnk", bankText({markedProgram("P", "0.5")}));
+  elsewhere.write("pads/Warm.skbnk", bankText({markedProgram("P", "0.5")}));
+  for (int i = 0; i < 40; ++i) {
+    std::filesystem::create_directory_symlink(root.path("lib"), root.path("lib/loop" + std::to_string(i)));
+  }
+  std::filesystem::create_directory_symlink(root.path("lib"), root.path("lib/Drums/up"));
+  std::filesystem::create_directory_symlink(elsewhere.path("pads"), root.path("lib/Pads"));
+  std::filesystem::create_directory_symlink(elsewhere.path("pads"), root.path("lib/Drums/Also"));
+
+  const PresetLibrary library = scanned(root.path("lib"));
+  EXPECT_EQ(namesOf(library), (std::vector<std::string>{"Drums / Kick", "Drums / Warm", "Pads / Warm", "Top"}));
+  EXPECT_EQ(library.programCount, 4);
+}
+
+// A walk ends after its budget of folder entries, keeping the banks found until then.
+TEST(LibraryScan, AWalkStopsAfterItsEntries) {
+  testsupport::TempFolder root;
+  for (int i = 0; i < 30; ++i) root.write("B" + std::to_string(i) + ".skbnk", bankText({markedProgram("P", "0.5")}));
+  root.write("sub/Inner.skbnk", bankText({markedProgram("P", "0.5")}));
+  struct Case {
+    size_t entries;
+    size_t fewestBanks, mostBanks;  // the listing order decides which entries come first
+  };
+  // Every entry counts, "." and ".." too; the banks listed before the end stay.
+  for (const Case& c : {Case{0, 0, 0}, Case{12, 9, 12}, Case{100, 31, 31}}) {
+    PresetLibrary library;
+    ScanWalk walk;
+    walk.entriesLeft = c.entries;
+    scanFolder(library, walk, root.path(), "", 0);
+    EXPECT_GE(library.banks.size(), c.fewestBanks) << c.entries;
+    EXPECT_LE(library.banks.size(), c.mostBanks) << c.entries;
+  }
+  EXPECT_EQ(kMaxScanEntries, 100000u);
 }
 
 TEST(SelectBank, BankValueToPosition) {

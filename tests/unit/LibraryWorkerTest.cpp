@@ -1,17 +1,21 @@
 // Runs more than one thread: its test binary carries the ctest label "threads".
 // The library worker's passes, driven one at a time over a library made by the test: when the
 // selection loads, what a load writes and keeps, the triggers, and the Step and Active mirror.
-// Then the thread itself: its summary line, its stop, and a stop while the scan runs.
+// Then the thread itself: its summary line, its stop, and a stop that ends a scan and a read.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 
+#include "library/BankFile.h"
 #include "library/LibraryScan.h"
 #include "library/LibraryWorker.h"
 #include "library/WorkerPass.h"
@@ -56,11 +60,13 @@ class WorkerPasses : public ::testing::Test {
   SharedName currentName{"Frizzet"};
   std::atomic<bool> skipReload{true};
   std::mutex stateWriteMutex;
+  std::atomic<uint32_t> stateGeneration{0};
   WorkerLinks links{ParameterValues(table, [this](int32_t index, float) { ++writes[index]; }),
                     engineStep,
                     currentName,
                     skipReload,
                     stateWriteMutex,
+                    stateGeneration,
                     {}};
   WorkerPass pass{links, library, 12345};
 };
@@ -240,13 +246,15 @@ TEST_F(WorkerPasses, StepAndActiveMirrorTheEngine) {
 struct PluginSide {
   PluginSide() { buildParameterTable(table); }
   WorkerLinks links(std::function<void(const std::string&)> report = {}) {
-    return {ParameterValues(table), engineStep, currentName, skipReload, stateWriteMutex, std::move(report)};
+    return {ParameterValues(table), engineStep,      currentName,      skipReload,
+            stateWriteMutex,        stateGeneration, std::move(report)};
   }
   ParameterTable table;
   std::atomic<int32_t> engineStep{-1};
   SharedName currentName{""};
   std::atomic<bool> skipReload{true};
   std::mutex stateWriteMutex;
+  std::atomic<uint32_t> stateGeneration{0};
 };
 
 TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
@@ -255,6 +263,10 @@ TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
   PluginSide plugin;
   std::mutex reportMutex;
   std::string report;
+  const auto reported = [&] {
+    std::lock_guard<std::mutex> lock(reportMutex);
+    return report;
+  };
   LibraryWorker worker;
   {
     testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
@@ -262,34 +274,77 @@ TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
       std::lock_guard<std::mutex> lock(reportMutex);
       report = line;
     }));
-    worker.stop();  // waits for the scan, which reads the environment
+    // The scan reads the environment: wait for its line (a stop would end it early).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (reported().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
+  worker.stop();
   ASSERT_NE(worker.scannedLibrary(), nullptr);
   EXPECT_EQ(worker.scannedLibrary()->banks.size(), 1u);
-  EXPECT_EQ(report, "Frizzet: Skitter library " + folder.path() + " (1 banks, 2 programs)");
+  EXPECT_EQ(reported(), "Frizzet: Skitter library " + folder.path() + " (1 banks, 2 programs)");
   worker.stop();
 
   PresetLibrary none;
   EXPECT_EQ(librarySummary(none), "Frizzet: Skitter library not found (0 banks, 0 programs)");
 }
 
-TEST(LibraryWorkerThread, StopDuringALongScanWaitsForIt) {
+// A stop request ends a scan and a file read where they are; what they found until then stays
+// (here nothing, the stop being there from the start).
+TEST(LibraryWorkerThread, AStopEndsTheScanAndTheFileRead) {
   testsupport::TempFolder folder;
-  const std::string bank = bankText({markedProgram("One", "0.5")});
-  for (int i = 0; i < 1500; ++i) {
-    std::string name = "f";
-    name += std::to_string(i % 10);
-    name += "/B";
-    name += std::to_string(i);  // built in steps: GCC 12 warns falsely about one long concatenation
-    folder.write(name + ".skbnk", bank);
-  }
+  const std::string bank = folder.write("f/B.skbnk", bankText({markedProgram("One", "0.5")}));
+  StopSignal stop;
+  stop.request();
+  std::string text = "unchanged";
+  EXPECT_FALSE(readBankFile(bank, text, &stop));
+  EXPECT_EQ(text, "unchanged");
+
+  testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  PresetLibrary library;
+  scanLibrary(library, &stop);
+  EXPECT_EQ(library.root, folder.path());
+  EXPECT_TRUE(library.banks.empty());
+  scanLibrary(library);
+  EXPECT_EQ(library.banks.size(), 1u);
+
+  // The worker's line is the report of a finished scan: a scan ended by a stop writes none.
   PluginSide plugin;
+  int lines = 0;
+  LibraryWork work(plugin.links([&](const std::string&) { ++lines; }), 1);
+  work.scan(&stop);
+  EXPECT_EQ(lines, 0);
+  work.scan();
+  EXPECT_EQ(lines, 1);
+}
+
+// Nothing leaves the worker's thread (that would end the host): a pass that throws (here every
+// write of a value, as an allocation failing would) is dropped, and the next one runs.
+TEST(LibraryWorkerThread, APassThatThrowsEndsNeitherTheThreadNorTheHost) {
+  testsupport::TempFolder folder;
+  PluginSide plugin;
+  std::atomic<int> throws{0};
+  const auto throwing = [&](int32_t, float) {
+    throws.fetch_add(1);
+    throw std::bad_alloc();
+  };
+  WorkerLinks links{ParameterValues(plugin.table, throwing),
+                    plugin.engineStep,
+                    plugin.currentName,
+                    plugin.skipReload,
+                    plugin.stateWriteMutex,
+                    plugin.stateGeneration,
+                    {}};
   testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   LibraryWorker worker;
-  worker.start(plugin.links());
+  worker.start(std::move(links));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (throws.load() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   worker.stop();
-  ASSERT_NE(worker.scannedLibrary(), nullptr);
-  EXPECT_EQ(worker.scannedLibrary()->programCount, 1500);
+  EXPECT_GE(throws.load(), 3) << "passes go on after one threw";
 }
 
 TEST(LibraryWorkerThread, SeedFromTheClock) {
