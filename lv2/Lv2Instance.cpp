@@ -52,7 +52,13 @@ void Lv2Instance::activate() {
   active.store(true, std::memory_order_release);
 }
 
-void Lv2Instance::deactivate() { active.store(false, std::memory_order_release); }
+// A restore whose answer has not come is swapped in here, where no block runs: a host that drops
+// the worker's answers at deactivate still restores what it asked for.
+void Lv2Instance::deactivate() {
+  active.store(false, std::memory_order_release);
+  retired.freeAll();
+  if (const std::unique_ptr<RestoredState> waiting = pendingRestore.takeWaiting()) swapIn(*waiting);
+}
 
 void Lv2Instance::run(uint32_t frameCount) noexcept {
   const drel::ScopedFlushToZero flushToZero;
@@ -76,15 +82,23 @@ void Lv2Instance::startLibraryScan() noexcept {
 }
 
 void Lv2Instance::requestLibraryLoad() noexcept {
-  if (schedule == nullptr || loadInFlight.load(std::memory_order_acquire)) return;
+  if (schedule == nullptr || loadRequest.load(std::memory_order_acquire) != 0) return;
   WorkMessage message{WorkJob::Load};
   if (!library.takeLoad(message.load)) return;
+  message.request = nextRequest();
   message.generation = restoreGeneration.load(std::memory_order_relaxed);
   // Set first: a host that works at once (an offline export) responds before schedule_work returns.
-  loadInFlight.store(true, std::memory_order_release);
+  loadRequest.store(message.request, std::memory_order_release);
   if (schedule->schedule_work(schedule->handle, sizeof message, &message) != LV2_WORKER_SUCCESS) {
-    loadInFlight.store(false, std::memory_order_release);
+    loadRequest.store(0, std::memory_order_release);
   }
+}
+
+// Never 0, which stands for no request.
+uint32_t Lv2Instance::nextRequest() noexcept {
+  uint32_t request = 0;
+  while (request == 0) request = requestCount.fetch_add(1, std::memory_order_relaxed) + 1;
+  return request;
 }
 
 void Lv2Instance::processBlock(int32_t frames) noexcept {

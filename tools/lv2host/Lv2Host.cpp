@@ -124,7 +124,9 @@ void Worker::deliverResponses() {
       std::lock_guard<std::mutex> lock(mutex);
       if (!responses.pop(response, size)) return;
     }
-    if (worker != nullptr) worker->work_response(instance, size, response.data());
+    if (worker == nullptr || delivery == Delivery::Never) continue;
+    worker->work_response(instance, size, response.data());
+    if (delivery == Delivery::Twice) worker->work_response(instance, size, response.data());
   }
 }
 

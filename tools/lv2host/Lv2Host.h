@@ -45,6 +45,10 @@ class UridMap {
 
 enum class WorkerMode { None, Immediate, Thread };
 
+// How the host hands the worker's answers to the plug-in: once each, as it should, or as faulty
+// hosts do, each twice or none at all.
+enum class Delivery { Once, Twice, Never };
+
 // Messages between the audio thread and the worker, in a queue of fixed size as real hosts keep
 // them: putting one in or taking one out never allocates.
 class MessageQueue {
@@ -76,6 +80,7 @@ class Worker {
   WorkerMode mode() const { return workerMode; }
   void attach(const LV2_Worker_Interface* interface, LV2_Handle handle);
   LV2_Worker_Schedule* scheduleFeature() { return &scheduleData; }
+  void setDelivery(Delivery how) { delivery = how; }
   void deliverResponses();
   // Waits until every request has been worked on; false on time-out.
   bool waitUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -96,6 +101,7 @@ class Worker {
   MessageQueue responses;
   bool busy = false;
   bool stopping = false;
+  Delivery delivery = Delivery::Once;
   std::atomic<int> requests{0};
   std::thread thread;
 };
