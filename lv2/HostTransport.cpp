@@ -7,6 +7,14 @@
 namespace {
 
 constexpr double kQuarterNote = 4.0;
+constexpr double kLastExactFrame = 9007199254740992.0;  // 2^53
+
+// What a host can mean.
+constexpr double kFastestSpeed = 16.0;
+constexpr double kSlowestTempo = 1.0;
+constexpr double kFastestTempo = 999.0;
+constexpr double kMostBeatsPerBar = 256.0;
+constexpr double kLargestBeatUnit = 256.0;  // a 256th note
 
 // A number atom of any of the types hosts use; false for anything else.
 bool readNumber(const LV2_Atom* atom, const Urids& urids, double& value) {
@@ -25,6 +33,14 @@ bool readNumber(const LV2_Atom* atom, const Urids& urids, double& value) {
   return std::isfinite(value);
 }
 
+// A number from lowest to highest; false for anything else, which counts as missing.
+bool readNumberIn(const LV2_Atom* atom, const Urids& urids, double lowest, double highest, double& value) {
+  double read = 0.0;
+  if (!readNumber(atom, urids, read) || read < lowest || read > highest) return false;
+  value = read;
+  return true;
+}
+
 }  // namespace
 
 void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids) {
@@ -40,21 +56,20 @@ void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids) {
                       urids.timeBarBeat, &barBeatAtom, urids.timeBeat, &beatAtom, urids.timeBeatUnit, &beatUnitAtom,
                       urids.timeBeatsPerBar, &beatsPerBarAtom, urids.timeBeatsPerMinute, &beatsPerMinuteAtom, 0);
 
-  double value = 0.0;
-  if (readNumber(frameAtom, urids, value)) frame = static_cast<int64_t>(value);
-  if (readNumber(speedAtom, urids, value)) speed = value;
-  if (readNumber(beatUnitAtom, urids, value) && value >= 1.0) beatUnit = value;
-  if (readNumber(beatsPerBarAtom, urids, value) && value > 0.0) beatsPerBar = value;
-  if (readNumber(beatsPerMinuteAtom, urids, value) && value > 0.0) {
-    beatsPerMinute = value;
-    tempoKnown = true;
-  }
+  readNumberIn(frameAtom, urids, -kLastExactFrame, kLastExactFrame, frame);
+  readNumberIn(speedAtom, urids, -kFastestSpeed, kFastestSpeed, speed);
+  readNumberIn(beatUnitAtom, urids, 1.0, kLargestBeatUnit, beatUnit);
+  readNumberIn(beatsPerBarAtom, urids, 1.0, kMostBeatsPerBar, beatsPerBar);
+  if (readNumberIn(beatsPerMinuteAtom, urids, kSlowestTempo, kFastestTempo, beatsPerMinute)) tempoKnown = true;
+
   // The beat count since the start, or else the bar and the beat within it.
+  double value = 0.0;
   double bar = 0.0;
   if (readNumber(beatAtom, urids, value)) {
     beat = value;
     positionKnown = true;
-  } else if (readNumber(barAtom, urids, bar) && readNumber(barBeatAtom, urids, value)) {
+  } else if (readNumber(barAtom, urids, bar) && readNumber(barBeatAtom, urids, value) &&
+             std::isfinite(bar * beatsPerBar + value)) {
     beat = bar * beatsPerBar + value;
     positionKnown = true;
   }
@@ -70,7 +85,7 @@ void HostTransport::describe(drel::ProcessContext& context) const {
   context.ppqValid = positionKnown;
   context.ppqPos = beat * quarterNotesPerBeat;
   context.barStartPos = std::floor(beat / beatsPerBar) * beatsPerBar * quarterNotesPerBeat;
-  context.samplePos = static_cast<double>(frame);
+  context.samplePos = frame;
   context.timeSigNumerator = static_cast<int32_t>(std::lround(beatsPerBar));
   context.timeSigDenominator = static_cast<int32_t>(std::lround(beatUnit));
 }
@@ -78,5 +93,5 @@ void HostTransport::describe(drel::ProcessContext& context) const {
 void HostTransport::advance(int32_t frames, double sampleRate) {
   if (speed == 0.0 || !(sampleRate > 0.0)) return;
   beat += static_cast<double>(frames) * speed * beatsPerMinute / (60.0 * sampleRate);
-  frame += static_cast<int64_t>(std::llround(static_cast<double>(frames) * speed));
+  frame += std::round(static_cast<double>(frames) * speed);
 }

@@ -2,7 +2,7 @@
 // The host's transport as its time:Position objects describe it. Hosts send a position when
 // something changes (or at every block); between them the position moves on with the frames
 // processed, at the last tempo and speed known. Each field a position carries replaces the one
-// known; the others stay.
+// known; the others stay, as they do for a field outside what a transport can mean.
 
 #include <lv2/atom/atom.h>
 
@@ -27,5 +27,5 @@ class HostTransport {
   double beatsPerBar = 4.0;
   double beatUnit = 4.0;  // the note value of a beat: 4 a quarter, 8 an eighth
   double beat = 0.0;      // beats (of beatUnit) since the start
-  int64_t frame = 0;
+  double frame = 0.0;     // a whole number: below 2^53, every frame is exact
 };

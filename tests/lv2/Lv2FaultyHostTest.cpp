@@ -1,10 +1,13 @@
-// Hosts that do the wrong thing: a worker answer delivered twice or never. Each leaves a plug-in
-// that holds the state it was last given, and does nothing undefined (the sanitizer builds abort
-// on a double free or a leak).
+// Hosts that do the wrong thing: a worker answer delivered twice or never, and time:Position
+// objects with numbers no transport can mean. Each leaves a plug-in that holds the state it was
+// last given, and does nothing undefined (the sanitizer builds abort on a double free, a leak or
+// a signed overflow).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,14 @@ namespace {
 using lv2host::Delivery;
 using lv2host::Host;
 using lv2host::Instance;
+using lv2host::Position;
 using lv2host::SavedState;
 using lv2host::WorkerMode;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 256;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int64_t kLongest = std::numeric_limits<int64_t>::max();
 
 // The chunk of a saved state with Volume at volume and every Gater step held. Without the port
 // values seen, the host's ports (at their defaults here) stay as they are, as seen.
@@ -114,6 +120,79 @@ TEST(Lv2FaultyHost, ARestoreWhoseAnswerNeverComesIsAppliedOrFreed) {
     }
     plugin->run(kBlock);
     EXPECT_FLOAT_EQ(savedVolume(*plugin, host), c.volume);
+  }
+}
+
+// Step values of a Host-mode program rolling from beat 0.5 at 120 BPM, with position at block
+// 10 in place of the one the host sends at every block.
+std::vector<float> stepsWith(const Position& position) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  if (!plugin) return {};
+  lv2host::setPlain(*plugin, param::trigger, TriggerHost);
+  for (int32_t s = 0; s < kPatternLength; s += 2)
+    lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
+  std::vector<float> steps;
+  for (int block = 0; block < 200; ++block) {
+    Position usual;
+    usual.beat = 0.5 + block * (kBlock / kRate) * 2.0;
+    usual.frame = static_cast<int64_t>(block * kBlock);
+    if (block == 10) {
+      plugin->sendPosition(0, position);
+    } else if (block < 10) {
+      plugin->sendPosition(0, usual);
+    }
+    plugin->run(kBlock);
+    steps.push_back(plugin->control(param::step));
+  }
+  return steps;
+}
+
+// Each field a host cannot mean counts as missing: the position with it plays as the position
+// without it.
+TEST(Lv2FaultyHost, NumbersNoTransportCanMeanCountAsMissing) {
+  Position at10;
+  at10.beat = 0.5 + 10 * (kBlock / kRate) * 2.0;
+  at10.frame = 10 * static_cast<int64_t>(kBlock);
+  at10.asDoubles = true;
+  struct Case {
+    const char* name;
+    void (*spoil)(Position&);  // sets the field to what no host can mean
+    void (*omit)(Position&);   // leaves the same field out
+    bool framesOnly = false;   // in a position without a beat
+  };
+  const Case cases[] = {
+      {"speed 1e300", [](Position& p) { p.speed = 1e300; }, [](Position& p) { p.speed.reset(); }},
+      {"speed 17", [](Position& p) { p.speed = 17.0; }, [](Position& p) { p.speed.reset(); }},
+      {"speed -17", [](Position& p) { p.speed = -17.0; }, [](Position& p) { p.speed.reset(); }},
+      {"speed NaN", [](Position& p) { p.speed = std::nan(""); }, [](Position& p) { p.speed.reset(); }},
+      {"tempo 0.5", [](Position& p) { p.beatsPerMinute = 0.5; }, [](Position& p) { p.beatsPerMinute.reset(); }},
+      {"tempo 1000", [](Position& p) { p.beatsPerMinute = 1000.0; }, [](Position& p) { p.beatsPerMinute.reset(); }},
+      {"tempo infinite", [](Position& p) { p.beatsPerMinute = kInfinity; },
+       [](Position& p) { p.beatsPerMinute.reset(); }},
+      {"frame near 2^63", [](Position& p) { p.frame = kLongest; }, [](Position& p) { p.frame.reset(); }, true},
+      {"frame 2^53 + 2", [](Position& p) { p.frame = (int64_t{1} << 53) + 2; }, [](Position& p) { p.frame.reset(); },
+       true},
+      {"frame -2^63", [](Position& p) { p.frame = std::numeric_limits<int64_t>::min(); },
+       [](Position& p) { p.frame.reset(); }, true},
+      {"beats per bar 0.5", [](Position& p) { p.beatsPerBar = 0.5; }, [](Position& p) { p.beatsPerBar.reset(); }},
+      {"beats per bar 257", [](Position& p) { p.beatsPerBar = 257.0; }, [](Position& p) { p.beatsPerBar.reset(); }},
+      {"beat unit 0", [](Position& p) { p.beatUnit = 0.0; }, [](Position& p) { p.beatUnit.reset(); }},
+      {"beat unit 512", [](Position& p) { p.beatUnit = 512.0; }, [](Position& p) { p.beatUnit.reset(); }},
+      {"beat unit NaN", [](Position& p) { p.beatUnit = std::nan(""); }, [](Position& p) { p.beatUnit.reset(); }},
+      {"beat infinite", [](Position& p) { p.beat = kInfinity; }, [](Position& p) { p.withBeat = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Position spoilt = at10;
+    spoilt.withBeat = !c.framesOnly;
+    Position omitted = spoilt;
+    c.spoil(spoilt);
+    c.omit(omitted);
+    const std::vector<float> expected = stepsWith(omitted);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GT(expected.back(), expected.front()) << "the steps move on";
+    EXPECT_EQ(stepsWith(spoilt), expected);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,16 +150,18 @@ struct StoredValue {
 };
 using SavedState = std::map<LV2_URID, StoredValue>;
 
-// A time:Position as hosts send it; fields left at NaN (or 0 for the integers) are left out.
+// A time:Position as hosts send it: the speed, tempo and bar as floats, the beat unit as an int,
+// the beat as a double and the frame as a long; fields without a value are left out.
 struct Position {
-  double speed = 1.0;
+  std::optional<double> speed = 1.0;
   double beat = 0.0;
-  double beatsPerMinute = 120.0;
-  double beatsPerBar = 4.0;
-  int32_t beatUnit = 4;
-  int64_t frame = -1;
+  std::optional<double> beatsPerMinute = 120.0;
+  std::optional<double> beatsPerBar = 4.0;
+  std::optional<double> beatUnit = 4.0;  // a whole number unless asDoubles
+  std::optional<int64_t> frame;
   bool withBeat = true;
-  bool withBar = false;  // bar and barBeat instead of beat
+  bool withBar = false;    // bar and barBeat instead of beat
+  bool asDoubles = false;  // every number but the frame as a double, as a careless host may send
 };
 
 struct PortLayout {
