@@ -43,7 +43,7 @@ bool readNumberIn(const LV2_Atom* atom, const Urids& urids, double lowest, doubl
 
 }  // namespace
 
-void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids) {
+void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids, double sampleRate) {
   const LV2_Atom* frameAtom = nullptr;
   const LV2_Atom* speedAtom = nullptr;
   const LV2_Atom* barAtom = nullptr;
@@ -56,13 +56,13 @@ void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids) {
                       urids.timeBarBeat, &barBeatAtom, urids.timeBeat, &beatAtom, urids.timeBeatUnit, &beatUnitAtom,
                       urids.timeBeatsPerBar, &beatsPerBarAtom, urids.timeBeatsPerMinute, &beatsPerMinuteAtom, 0);
 
-  readNumberIn(frameAtom, urids, -kLastExactFrame, kLastExactFrame, frame);
+  const bool frameRead = readNumberIn(frameAtom, urids, -kLastExactFrame, kLastExactFrame, frame);
   readNumberIn(speedAtom, urids, -kFastestSpeed, kFastestSpeed, speed);
   readNumberIn(beatUnitAtom, urids, 1.0, kLargestBeatUnit, beatUnit);
   readNumberIn(beatsPerBarAtom, urids, 1.0, kMostBeatsPerBar, beatsPerBar);
   if (readNumberIn(beatsPerMinuteAtom, urids, kSlowestTempo, kFastestTempo, beatsPerMinute)) tempoKnown = true;
 
-  // The beat count since the start, or else the bar and the beat within it.
+  // The beat count since the start, or else the bar and the beat within it, or else the frame.
   double value = 0.0;
   double bar = 0.0;
   if (readNumber(beatAtom, urids, value)) {
@@ -71,6 +71,9 @@ void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids) {
   } else if (readNumber(barAtom, urids, bar) && readNumber(barBeatAtom, urids, value) &&
              std::isfinite(bar * beatsPerBar + value)) {
     beat = bar * beatsPerBar + value;
+    positionKnown = true;
+  } else if (frameRead && sampleRate > 0.0) {
+    beat = frame * beatsPerMinute / (60.0 * sampleRate);
     positionKnown = true;
   }
 }

@@ -2,7 +2,9 @@
 // The host's transport as its time:Position objects describe it. Hosts send a position when
 // something changes (or at every block); between them the position moves on with the frames
 // processed, at the last tempo and speed known. Each field a position carries replaces the one
-// known; the others stay, as they do for a field outside what a transport can mean.
+// known; the others stay, as they do for a field outside what a transport can mean. A position
+// with frames but no beat (a JACK transport without a timebase master) places the beat at the
+// frame, counted from frame 0 at the tempo known, so that the beats follow the host's frames.
 
 #include <lv2/atom/atom.h>
 
@@ -13,7 +15,7 @@
 
 class HostTransport {
  public:
-  void read(const LV2_Atom_Object& position, const Urids& urids);
+  void read(const LV2_Atom_Object& position, const Urids& urids, double sampleRate);
   // The transport at the current position, for a block starting there.
   void describe(drel::ProcessContext& context) const;
   // Moves the position on by frames processed at sampleRate.

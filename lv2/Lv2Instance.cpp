@@ -115,7 +115,7 @@ void Lv2Instance::processBlock(int32_t frames) noexcept {
         processRange(done, at);
         done = at;
       }
-      transport.read(*object, urids);
+      transport.read(*object, urids, sampleRate);
     }
   }
   processRange(done, frames);

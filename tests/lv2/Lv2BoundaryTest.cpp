@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,72 @@ TEST(Lv2Transport, APositionInsideABlockStartsTheTransportThere) {
   plugin->sendPosition(200, rolling);
   plugin->run(kBlock);
   EXPECT_EQ(plugin->control(param::active), 1.0f);
+}
+
+// Step and Active at the end of each block of a Host-mode program, given positions at blocks.
+struct BlockPosition {
+  int block;
+  lv2host::Position position;
+};
+std::vector<std::pair<float, float>> hostModeSteps(const std::vector<BlockPosition>& positions, int blocks) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  if (!plugin) return {};
+  lv2host::setPlain(*plugin, param::trigger, TriggerHost);
+  for (int32_t s = 0; s < kPatternLength; s += 2)
+    lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
+  std::vector<std::pair<float, float>> steps;
+  for (int block = 0; block < blocks; ++block) {
+    for (const BlockPosition& at : positions) {
+      if (at.block == block) plugin->sendPosition(0, at.position);
+    }
+    plugin->run(kBlock);
+    steps.emplace_back(plugin->control(param::step), plugin->control(param::active));
+  }
+  return steps;
+}
+
+// A JACK transport without a timebase master gives frames and speed only: the beat follows from
+// the frame, counted from frame 0 at the host's tempo or else 120 BPM, so Host mode plays as it
+// would with the same beats given, follows a relocation and stops with the transport.
+TEST(Lv2Transport, FramesAloneGiveTheBeat) {
+  struct Case {
+    const char* name;
+    std::optional<double> tempo;  // the host's, when it gives one
+  };
+  for (const Case c : {Case{"no tempo", std::nullopt}, Case{"90 BPM", 90.0}}) {
+    SCOPED_TRACE(c.name);
+    const double beatsPerFrame = c.tempo.value_or(120.0) / 60.0 / kRate;
+    const auto at = [&](int block, int64_t frame, double speed, bool framesOnly) {
+      lv2host::Position position;
+      position.speed = speed;
+      position.beatsPerMinute = c.tempo.value_or(120.0);
+      if (framesOnly) {
+        position.frame = frame;
+        position.withBeat = false;
+        position.beatsPerMinute = c.tempo;
+        position.beatsPerBar.reset();
+        position.beatUnit.reset();
+      }
+      position.beat = static_cast<double>(frame) * beatsPerFrame;
+      return BlockPosition{block, position};
+    };
+    // Rolling from frame 1000, relocated to 7 s at block 150 and back to 0.5 s at block 300,
+    // stopped at block 400.
+    const int64_t stopFrame = static_cast<int64_t>(kRate / 2) + 100 * kBlock;
+    const auto positions = [&](bool framesOnly) {
+      return std::vector<BlockPosition>{
+          at(0, 1000, 1.0, framesOnly), at(150, static_cast<int64_t>(7 * kRate), 1.0, framesOnly),
+          at(300, static_cast<int64_t>(kRate / 2), 1.0, framesOnly), at(400, stopFrame, 0.0, framesOnly)};
+    };
+    const auto fromFrames = hostModeSteps(positions(true), 450);
+    ASSERT_EQ(fromFrames.size(), 450u);
+    EXPECT_EQ(fromFrames, hostModeSteps(positions(false), 450));
+    EXPECT_EQ(fromFrames[10].second, 1.0f) << "Host mode plays";
+    EXPECT_NE(fromFrames[140].first, fromFrames[10].first) << "the steps move";
+    EXPECT_NE(fromFrames[150].first, fromFrames[149].first) << "the relocation moves the steps";
+    EXPECT_EQ(fromFrames[449].second, 0.0f) << "stopped with the transport";
+  }
 }
 
 TEST(Lv2Midi, NotesFromTheAtomInputStartAndStopTheGate) {

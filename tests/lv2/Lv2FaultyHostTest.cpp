@@ -159,7 +159,7 @@ TEST(Lv2FaultyHost, NumbersNoTransportCanMeanCountAsMissing) {
     const char* name;
     void (*spoil)(Position&);  // sets the field to what no host can mean
     void (*omit)(Position&);   // leaves the same field out
-    bool framesOnly = false;   // in a position without a beat
+    bool framesOnly = false;   // in a position without a beat, where the frame places the beat
   };
   const Case cases[] = {
       {"speed 1e300", [](Position& p) { p.speed = 1e300; }, [](Position& p) { p.speed.reset(); }},
