@@ -73,18 +73,18 @@ void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids, do
     beat = bar * beatsPerBar + value;
     positionKnown = true;
   } else if (frameRead && sampleRate > 0.0) {
-    beat = frame * beatsPerMinute / (60.0 * sampleRate);
+    beat = frame * tempo() / (60.0 * sampleRate);
     positionKnown = true;
   }
 }
 
 void HostTransport::describe(drel::ProcessContext& context) const {
   const double quarterNotesPerBeat = kQuarterNote / beatUnit;
-  context.hasTimeInfo = positionKnown || tempoKnown;
+  context.hasTimeInfo = positionKnown || tempoKnown || portTempoKnown;
   context.playing = speed > 0.0;
-  context.tempoValid = tempoKnown;
+  context.tempoValid = tempoKnown || portTempoKnown;
   // Rolling at another speed than 1, the beats pass that much faster or slower.
-  context.tempo = beatsPerMinute * quarterNotesPerBeat * (speed > 0.0 ? speed : 1.0);
+  context.tempo = tempo() * quarterNotesPerBeat * (speed > 0.0 ? speed : 1.0);
   context.ppqValid = positionKnown;
   context.ppqPos = beat * quarterNotesPerBeat;
   context.barStartPos = std::floor(beat / beatsPerBar) * beatsPerBar * quarterNotesPerBeat;
@@ -95,6 +95,12 @@ void HostTransport::describe(drel::ProcessContext& context) const {
 
 void HostTransport::advance(int32_t frames, double sampleRate) {
   if (speed == 0.0 || !(sampleRate > 0.0)) return;
-  beat += static_cast<double>(frames) * speed * beatsPerMinute / (60.0 * sampleRate);
+  beat += static_cast<double>(frames) * speed * tempo() / (60.0 * sampleRate);
   frame += std::round(static_cast<double>(frames) * speed);
+}
+
+void HostTransport::setPortTempo(float portTempo) {
+  const double value = portTempo;
+  portTempoKnown = value >= kSlowestTempo && value <= kFastestTempo;
+  if (portTempoKnown) portBeatsPerMinute = value;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "lv2/Features.h"
 #include "lv2/PortLayout.h"
@@ -41,6 +42,7 @@ void Lv2Instance::connectPort(uint32_t port, void* data) {
     case lv2port::midiIn: midiPort = static_cast<const LV2_Atom_Sequence*>(data); break;
     case lv2port::notify: notifyPort = static_cast<LV2_Atom_Sequence*>(data); break;
     case lv2port::enabled: enabledPort = static_cast<const float*>(data); break;
+    case lv2port::beatsPerMinute: tempoPort = static_cast<const float*>(data); break;
     default: break;
   }
 }
@@ -68,6 +70,7 @@ void Lv2Instance::run(uint32_t frameCount) noexcept {
   requestLibraryLoad();
   if (library.serveTriggers()) stateChanged = true;
   bypass.setEnabled(enabledPort == nullptr || *enabledPort > 0.5f);
+  transport.setPortTempo(tempoPort != nullptr ? *tempoPort : std::numeric_limits<float>::quiet_NaN());
   processBlock(frames);
   library.mirrorStep();
   ports.writeStatus(plugin.parameters);

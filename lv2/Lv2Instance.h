@@ -79,6 +79,7 @@ class Lv2Instance {
   const LV2_Atom_Sequence* midiPort = nullptr;
   LV2_Atom_Sequence* notifyPort = nullptr;
   const float* enabledPort = nullptr;
+  const float* tempoPort = nullptr;
 
   HostTransport transport;
   Bypass bypass;

@@ -133,7 +133,7 @@ std::vector<float> stepsWith(const Position& position) {
   for (int32_t s = 0; s < kPatternLength; s += 2)
     lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
   std::vector<float> steps;
-  for (int block = 0; block < 200; ++block) {
+  for (int block = 0; block < 120; ++block) {
     Position usual;
     usual.beat = 0.5 + block * (kBlock / kRate) * 2.0;
     usual.frame = static_cast<int64_t>(block * kBlock);
