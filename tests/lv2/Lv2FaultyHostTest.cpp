@@ -77,6 +77,13 @@ TEST(Lv2FaultyHost, AWorkerAnswerDeliveredTwiceRestoresOnce) {
       plugin->run(kBlock);
       EXPECT_FLOAT_EQ(savedVolume(*plugin, host), state == &second ? 0.6f : 0.3f);
     }
+    // Two restores before any answer: the first one's answers (twice) find the second waiting
+    // for its own, which restores it.
+    plugin->restore(first, true);
+    plugin->restore(second, true);
+    ASSERT_TRUE(host.worker.waitUntilIdle());
+    plugin->run(kBlock);
+    EXPECT_FLOAT_EQ(savedVolume(*plugin, host), 0.6f);
   }
 }
 
