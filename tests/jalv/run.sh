@@ -42,7 +42,7 @@ WORK=$(mktemp -d /tmp/frizzet-jalv.XXXXXX)
 jackd_pid=""
 jalv_pid=""
 finish() {
-  exec 3>&- 2>/dev/null
+  exec 3>&-
   [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null && wait "$jalv_pid" 2>/dev/null
   [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
   rm -rf "$WORK"
