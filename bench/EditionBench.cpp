@@ -88,7 +88,7 @@ void lv2Block(benchmark::State& state) {
   std::copy(input.begin(), input.begin() + blockSize, plugin->input(0));
   std::copy(input.begin() + blockSize, input.end(), plugin->input(1));
   lv2host::Position position;
-  const double beatsPerBlock = blockSize / kRate * position.beatsPerMinute / 60.0;
+  const double beatsPerBlock = blockSize / kRate * *position.beatsPerMinute / 60.0;
   for (auto _ : state) {
     plugin->sendPosition(0, position);
     plugin->run(static_cast<uint32_t>(blockSize));

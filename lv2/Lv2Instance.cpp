@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "lv2/Features.h"
 #include "lv2/PortLayout.h"
@@ -41,6 +42,7 @@ void Lv2Instance::connectPort(uint32_t port, void* data) {
     case lv2port::midiIn: midiPort = static_cast<const LV2_Atom_Sequence*>(data); break;
     case lv2port::notify: notifyPort = static_cast<LV2_Atom_Sequence*>(data); break;
     case lv2port::enabled: enabledPort = static_cast<const float*>(data); break;
+    case lv2port::beatsPerMinute: tempoPort = static_cast<const float*>(data); break;
     default: break;
   }
 }
@@ -52,7 +54,13 @@ void Lv2Instance::activate() {
   active.store(true, std::memory_order_release);
 }
 
-void Lv2Instance::deactivate() { active.store(false, std::memory_order_release); }
+// A restore whose answer has not come is swapped in here, where no block runs: a host that drops
+// the worker's answers at deactivate still restores what it asked for.
+void Lv2Instance::deactivate() {
+  active.store(false, std::memory_order_release);
+  retired.freeAll();
+  if (const std::unique_ptr<RestoredState> waiting = pendingRestore.takeWaiting()) swapIn(*waiting);
+}
 
 void Lv2Instance::run(uint32_t frameCount) noexcept {
   const drel::ScopedFlushToZero flushToZero;
@@ -62,6 +70,7 @@ void Lv2Instance::run(uint32_t frameCount) noexcept {
   requestLibraryLoad();
   if (library.serveTriggers()) stateChanged = true;
   bypass.setEnabled(enabledPort == nullptr || *enabledPort > 0.5f);
+  transport.setPortTempo(tempoPort != nullptr ? *tempoPort : std::numeric_limits<float>::quiet_NaN());
   processBlock(frames);
   library.mirrorStep();
   ports.writeStatus(plugin.parameters);
@@ -76,15 +85,23 @@ void Lv2Instance::startLibraryScan() noexcept {
 }
 
 void Lv2Instance::requestLibraryLoad() noexcept {
-  if (schedule == nullptr || loadInFlight.load(std::memory_order_acquire)) return;
+  if (schedule == nullptr || loadRequest.load(std::memory_order_acquire) != 0) return;
   WorkMessage message{WorkJob::Load};
   if (!library.takeLoad(message.load)) return;
+  message.request = nextRequest();
   message.generation = restoreGeneration.load(std::memory_order_relaxed);
   // Set first: a host that works at once (an offline export) responds before schedule_work returns.
-  loadInFlight.store(true, std::memory_order_release);
+  loadRequest.store(message.request, std::memory_order_release);
   if (schedule->schedule_work(schedule->handle, sizeof message, &message) != LV2_WORKER_SUCCESS) {
-    loadInFlight.store(false, std::memory_order_release);
+    loadRequest.store(0, std::memory_order_release);
   }
+}
+
+// Never 0, which stands for no request.
+uint32_t Lv2Instance::nextRequest() noexcept {
+  uint32_t request = 0;
+  while (request == 0) request = requestCount.fetch_add(1, std::memory_order_relaxed) + 1;
+  return request;
 }
 
 void Lv2Instance::processBlock(int32_t frames) noexcept {
@@ -101,7 +118,7 @@ void Lv2Instance::processBlock(int32_t frames) noexcept {
         processRange(done, at);
         done = at;
       }
-      transport.read(*object, urids);
+      transport.read(*object, urids, sampleRate);
     }
   }
   processRange(done, frames);

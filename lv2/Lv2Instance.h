@@ -62,6 +62,7 @@ class Lv2Instance {
   }
   void writeNotifications() noexcept;
   void swapIn(const RestoredState& state) noexcept;
+  uint32_t nextRequest() noexcept;
 
   Frizzet plugin{LibraryThread::Host};
   HostedLibrary& library;
@@ -78,6 +79,7 @@ class Lv2Instance {
   const LV2_Atom_Sequence* midiPort = nullptr;
   LV2_Atom_Sequence* notifyPort = nullptr;
   const float* enabledPort = nullptr;
+  const float* tempoPort = nullptr;
 
   HostTransport transport;
   Bypass bypass;
@@ -88,10 +90,13 @@ class Lv2Instance {
 
   std::atomic<bool> active{false};
   bool scanRequested = false;
-  // One load at a time: the worker reads it, its answer applies it.
-  std::atomic<bool> loadInFlight{false};
+  std::atomic<uint32_t> requestCount{0};
+  // One load at a time: the worker reads it, the answer to its request applies it; 0 when none
+  // is under way.
+  std::atomic<uint32_t> loadRequest{0};
   // Moved on by every restored state; a load asked for before it is dropped, so restores win.
   std::atomic<uint32_t> restoreGeneration{0};
+  PendingRestore pendingRestore;
   RetiredStates retired;
   // The plug-in changed its own values (a load, a randomizer): the host is told once.
   bool stateChanged = false;

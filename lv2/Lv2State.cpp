@@ -7,6 +7,8 @@
 #include <lv2/atom/atom.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "lv2/Features.h"
 #include "lv2/Lv2Instance.h"
@@ -67,19 +69,26 @@ LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_
     state->portValues = ports.seenValues();
     const size_t count = std::min((size - sizeof *vector) / sizeof(float), state->portValues.size());
     std::memcpy(state->portValues.data(), vector + 1, count * sizeof(float));
+    state->portValuesStored = count;
     state->hasPortValues = true;
   }
   if (!state->hasChunk && !state->hasPortValues) return LV2_STATE_SUCCESS;
 
+  // A restore whose answer never came is applied first, so that both count.
+  const std::unique_ptr<RestoredState> earlier = pendingRestore.takeWaiting();
   const auto* stateSchedule = static_cast<const LV2_Worker_Schedule*>(findFeature(features, LV2_WORKER__schedule));
   if (!active.load(std::memory_order_acquire) || stateSchedule == nullptr) {
+    if (earlier) swapIn(*earlier);
     swapIn(*state);
     return LV2_STATE_SUCCESS;
   }
+  if (earlier) state->keepFrom(std::move(*earlier));
   WorkMessage message{WorkJob::Restore};
-  message.state = state.release();
+  message.request = nextRequest();
+  state->request = message.request;
+  pendingRestore.wait(std::move(state));
   if (stateSchedule->schedule_work(stateSchedule->handle, sizeof message, &message) != LV2_WORKER_SUCCESS) {
-    delete message.state;
+    pendingRestore.withdraw(message.request);
     return LV2_STATE_ERR_UNKNOWN;
   }
   return LV2_STATE_SUCCESS;

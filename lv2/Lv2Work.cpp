@@ -27,10 +27,11 @@ LV2_Worker_Status Lv2Instance::work(LV2_Worker_Respond_Function respond, LV2_Wor
     case WorkJob::Restore: break;
   }
   const LV2_Worker_Status status = respond(handle, sizeof message, &message);
-  if (status != LV2_WORKER_SUCCESS) {
-    // The answer never reaches the audio thread.
-    if (message.job == WorkJob::Load) loadInFlight.store(false, std::memory_order_release);
-    delete message.state;
+  // The answer never reaches the audio thread. A restored state waits on for the next restore or
+  // deactivate.
+  if (status != LV2_WORKER_SUCCESS && message.job == WorkJob::Load) {
+    uint32_t request = message.request;
+    loadRequest.compare_exchange_strong(request, 0, std::memory_order_acq_rel);
   }
   return status;
 }
@@ -41,16 +42,18 @@ LV2_Worker_Status Lv2Instance::workResponse(uint32_t size, const void* data) noe
   switch (message.job) {
     case WorkJob::Scan: break;
     case WorkJob::Load:
-      loadInFlight.store(false, std::memory_order_release);
+      if (message.request == 0 || message.request != loadRequest.load(std::memory_order_acquire)) break;
+      loadRequest.store(0, std::memory_order_release);
       if (message.load.read && message.generation == restoreGeneration.load(std::memory_order_relaxed)) {
         library.applyRead();
         stateChanged = true;
       }
       break;
     case WorkJob::Restore:
-      if (message.state == nullptr) break;
-      swapIn(*message.state);
-      retired.retire(message.state);
+      if (RestoredState* state = pendingRestore.answer(message.request, retired)) {
+        swapIn(*state);
+        retired.retire(state);
+      }
       break;
   }
   return LV2_WORKER_SUCCESS;

@@ -1,7 +1,7 @@
 #pragma once
 // The ports of the LV2 edition. Ports 0 to 910 are the parameters at their own index: control
-// inputs, but control outputs for the three status values. The audio, atom and bypass ports
-// follow. A port never moves or changes its symbol: ports.txt lists them and a test compares.
+// inputs, but control outputs for the three status values. The audio, atom, bypass and tempo
+// ports follow. A port never moves or changes its symbol: ports.txt lists them and a test compares.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,9 @@ constexpr uint32_t control = kParameterCount + 4;  // atom input: time:Position
 constexpr uint32_t midiIn = kParameterCount + 5;   // atom input: MIDI
 constexpr uint32_t notify = kParameterCount + 6;   // atom output: state:StateChanged
 constexpr uint32_t enabled = kParameterCount + 7;  // the host's bypass (lv2:enabled)
-constexpr uint32_t count = kParameterCount + 8;
+// The host's tempo for hosts that give one without a time:Position (time:beatsPerMinute).
+constexpr uint32_t beatsPerMinute = kParameterCount + 8;
+constexpr uint32_t count = kParameterCount + 9;
 
 // The ports after the parameters, in index order.
 struct FixedPort {
@@ -31,7 +33,7 @@ struct FixedPort {
 constexpr FixedPort kFixedPorts[] = {
     {inLeft, "in_l", "Left In"},      {inRight, "in_r", "Right In"},   {outLeft, "out_l", "Left Out"},
     {outRight, "out_r", "Right Out"}, {control, "control", "Control"}, {midiIn, "midi_in", "MIDI In"},
-    {notify, "notify", "Notify"},     {enabled, "enabled", "Enabled"},
+    {notify, "notify", "Notify"},     {enabled, "enabled", "Enabled"}, {beatsPerMinute, "bpm", "Host Tempo"},
 };
 
 // The status values Loaded, Step and Active, written by the plug-in.

@@ -2,10 +2,10 @@
 # Installs what the build needs on Debian 12, builds the native (AddressSanitizer and
 # UndefinedBehaviorSanitizer), ThreadSanitizer, aarch64 and armhf configurations, runs every test
 # in each (the ARM ones under qemu-user), makes the Debian packages for amd64, arm64 and armhf and
-# checks them, runs the LV2 edition in Debian's lilv-utils, runs both editions in Ardour 7 (from
-# the Release build the packages are made of) and runs each fuzz target (the state chunk reader,
-# the bank file reader, parameter texts, event lists and sequences of host operations) for 20
-# seconds each.
+# checks them, runs the LV2 edition in Debian's lilv-utils and in jalv on a JACK server on the
+# dummy driver, runs both editions in Ardour 7 (from the Release build the packages are made of)
+# and runs each fuzz target (the state chunk reader, the bank file reader, parameter texts, event
+# lists and sequences of host operations) for 20 seconds each.
 #
 #   bash scripts/test-all.sh
 #
@@ -212,6 +212,21 @@ lv2_tools_stage() {
   note_time "lv2-tools" "$since"
 }
 
+# The LV2 bundle of the Release build in jalv on a JACK server on the dummy driver
+# (tests/jalv/run.sh); the checks count as tests. Where jalv or jackd2 cannot be installed the run
+# says so and is skipped.
+jalv_stage() {
+  local dir="$BUILD_ROOT/native-release" log="$BUILD_ROOT/jalv.log" since summary
+  since=$(date +%s)
+  echo "== jalv: install jalv and jackd2, run the bundle of $dir"
+  bash "$SOURCE_DIR/scripts/install-packages.sh" jalv jackd2 || echo "== jalv: the packages jalv and jackd2 could not be installed"
+  bash "$SOURCE_DIR/tests/jalv/run.sh" "$dir/lv2/Frizzet.lv2" 2>&1 | tee "$log" || true
+  note_time "jalv" "$since"
+  summary=$(grep -E '^jalv: ' "$log" | tail -1 || true)
+  if [[ $summary == "jalv: skipped"* ]]; then return; fi
+  count_checks jalv jalv "$log"
+}
+
 # The tests of number reading run under a locale with a decimal comma; it is generated here.
 make_test_locale() {
   if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return; fi
@@ -230,6 +245,7 @@ for preset in "${PRESETS[@]}"; do
 done
 package_all
 lv2_tools_stage
+jalv_stage
 ardour_stage
 fuzz_all
 

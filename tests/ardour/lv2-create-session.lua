@@ -9,7 +9,7 @@ local t = dofile(here .. "checks.lua")
 local folder = arg[1]
 
 local URI = "urn:mossglade:frizzet"
-local PORTS = 919  -- 911 parameters, four audio ports, time, MIDI, notify, bypass
+local PORTS = 920  -- 911 parameters, four audio ports, time, MIDI, notify, bypass, tempo
 local PRESETS = 13  -- "Default" and the twelve factory programs
 
 local session, fx = t.new_session(folder)

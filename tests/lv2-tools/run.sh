@@ -12,7 +12,7 @@
 set -uo pipefail
 
 URI=urn:mossglade:frizzet
-PORTS=919
+PORTS=920
 PRESETS=13
 
 passed=0

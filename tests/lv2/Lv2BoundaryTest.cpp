@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,108 @@ TEST(Lv2Transport, APositionInsideABlockStartsTheTransportThere) {
   plugin->sendPosition(200, rolling);
   plugin->run(kBlock);
   EXPECT_EQ(plugin->control(param::active), 1.0f);
+}
+
+// Step and Active at the end of each block of a program in a trigger mode, given positions at
+// blocks and the tempo port's value (unconnected without one).
+struct BlockPosition {
+  int block;
+  lv2host::Position position;
+};
+std::vector<std::pair<float, float>> transportSteps(const std::vector<BlockPosition>& positions, int blocks,
+                                                    std::optional<float> portTempo, float trigger = TriggerHost) {
+  Host host(true, WorkerMode::Immediate);
+  auto plugin = lv2host::makeFrizzet(host, kRate);
+  if (!plugin) return {};
+  if (portTempo) {
+    plugin->control(lv2port::beatsPerMinute) = *portTempo;
+  } else {
+    plugin->disconnect(lv2port::beatsPerMinute);
+  }
+  lv2host::setPlain(*plugin, param::trigger, trigger);
+  for (int32_t s = 0; s < kPatternLength; s += 2)
+    lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
+  std::vector<std::pair<float, float>> steps;
+  for (int block = 0; block < blocks; ++block) {
+    for (const BlockPosition& at : positions) {
+      if (at.block == block) plugin->sendPosition(0, at.position);
+    }
+    plugin->run(kBlock);
+    steps.emplace_back(plugin->control(param::step), plugin->control(param::active));
+  }
+  return steps;
+}
+
+// A JACK transport without a timebase master gives frames and speed only: the beat follows from
+// the frame, counted from frame 0 at the host's tempo, else the tempo port's, else 120 BPM, so
+// Host mode plays as it would with the same beats given, follows a relocation and stops with the
+// transport.
+TEST(Lv2Transport, FramesAloneGiveTheBeat) {
+  struct Case {
+    const char* name;
+    std::optional<double> tempo;     // the host's in its positions, when it gives one
+    std::optional<float> portTempo;  // the tempo port's, when connected
+    double inUse;
+  };
+  const Case cases[] = {{"no tempo", std::nullopt, std::nullopt, 120.0},
+                        {"90 BPM", 90.0, 120.0f, 90.0},
+                        {"the tempo port at 90 BPM", std::nullopt, 90.0f, 90.0},
+                        {"a position's 150 BPM over the tempo port's 90", 150.0, 90.0f, 150.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double beatsPerFrame = c.inUse / 60.0 / kRate;
+    const auto at = [&](int block, int64_t frame, double speed, bool framesOnly) {
+      lv2host::Position position;
+      position.speed = speed;
+      position.beatsPerMinute = c.inUse;
+      if (framesOnly) {
+        position.frame = frame;
+        position.withBeat = false;
+        position.beatsPerMinute = c.tempo;
+        position.beatsPerBar.reset();
+        position.beatUnit.reset();
+      }
+      position.beat = static_cast<double>(frame) * beatsPerFrame;
+      return BlockPosition{block, position};
+    };
+    // Rolling from frame 1000, relocated to 7 s at block 150 and back to 0.5 s at block 300,
+    // stopped at block 400.
+    const int64_t stopFrame = static_cast<int64_t>(kRate / 2) + 100 * kBlock;
+    const auto positions = [&](bool framesOnly) {
+      return std::vector<BlockPosition>{
+          at(0, 1000, 1.0, framesOnly), at(150, static_cast<int64_t>(7 * kRate), 1.0, framesOnly),
+          at(300, static_cast<int64_t>(kRate / 2), 1.0, framesOnly), at(400, stopFrame, 0.0, framesOnly)};
+    };
+    const auto fromFrames = transportSteps(positions(true), 450, c.portTempo);
+    ASSERT_EQ(fromFrames.size(), 450u);
+    EXPECT_EQ(fromFrames, transportSteps(positions(false), 450, c.portTempo));
+    EXPECT_EQ(fromFrames[10].second, 1.0f) << "Host mode plays";
+    EXPECT_NE(fromFrames[140].first, fromFrames[10].first) << "the steps move";
+    EXPECT_NE(fromFrames[150].first, fromFrames[149].first) << "the relocation moves the steps";
+    EXPECT_EQ(fromFrames[449].second, 0.0f) << "stopped with the transport";
+  }
+}
+
+// Free mode runs at the tempo port's tempo as it would at a host's tempo in a position, until a
+// position gives one: that wins.
+TEST(Lv2Transport, TheTempoPortSetsTheTempoUntilAPositionGivesOne) {
+  const auto stoppedAt = [](std::optional<double> tempo) {
+    lv2host::Position position;
+    position.speed = 0.0;
+    position.beatsPerMinute = tempo;
+    return std::vector<BlockPosition>{{0, position}};
+  };
+  const int blocks = 300;
+  const auto atPort90 = transportSteps({}, blocks, 90.0f, TriggerFree);
+  ASSERT_EQ(atPort90.size(), static_cast<size_t>(blocks));
+  EXPECT_EQ(atPort90, transportSteps(stoppedAt(90.0), blocks, std::nullopt, TriggerFree));
+  EXPECT_NE(atPort90, transportSteps({}, blocks, std::nullopt, TriggerFree)) << "90 BPM is not 120";
+  EXPECT_EQ(transportSteps({}, blocks, std::nullopt, TriggerFree), transportSteps({}, blocks, 0.0f, TriggerFree))
+      << "a port at 0 gives no tempo";
+  EXPECT_EQ(transportSteps(stoppedAt(150.0), blocks, 90.0f, TriggerFree),
+            transportSteps(stoppedAt(150.0), blocks, std::nullopt, TriggerFree));
+  EXPECT_EQ(transportSteps(stoppedAt(std::nullopt), blocks, 90.0f, TriggerFree), atPort90)
+      << "a position without a tempo leaves the port's";
 }
 
 TEST(Lv2Midi, NotesFromTheAtomInputStartAndStopTheGate) {

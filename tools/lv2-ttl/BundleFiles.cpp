@@ -60,6 +60,16 @@ std::string fixedPortText(const lv2port::FixedPort& port) {
           "    lv2:maximum 1 ;\n"
           "    lv2:portProperty lv2:toggled ;\n";
       break;
+    case lv2port::beatsPerMinute:
+      text =
+          "    a lv2:InputPort , lv2:ControlPort ;\n"
+          "    lv2:designation time:beatsPerMinute ;\n"
+          "    lv2:default 120.0 ;\n"
+          "    lv2:minimum 1.0 ;\n"
+          "    lv2:maximum 999.0 ;\n"
+          "    units:unit units:bpm ;\n"
+          "    lv2:portProperty lv2:connectionOptional ;\n";
+      break;
     default: break;
   }
   text += "    lv2:index " + std::to_string(port.index) + " ;\n";

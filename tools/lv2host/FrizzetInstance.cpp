@@ -22,6 +22,7 @@ PortLayout frizzetPorts() {
   for (int32_t i = 0; i < table.count(); ++i)
     layout.defaults[static_cast<size_t>(i)] = table.descriptor(i).defaultValue;
   layout.defaults[lv2port::enabled] = 1.0f;
+  layout.defaults[lv2port::beatsPerMinute] = 120.0f;
   return layout;
 }
 

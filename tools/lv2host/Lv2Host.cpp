@@ -124,7 +124,9 @@ void Worker::deliverResponses() {
       std::lock_guard<std::mutex> lock(mutex);
       if (!responses.pop(response, size)) return;
     }
-    if (worker != nullptr) worker->work_response(instance, size, response.data());
+    if (worker == nullptr || delivery == Delivery::Never) continue;
+    worker->work_response(instance, size, response.data());
+    if (delivery == Delivery::Twice) worker->work_response(instance, size, response.data());
   }
 }
 
@@ -290,29 +292,37 @@ void Instance::writeSequences() {
     const Position& p = event.position;
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_object(&forge, &object, 0, id.position);
-    if (p.frame >= 0) {
+    const auto number = [&](LV2_URID key, double value) {
+      lv2_atom_forge_key(&forge, key);
+      if (p.asDoubles) {
+        lv2_atom_forge_double(&forge, value);
+      } else {
+        lv2_atom_forge_float(&forge, static_cast<float>(value));
+      }
+    };
+    if (p.frame) {
       lv2_atom_forge_key(&forge, id.frame);
-      lv2_atom_forge_long(&forge, p.frame);
+      lv2_atom_forge_long(&forge, *p.frame);
     }
-    lv2_atom_forge_key(&forge, id.speed);
-    lv2_atom_forge_float(&forge, static_cast<float>(p.speed));
+    if (p.speed) number(id.speed, *p.speed);
     if (p.withBeat) {
       lv2_atom_forge_key(&forge, id.beat);
       lv2_atom_forge_double(&forge, p.beat);
     }
     if (p.withBar) {
-      const double bar = std::floor(p.beat / p.beatsPerBar);
+      const double beatsPerBar = p.beatsPerBar.value_or(4.0);
+      const double bar = std::floor(p.beat / beatsPerBar);
       lv2_atom_forge_key(&forge, id.bar);
       lv2_atom_forge_long(&forge, static_cast<int64_t>(bar));
-      lv2_atom_forge_key(&forge, id.barBeat);
-      lv2_atom_forge_float(&forge, static_cast<float>(p.beat - bar * p.beatsPerBar));
+      number(id.barBeat, p.beat - bar * beatsPerBar);
     }
-    lv2_atom_forge_key(&forge, id.beatUnit);
-    lv2_atom_forge_int(&forge, p.beatUnit);
-    lv2_atom_forge_key(&forge, id.beatsPerBar);
-    lv2_atom_forge_float(&forge, static_cast<float>(p.beatsPerBar));
-    lv2_atom_forge_key(&forge, id.beatsPerMinute);
-    lv2_atom_forge_float(&forge, static_cast<float>(p.beatsPerMinute));
+    if (p.beatUnit && p.asDoubles) number(id.beatUnit, *p.beatUnit);
+    if (p.beatUnit && !p.asDoubles) {
+      lv2_atom_forge_key(&forge, id.beatUnit);
+      lv2_atom_forge_int(&forge, static_cast<int32_t>(*p.beatUnit));
+    }
+    if (p.beatsPerBar) number(id.beatsPerBar, *p.beatsPerBar);
+    if (p.beatsPerMinute) number(id.beatsPerMinute, *p.beatsPerMinute);
     lv2_atom_forge_pop(&forge, &object);
   }
   lv2_atom_forge_pop(&forge, &sequence);

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,10 @@ class UridMap {
 };
 
 enum class WorkerMode { None, Immediate, Thread };
+
+// How the host hands the worker's answers to the plug-in: once each, as it should, or as faulty
+// hosts do, each twice or none at all.
+enum class Delivery { Once, Twice, Never };
 
 // Messages between the audio thread and the worker, in a queue of fixed size as real hosts keep
 // them: putting one in or taking one out never allocates.
@@ -76,6 +81,7 @@ class Worker {
   WorkerMode mode() const { return workerMode; }
   void attach(const LV2_Worker_Interface* interface, LV2_Handle handle);
   LV2_Worker_Schedule* scheduleFeature() { return &scheduleData; }
+  void setDelivery(Delivery how) { delivery = how; }
   void deliverResponses();
   // Waits until every request has been worked on; false on time-out.
   bool waitUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -96,6 +102,7 @@ class Worker {
   MessageQueue responses;
   bool busy = false;
   bool stopping = false;
+  Delivery delivery = Delivery::Once;
   std::atomic<int> requests{0};
   std::thread thread;
 };
@@ -143,16 +150,18 @@ struct StoredValue {
 };
 using SavedState = std::map<LV2_URID, StoredValue>;
 
-// A time:Position as hosts send it; fields left at NaN (or 0 for the integers) are left out.
+// A time:Position as hosts send it: the speed, tempo and bar as floats, the beat unit as an int,
+// the beat as a double and the frame as a long; fields without a value are left out.
 struct Position {
-  double speed = 1.0;
+  std::optional<double> speed = 1.0;
   double beat = 0.0;
-  double beatsPerMinute = 120.0;
-  double beatsPerBar = 4.0;
-  int32_t beatUnit = 4;
-  int64_t frame = -1;
+  std::optional<double> beatsPerMinute = 120.0;
+  std::optional<double> beatsPerBar = 4.0;
+  std::optional<double> beatUnit = 4.0;  // a whole number unless asDoubles
+  std::optional<int64_t> frame;
   bool withBeat = true;
-  bool withBar = false;  // bar and barBeat instead of beat
+  bool withBar = false;    // bar and barBeat instead of beat
+  bool asDoubles = false;  // every number but the frame as a double, as a careless host may send
 };
 
 struct PortLayout {
