@@ -1,18 +1,19 @@
 # Fails when a source file includes a header of a layer above its own. The layers, from the
-# bottom: params, engine/devices, engine, library, plugin, then the format boundaries host (VST 2)
+# bottom: math, params, engine/devices, engine, library, plugin, then the format boundaries host (VST 2)
 # and lv2, which use only plugin and params.
 #   cmake -DSOURCE_DIR=... -P CheckLayers.cmake
-set(allowed_params params)
-set(allowed_engine_devices engine/devices params)
-set(allowed_engine engine engine/devices params)
-set(allowed_library library engine engine/devices params)
-set(allowed_plugin plugin library engine engine/devices params)
-set(allowed_host host plugin params)
-set(allowed_lv2 lv2 plugin params)
+set(allowed_math math)
+set(allowed_params params math)
+set(allowed_engine_devices engine/devices params math)
+set(allowed_engine engine engine/devices params math)
+set(allowed_library library engine engine/devices params math)
+set(allowed_plugin plugin library engine engine/devices params math)
+set(allowed_host host plugin params math)
+set(allowed_lv2 lv2 plugin params math)
 
 set(violations "")
 set(count 0)
-foreach(layer params engine/devices engine library plugin host lv2)
+foreach(layer math params engine/devices engine library plugin host lv2)
   string(REPLACE "/" "_" key ${layer})
   if(layer STREQUAL "engine")
     file(GLOB files ${SOURCE_DIR}/engine/*.cpp ${SOURCE_DIR}/engine/*.h)
