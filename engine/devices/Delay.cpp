@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/Floor.h"
+
 namespace fz {
 
 namespace {
@@ -25,7 +27,7 @@ float lineSample(const float* line, int32_t mask, int64_t n, int64_t next, int64
 
 // Linear interpolation at fractional position p.
 float readLine(const float* line, int32_t mask, double p, int64_t next, int64_t validFrom) {
-  const double j = std::floor(p);
+  const double j = math::floor(p);
   const float f = float(p - j);
   const auto index = int64_t(j);
   const float a = lineSample(line, mask, index, next, validFrom);
@@ -198,7 +200,7 @@ float Delay::delayRunInStages(float* left, float* right, int32_t count, const Ru
 bool Delay::readSteadily(const float* line, const double* reads, int32_t count, float* out) const {
   const double first = reads[0];
   if (!(first >= 1.0)) return false;
-  const double whole = std::floor(first);
+  const double whole = math::floor(first);
   const double fraction = first - whole;
   const auto start = static_cast<int64_t>(whole);
   if (start < validFrom) return false;

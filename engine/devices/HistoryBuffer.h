@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "math/Floor.h"
+
 namespace fz {
 
 // The engine runs the devices in sub-blocks of at most this many samples; the step clock decides
@@ -56,7 +58,7 @@ inline StereoSample readHistory(const HistoryBuffer& history, double p) {
   if (!(p >= oldest)) return {0.0f, 0.0f};
   const auto newest = static_cast<double>(history.writePos - 1);
   if (p > newest) p = newest;
-  const double whole = std::floor(p);
+  const double whole = math::floor(p);
   const auto f = static_cast<float>(p - whole);
   const auto i = static_cast<int64_t>(whole);
   const StereoSample a = historySlot(history, i);
