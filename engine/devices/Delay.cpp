@@ -122,8 +122,9 @@ float Delay::delayRun(float* left, float* right, int32_t count, const Run& run) 
   double readRight[kSubBlock];
   bool readsBefore = true;
   const auto beforeFirstWrite = double(writeIndex - 1);
+  const auto firstPosition = double(writeIndex);  // + i is exact: no 64-bit conversion per sample
   for (int32_t i = 0; i < count; ++i) {
-    const auto position = double(writeIndex + i);
+    const double position = firstPosition + i;
     readLeft[i] = position - std::min(run.factorLeft * times[i], run.maxDelay);
     readRight[i] = position - std::min(run.factorRight * times[i], run.maxDelay);
     readsBefore &= (readLeft[i] < beforeFirstWrite) & (readRight[i] < beforeFirstWrite);
@@ -207,7 +208,7 @@ bool Delay::readSteadily(const float* line, const double* reads, int32_t count, 
   // Each read lies exactly one sample after the one before, so it is start + i + fraction. (From
   // 1 on, a read within a sample of start + i differs from it exactly.)
   bool steady = true;
-  for (int32_t i = 0; i < count; ++i) steady &= reads[i] - static_cast<double>(start + i) == fraction;
+  for (int32_t i = 0; i < count; ++i) steady &= reads[i] - (whole + i) == fraction;  // whole + i is exact
   if (!steady) return false;
   float window[kSubBlock + 1];
   const int32_t mask = lineMask;
