@@ -4,13 +4,14 @@
 # of params. The build links each library against those of the folders it may use
 # (CMakeLists.txt), and cmake/CheckLayers.cmake fails on an include of any other folder.
 set(FRIZZET_LAYERS
-  "params          frizzet_params"
-  "engine/devices  frizzet_devices  params"
-  "engine          frizzet_engine   engine/devices params"
-  "library         frizzet_library  engine engine/devices params"
-  "plugin          frizzet_plugin   library engine engine/devices params"
-  "host            frizzet_vst2     plugin params"
-  "lv2             frizzet_lv2      plugin params")
+  "math            frizzet_math"
+  "params          frizzet_params   math"
+  "engine/devices  frizzet_devices  params math"
+  "engine          frizzet_engine   engine/devices params math"
+  "library         frizzet_library  engine engine/devices params math"
+  "plugin          frizzet_plugin   library engine engine/devices params math"
+  "host            frizzet_vst2     plugin params math"
+  "lv2             frizzet_lv2      plugin params math")
 
 # frizzet_layer_entry(FOLDER|TARGET NAME OUT_FOLDER OUT_TARGET OUT_USES): the line of a layer.
 function(frizzet_layer_entry key name out_folder out_target out_uses)

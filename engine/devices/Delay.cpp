@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/Floor.h"
+
 namespace fz {
 
 namespace {
@@ -25,7 +27,7 @@ float lineSample(const float* line, int32_t mask, int64_t n, int64_t next, int64
 
 // Linear interpolation at fractional position p.
 float readLine(const float* line, int32_t mask, double p, int64_t next, int64_t validFrom) {
-  const double j = std::floor(p);
+  const double j = math::floor(p);
   const float f = float(p - j);
   const auto index = int64_t(j);
   const float a = lineSample(line, mask, index, next, validFrom);
@@ -120,8 +122,9 @@ float Delay::delayRun(float* left, float* right, int32_t count, const Run& run) 
   double readRight[kSubBlock];
   bool readsBefore = true;
   const auto beforeFirstWrite = double(writeIndex - 1);
+  const auto firstPosition = double(writeIndex);  // + i is exact: no 64-bit conversion per sample
   for (int32_t i = 0; i < count; ++i) {
-    const auto position = double(writeIndex + i);
+    const double position = firstPosition + i;
     readLeft[i] = position - std::min(run.factorLeft * times[i], run.maxDelay);
     readRight[i] = position - std::min(run.factorRight * times[i], run.maxDelay);
     readsBefore &= (readLeft[i] < beforeFirstWrite) & (readRight[i] < beforeFirstWrite);
@@ -198,14 +201,14 @@ float Delay::delayRunInStages(float* left, float* right, int32_t count, const Ru
 bool Delay::readSteadily(const float* line, const double* reads, int32_t count, float* out) const {
   const double first = reads[0];
   if (!(first >= 1.0)) return false;
-  const double whole = std::floor(first);
+  const double whole = math::floor(first);
   const double fraction = first - whole;
   const auto start = static_cast<int64_t>(whole);
   if (start < validFrom) return false;
   // Each read lies exactly one sample after the one before, so it is start + i + fraction. (From
   // 1 on, a read within a sample of start + i differs from it exactly.)
   bool steady = true;
-  for (int32_t i = 0; i < count; ++i) steady &= reads[i] - static_cast<double>(start + i) == fraction;
+  for (int32_t i = 0; i < count; ++i) steady &= reads[i] - (whole + i) == fraction;  // whole + i is exact
   if (!steady) return false;
   float window[kSubBlock + 1];
   const int32_t mask = lineMask;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "math/Floor.h"
 #include "params/ChoiceIndex.h"
 #include "params/DeviceUnits.h"
 
@@ -19,7 +20,7 @@ constexpr float kDcBlockerRate = 0.001f;
 // A triangle fold with period 4; maps y to -y for |y| <= 1.
 float fold(float y) {
   const float z = 0.25f * y + 0.25f;
-  return 4.0f * std::fabs(z - std::floor(z) - 0.5f) - 1.0f;
+  return 4.0f * std::fabs(z - math::floor(z) - 0.5f) - 1.0f;
 }
 
 // A rectified soft clip shifted down by 1, so silence sits at -1 until the DC blocker removes it.
@@ -33,9 +34,12 @@ template <Curve curve>
 void shapeChannel(float* samples, int32_t count, float& toneState, float& dcState, const Distortion::Shaping& s) {
   float tone = toneState;
   float dc = dcState;
+  // In locals: the stores to samples might alias s, so the compiler would load them every sample.
+  const float drive = s.drive, toneCoefficient = s.toneCoefficient, lowGain = s.lowGain, highGain = s.highGain;
+  const float dry = s.dry, wet = s.wet;
   for (int32_t i = 0; i < count; ++i) {
     const float x = samples[i];
-    float y = s.drive * x;
+    float y = drive * x;
     if constexpr (curve == Razor) {
       y = std::clamp(y, -1.0f, 1.0f);
     } else if constexpr (curve == Shape) {
@@ -47,9 +51,9 @@ void shapeChannel(float* samples, int32_t count, float& toneState, float& dcStat
       dc += kDcBlockerRate * (y - dc);
       y -= dc;
     }
-    tone += s.toneCoefficient * (y - tone);
-    const float shaped = s.lowGain * tone + s.highGain * (y - tone);
-    samples[i] = s.dry * x + s.wet * shaped;
+    tone += toneCoefficient * (y - tone);
+    const float shaped = lowGain * tone + highGain * (y - tone);
+    samples[i] = dry * x + wet * shaped;
   }
   // A non-finite input must not leave the filters stuck.
   toneState = std::isfinite(tone) ? tone : 0.0f;

@@ -23,6 +23,25 @@ Gater::Settings Gater::settingsFor(const DeviceContext& context) {
   return s;
 }
 
+namespace {
+
+// The gate step that sample n after the trigger falls in: the pattern is aligned to the trigger,
+// gate step 0 begins at the step that started the device.
+int64_t gateStepAt(int64_t n, double stepLength) { return static_cast<int64_t>(static_cast<double>(n) / stepLength); }
+
+// The first sample after n in another gate step than n's. gateStepAt never decreases with n
+// (a conversion and a division by a positive number are monotonic), so the estimate from the
+// step's end is moved to the exact first sample the same formula puts in another step.
+int64_t nextGateStepStart(int64_t n, double stepLength) {
+  const int64_t step = gateStepAt(n, stepLength);
+  int64_t next = std::max(n + 1, static_cast<int64_t>(static_cast<double>(step + 1) * stepLength));
+  while (next > n + 1 && gateStepAt(next - 1, stepLength) != step) --next;
+  while (gateStepAt(next, stepLength) == step) ++next;
+  return next;
+}
+
+}  // namespace
+
 void Gater::process(float* left, float* right, int32_t count, const DeviceContext& context,
                     const HistoryBuffer& /*history*/) {
   const Settings& s = settings.get(context, settingsFor);
@@ -30,12 +49,22 @@ void Gater::process(float* left, float* right, int32_t count, const DeviceContex
   const int32_t stepCount = s.stepCount;
   const float glide = s.glide;
 
+  // The gate step is worked out where it changes, not divided out for every sample (a 64-bit
+  // division and two conversions per sample on ARMv7).
   const float* steps = gateSteps;
+  auto targetAt = [&](int64_t n) { return steps != nullptr ? steps[gateStepAt(n, stepLength) % stepCount] : 1.0f; };
+  auto changeWithin = [&](int64_t n) {  // the index in this block of the next change after n, or count
+    const int64_t next = nextGateStepStart(n, stepLength) - elapsed;
+    return next < count ? static_cast<int32_t>(next) : count;
+  };
+  float target = targetAt(elapsed);
+  int32_t change = changeWithin(elapsed);
   float levelNow = gateLevel;
   for (int32_t i = 0; i < count; ++i) {
-    // The pattern is aligned to the trigger: gate step 0 begins at the step that started the device.
-    const auto index = static_cast<int64_t>(static_cast<double>(elapsed + i) / stepLength);
-    const float target = steps != nullptr ? steps[index % stepCount] : 1.0f;
+    if (i == change) {
+      target = targetAt(elapsed + i);
+      change = changeWithin(elapsed + i);
+    }
     levelNow += glide * (target - levelNow);
     left[i] *= levelNow;
     right[i] *= levelNow;

@@ -1,12 +1,14 @@
 #pragma once
 // The recent signal the devices that reach back into the past read from, and the sub-block
-// helpers around it. The read is inline: the devices call it for every sample.
+// helpers around it. The reader is inline: the devices call it for every sample.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "math/Floor.h"
 
 namespace fz {
 
@@ -37,32 +39,62 @@ struct StereoSample {
   float right;
 };
 
-// The sample held in the slot of position n: the slot holds the newest position written there
-// (n itself, or one ring length earlier when n has not been written yet), and a position written
-// before validFrom holds silence.
-inline StereoSample historySlot(const HistoryBuffer& history, int64_t n) {
-  const int64_t written = n < history.writePos ? n : n - (int64_t{history.mask} + 1);
-  if (written < history.validFrom) return {0.0f, 0.0f};
-  const auto slot = static_cast<size_t>(n & history.mask);
-  return {history.left[slot], history.right[slot]};
-}
+// Interpolated reads from a history during one sub-block. The bounds and the ring position are
+// worked out once from writePos, and a read converts between double and 32-bit offsets from
+// writePos only: converting a 64-bit integer is a library call on ARMv7. Every read is the same
+// as working it out from the 64-bit positions: positions and their offsets below 2^53 are exact
+// in double, and offsets stay within one ring length (at most 2^30) of writePos.
+class HistoryReader {
+ public:
+  explicit HistoryReader(const HistoryBuffer& history)
+      : left_(history.left.data()),
+        right_(history.right.data()),
+        mask_(history.mask),
+        writeSlot_(static_cast<int32_t>(history.writePos & history.mask)),
+        // A margin of a few slots keeps the interpolation clear of the slots written next.
+        oldest_(static_cast<double>(history.writePos - history.mask + 3)),
+        newest_(static_cast<double>(history.writePos - 1)),
+        writePos_(static_cast<double>(history.writePos)),
+        validOffset_(
+            static_cast<int32_t>(std::clamp<int64_t>(history.validFrom - history.writePos, -kFarOffset, kFarOffset))) {}
 
-// Interpolated read at position p (same count as writePos): silence before the oldest valid
-// sample, the newest sample at or beyond the newest.
-inline StereoSample readHistory(const HistoryBuffer& history, double p) {
-  if (history.mask < 1) return {0.0f, 0.0f};
-  // A margin of a few slots keeps the interpolation clear of the slots written next.
-  const auto oldest = static_cast<double>(history.writePos - history.mask + 3);
-  if (!(p >= oldest)) return {0.0f, 0.0f};
-  const auto newest = static_cast<double>(history.writePos - 1);
-  if (p > newest) p = newest;
-  const double whole = std::floor(p);
-  const auto f = static_cast<float>(p - whole);
-  const auto i = static_cast<int64_t>(whole);
-  const StereoSample a = historySlot(history, i);
-  const StereoSample b = historySlot(history, i + 1);
-  return {a.left + (b.left - a.left) * f, a.right + (b.right - a.right) * f};
-}
+  // The read at position p (same count as writePos): silence before the oldest valid sample, the
+  // newest sample at or beyond the newest.
+  StereoSample read(double p) const {
+    if (mask_ < 1) return {0.0f, 0.0f};
+    if (!(p >= oldest_)) return {0.0f, 0.0f};
+    if (p > newest_) p = newest_;
+    const double whole = math::floor(p);
+    const auto f = static_cast<float>(p - whole);
+    const auto offset = static_cast<int32_t>(whole - writePos_);  // -(mask - 3) .. -1
+    const StereoSample a = slot(offset, offset);
+    // The slot after the newest sample still holds the sample one ring length before it.
+    const StereoSample b = slot(offset + 1, offset + 1 < 0 ? offset + 1 : offset + 1 - (mask_ + 1));
+    return {a.left + (b.left - a.left) * f, a.right + (b.right - a.right) * f};
+  }
+
+ private:
+  // Beyond any offset a read reaches (a ring is at most 2^30 long): clamping to it keeps every
+  // comparison with validFrom as it was.
+  static constexpr int64_t kFarOffset = 2147483647;
+
+  // The sample of the slot at offset from writePos, written at writtenOffset from writePos;
+  // written before validFrom, it holds silence.
+  StereoSample slot(int32_t offset, int32_t writtenOffset) const {
+    if (writtenOffset < validOffset_) return {0.0f, 0.0f};
+    const auto index = static_cast<size_t>((writeSlot_ + offset) & mask_);
+    return {left_[index], right_[index]};
+  }
+
+  const float* left_;
+  const float* right_;
+  int32_t mask_;
+  int32_t writeSlot_;  // the slot writePos will be written to
+  double oldest_;
+  double newest_;
+  double writePos_;
+  int32_t validOffset_;  // validFrom - writePos
+};
 
 // Appends count samples of both channels to the history.
 void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/Floor.h"
 #include "params/ChoiceIndex.h"
 #include "params/DeviceUnits.h"
 #include "params/RoundHalfAway.h"
@@ -34,8 +35,8 @@ void quantise(float* left, float* right, int32_t count, float scale) {
     // Mid-rise: the levels lie halfway between the steps, so zero is not one of them and a
     // full-scale input lands half a step above 1.
     for (int32_t i = 0; i < count; ++i) {
-      left[i] = std::floor(scale * (0.5f * left[i] + 0.5f));
-      right[i] = std::floor(scale * (0.5f * right[i] + 0.5f));
+      left[i] = math::floor(scale * (0.5f * left[i] + 0.5f));
+      right[i] = math::floor(scale * (0.5f * right[i] + 0.5f));
     }
     for (int32_t i = 0; i < count; ++i) {
       left[i] = (left[i] + 0.5f) / scale * 2.0f - 1.0f;
@@ -88,7 +89,7 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
     if (p >= 1.0) {
       heldL = left[i];
       heldR = right[i];
-      p -= std::floor(p);
+      p -= math::floor(p);
     }
     left[i] = std::clamp(heldL, -1.0f, 1.0f);
     right[i] = std::clamp(heldR, -1.0f, 1.0f);

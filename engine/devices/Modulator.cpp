@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "math/Floor.h"
 #include "params/DeviceUnits.h"
 
 namespace fz {
@@ -48,7 +50,7 @@ void Modulator::process(float* left, float* right, int32_t count, const DeviceCo
     p += double(fm) * baseIncrement;
     // Only a phase that has reached a whole cycle wraps: between 0 and 1 the whole part is 0, and
     // skipping its floor shortens the chain from one sample to the next.
-    if (!(p > 0.0 && p < 1.0)) p -= std::floor(p);
+    if (!(p > 0.0 && p < 1.0)) p -= math::floor(p);
     const float a = std::sin(twoPi * float(p));
     // Without Spread both channels share one oscillator: p is never -0, so p + 0 is p.
     const float b = spreadOffset == 0.0f ? a : std::sin(twoPi * float(p + double(spreadOffset)));

@@ -34,9 +34,11 @@ void Retrigger::process(float* left, float* right, int32_t count, const DeviceCo
   const float decayBase = 1.0f - 0.7f * deviceParameter(context, RetriggerSlot::Decay);
   float repeatGain = std::pow(decayBase, static_cast<float>(repeatCount));
   const double start = static_cast<double>(historyStart);
+  const double firstSinceTrigger = static_cast<double>(elapsed);
+  const HistoryReader reader(history);
 
   for (int32_t i = 0; i < count; ++i) {
-    const double sinceTrigger = static_cast<double>(elapsed + i);
+    const double sinceTrigger = firstSinceTrigger + i;
     if (repeatPhase >= repeatLength) {
       repeatPhase = 0.0;
       repeatCount += 1;
@@ -52,7 +54,7 @@ void Retrigger::process(float* left, float* right, int32_t count, const DeviceCo
       env = std::max((repeatLength - repeatPhase) / edge, 0.0);
     }
     const float gain = static_cast<float>(env) * repeatGain;
-    const StereoSample sample = readHistory(history, std::min(start + repeatPhase, start + sinceTrigger));
+    const StereoSample sample = reader.read(std::min(start + repeatPhase, start + sinceTrigger));
     left[i] = gain * sample.left;
     right[i] = gain * sample.right;
     repeatPhase += 1.0;

@@ -30,9 +30,11 @@ void Reverser::process(float* left, float* right, int32_t count, const DeviceCon
   const double lo = s.lo;
   const double hi = s.hi;
   const double start = static_cast<double>(historyStart);
+  const double firstElapsed = static_cast<double>(elapsed);
+  const HistoryReader reader(history);
 
   for (int32_t i = 0; i < count; ++i) {
-    const StereoSample sample = readHistory(history, start + std::min(offset, static_cast<double>(elapsed + i)));
+    const StereoSample sample = reader.read(start + std::min(offset, firstElapsed + i));
     left[i] = sample.left;
     right[i] = sample.right;
     offset += direction;

@@ -60,6 +60,7 @@ void Shuffler::process(float* left, float* right, int32_t count, const DeviceCon
                        const HistoryBuffer& history) {
   const double size = static_cast<double>(history.mask) + 1.0;
   const double firstPos = static_cast<double>(historyStart + elapsed);
+  const HistoryReader reader(history);
 
   double start = sliceStart;
   double position = slicePos;
@@ -86,7 +87,7 @@ void Shuffler::process(float* left, float* right, int32_t count, const DeviceCon
     }
 
     // Never read ahead of the input.
-    const StereoSample sample = readHistory(history, std::min(pos, realPos));
+    const StereoSample sample = reader.read(std::min(pos, realPos));
     const auto gain = static_cast<float>(envelope);
     left[i] = gain * sample.left;
     right[i] = gain * sample.right;

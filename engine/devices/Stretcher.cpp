@@ -60,6 +60,7 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
   uint32_t& generator = *context.generator;
   const double firstPos = static_cast<double>(historyStart + elapsed);
   const auto start = static_cast<double>(historyStart);
+  const HistoryReader reader(history);
 
   std::array<Grain, 3> voices = grains;
   double source = sourcePos;
@@ -90,7 +91,7 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
     for (Grain& grain : voices) {
       if (!grain.grainActive) continue;
       const float w = windowed ? grainWindow(grain.grainAge / grain.grainLength, edge) : 1.0f;
-      const StereoSample sample = readHistory(history, std::min(start + grain.grainStart + grain.grainAge, realPos));
+      const StereoSample sample = reader.read(std::min(start + grain.grainStart + grain.grainAge, realPos));
       sumLeft += w * sample.left;
       sumRight += w * sample.right;
       grain.grainAge += 1.0;

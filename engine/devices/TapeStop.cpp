@@ -37,6 +37,7 @@ void TapeStop::process(float* left, float* right, int32_t count, const DeviceCon
   const int32_t afterStop = oneWay ? Stopped : SpeedingUp;
   const int32_t afterStart = oneWay ? FullSpeed : SlowingDown;
   const double now = static_cast<double>(historyStart + elapsed);
+  const HistoryReader reader(history);
 
   for (int32_t i = 0; i < count; ++i) {
     if (tapeState == SpeedingUp) {
@@ -55,7 +56,7 @@ void TapeStop::process(float* left, float* right, int32_t count, const DeviceCon
     readPos = std::min(readPos + speed, now + i);
     // The sound fades out over the last third of a slowdown and in over the first third of a start.
     const float gain = std::min(3.0f * speed, 1.0f);
-    const StereoSample sample = readHistory(history, readPos);
+    const StereoSample sample = reader.read(readPos);
     left[i] = gain * sample.left;
     right[i] = gain * sample.right;
   }

@@ -91,6 +91,57 @@ const GlideCase kGlideCases[] = {
     {1.0f, static_cast<float>(1.0 / (1.0 + std::exp(-1.0)))},  // hardly reaches its targets
 };
 
+// Every sample in the gate step the per-sample formula puts it in, also far from the trigger and
+// for step lengths that are not whole numbers of samples. At a sample rate of 1 Hz the shortest
+// glide (0.5 ms) is a factor of exactly 1, and levels of sixteenths add exactly, so the output
+// is the target level itself.
+TEST(GaterTest, EverySampleIsInTheStepOfItsPosition) {
+  struct Case {
+    const char* name;
+    float timing;
+    float stepTime;
+    int64_t start;  // samples since the trigger at the first block
+  };
+  const Case cases[] = {
+      {"free, from the trigger", TimingFree, 0.45f, 0},
+      {"free, shorter", TimingFree, 0.13f, 12345},
+      {"triplet, beyond 32 bits", TimingTriplet, 0.6f, (int64_t{1} << 33) + 7},
+      {"free, beyond 32 bits", TimingFree, 0.37f, (int64_t{1} << 35) + 1},
+  };
+  std::array<float, kGateStepCount> levels{};
+  for (int32_t s = 0; s < kGateStepCount; ++s) levels[s] = static_cast<float>(s + 1) / 16.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceRig rig(DeviceType::Gater, 2, 1.0f, kSamplesPerBar);
+    rig.setDeviceParameter(GaterSlot::Smoothing, 0.0f);
+    rig.setDeviceParameter(GaterSlot::StepTime, c.stepTime);
+    rig.setDeviceParameter(GaterSlot::Timing, c.timing);
+    rig.setDeviceParameter(GaterSlot::Steps, 1.0f);
+    const double stepLength = stepTime(rig.context, GaterSlot::StepTime);
+    const int32_t stepCount = 16;  // Steps at 1
+    Gater gater;
+    gater.gateSteps = levels.data();
+    gater.elapsed = c.start;
+    // Blocks of uneven lengths, over more than a whole cycle of the pattern.
+    const auto frames = static_cast<int64_t>(stepLength * (stepCount + 2));
+    std::vector<float> left(64), right(64);
+    for (int64_t done = 0, b = 0; done < frames; ++b) {
+      const auto count = static_cast<int32_t>(std::min<int64_t>(1 + (b * 7) % 32, frames - done));
+      std::fill_n(left.begin(), count, 1.0f);
+      std::fill_n(right.begin(), count, 1.0f);
+      gater.process(left.data(), right.data(), count, rig.context, rig.history);
+      for (int32_t i = 0; i < count; ++i) {
+        const int64_t n = gater.elapsed + i;
+        const auto step = static_cast<int64_t>(static_cast<double>(n) / stepLength) % stepCount;
+        ASSERT_EQ(left[i], levels[step]) << "sample " << n << " of steps of " << stepLength;
+        ASSERT_EQ(right[i], levels[step]) << "sample " << n;
+      }
+      gater.elapsed += count;
+      done += count;
+    }
+  }
+}
+
 TEST(GaterTest, SmoothingGlidesOverAFractionOfTheStep) {
   const std::array<float, kGateStepCount> levels = {0.0f, 1.0f};
   for (const GlideCase& c : kGlideCases) {

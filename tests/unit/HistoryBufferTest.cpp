@@ -8,24 +8,26 @@
 
 namespace {
 
-// A 16-sample history after 40 samples of a ramp: sample n holds n on the left and -n on the right.
-fz::HistoryBuffer rampHistory() {
+// A 16-sample history after 40 samples of a ramp that starts at position base: sample base + n
+// holds n on the left and -n on the right.
+fz::HistoryBuffer rampHistory(int64_t base = 0) {
   fz::HistoryBuffer history;
   history.left.assign(16, 0.0f);
   history.right.assign(16, 0.0f);
   history.mask = 15;
   for (int64_t n = 0; n < 40; ++n) {
-    history.left[size_t(n & 15)] = float(n);
-    history.right[size_t(n & 15)] = -float(n);
+    history.left[size_t((base + n) & 15)] = float(n);
+    history.right[size_t((base + n) & 15)] = -float(n);
   }
-  history.writePos = 40;
+  history.writePos = base + 40;
+  history.validFrom = base;
   return history;
 }
 
-TEST(ReadHistory, EdgesAndInterpolation) {
-  const fz::HistoryBuffer history = rampHistory();
+// Far from 0, where positions no longer fit 32 bits, and where validFrom cuts into the ring.
+TEST(HistoryReader, EdgesAndInterpolationAtAnyPosition) {
   struct Case {
-    double p;
+    double p;  // from the ramp's start
     float expected;
   };
   // oldest = writePos - mask + 3 = 28, newest = writePos - 1 = 39.
@@ -37,20 +39,45 @@ TEST(ReadHistory, EdgesAndInterpolation) {
       {39.5, 39.0f},                   // beyond the newest: the newest
       {1000.0, 39.0f},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.p);
-    const fz::StereoSample s = fz::readHistory(history, c.p);
-    EXPECT_FLOAT_EQ(s.left, c.expected);
-    EXPECT_FLOAT_EQ(s.right, -c.expected);
+  for (const int64_t base : {int64_t{0}, int64_t{5}, (int64_t{1} << 33) + 3}) {
+    const fz::HistoryBuffer history = rampHistory(base);
+    const fz::HistoryReader reader(history);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(base) + " + " + std::to_string(c.p));
+      const fz::StereoSample s = reader.read(static_cast<double>(base) + c.p);
+      EXPECT_FLOAT_EQ(s.left, c.expected);
+      EXPECT_FLOAT_EQ(s.right, -c.expected);
+    }
   }
 }
 
-TEST(ReadHistory, UnallocatedOrUndefinedPositionIsSilence) {
+TEST(HistoryReader, SamplesBeforeValidFromAreSilence) {
+  struct Case {
+    int64_t validFrom;  // from the ramp's start
+    double p;
+    float expected;
+  };
+  const Case cases[] = {
+      {30, 29.0f, 0.0f},  {30, 29.5f, 15.0f},                     // halfway from silence to sample 30
+      {30, 30.0f, 30.0f}, {39, 38.5f, 19.5f}, {40, 39.0f, 0.0f},  // nothing written since the reset
+      {100, 39.0f, 0.0f},                                         // a validFrom ahead of the writing
+  };
+  for (const int64_t base : {int64_t{0}, (int64_t{1} << 33) + 3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.validFrom) + ": " + std::to_string(c.p));
+      fz::HistoryBuffer history = rampHistory(base);
+      history.validFrom = base + c.validFrom;
+      EXPECT_FLOAT_EQ(fz::HistoryReader(history).read(static_cast<double>(base) + c.p).left, c.expected);
+    }
+  }
+}
+
+TEST(HistoryReader, UnallocatedOrUndefinedPositionIsSilence) {
   const fz::HistoryBuffer empty;
-  EXPECT_EQ(fz::readHistory(empty, 0.0).left, 0.0f);
-  EXPECT_EQ(fz::readHistory(empty, 5.0).right, 0.0f);
+  EXPECT_EQ(fz::HistoryReader(empty).read(0.0).left, 0.0f);
+  EXPECT_EQ(fz::HistoryReader(empty).read(5.0).right, 0.0f);
   const fz::HistoryBuffer history = rampHistory();
-  EXPECT_EQ(fz::readHistory(history, std::nan("")).left, 0.0f);
+  EXPECT_EQ(fz::HistoryReader(history).read(std::nan("")).left, 0.0f);
 }
 
 TEST(WriteHistory, WrapsAroundTheRingAsWritingSampleBySampleWould) {

@@ -1,0 +1,41 @@
+#pragma once
+// The sine of a float. x = k * pi/2 + r with k the nearest whole number and |r| <= pi/4, r worked
+// out in double with pi/2 in two parts (the first short enough that k times it is exact), then
+// sin r or cos r by the quadrant, each a polynomial in r^2 fitted in relative error
+// (math/derive-coefficients.py). In double throughout, so the float result is within a hair of
+// the correctly rounded one. For |x| > 2^20, far beyond any phase this code works out, the
+// reduction would no longer be exact and the answer is 0; NaN for infinities and NaN.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "math/Reduction.h"
+
+namespace fz::math {
+
+inline float sin(float x) {
+  if (!std::isfinite(x)) return std::numeric_limits<float>::quiet_NaN();
+  if (!(std::fabs(x) <= 1048576.0f)) return 0.0f;
+  constexpr double kTwoOverPi = 0.6366197723675814;
+  constexpr double kHalfPiHigh = 1.5707963267341256;    // pi/2 to 33 bits: k * kHalfPiHigh is exact
+  constexpr double kHalfPiLow = 6.077100506506192e-11;  // pi/2 - kHalfPiHigh
+  const double d = x;
+  const double k = detail::nearestWhole(d * kTwoOverPi);
+  const double r = (d - k * kHalfPiHigh) - k * kHalfPiLow;
+  const double t = r * r;
+  const int32_t quadrant = static_cast<int32_t>(k) & 3;  // |k| < 2^20; the low bits of the two's complement
+  double y;
+  if (quadrant & 1) {
+    y = (1.0 - 0.5 * t) + t * t *
+                              (0.041666666619486856 +
+                               t * (-0.0013888883499769075 + t * (2.47994600880779e-05 + t * -2.7205749575537523e-07)));
+  } else {
+    y = r + r * t *
+                (-0.16666666640794892 +
+                 t * (0.008333329304661245 + t * (-0.000198393122235019 + t * 2.718121265199336e-06)));
+  }
+  return static_cast<float>(quadrant & 2 ? -y : y);
+}
+
+}  // namespace fz::math
