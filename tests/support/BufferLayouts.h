@@ -146,6 +146,7 @@ class BlockBuffers {
 
   // False when an input buffer that is no output was changed.
   bool inputsUnchanged() const {
+    if (count == 0) return true;  // no samples (and the copies may hold no storage at all)
     for (size_t c = 0; c < 2; ++c) {
       const float* buffer = storage[c].data() + kGuard;
       const bool written =
