@@ -10,7 +10,7 @@ set(FRIZZET_LAYERS
   "engine          frizzet_engine   engine/devices params math"
   "library         frizzet_library  engine engine/devices params math"
   "plugin          frizzet_plugin   library engine engine/devices params math"
-  "host            frizzet_vst2     plugin params math"
+  "vst2            frizzet_vst2     plugin params math"
   "lv2             frizzet_lv2      plugin params math")
 
 # frizzet_layer_entry(FOLDER|TARGET NAME OUT_FOLDER OUT_TARGET OUT_USES): the line of a layer.

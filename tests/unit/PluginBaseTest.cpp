@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "host/Dispatcher.h"
 #include "plugin/FloatingPointMode.h"
 #include "plugin/Log.h"
 #include "tests/support/FrizzetInspector.h"
 #include "tests/support/RecordingPlugin.h"
 #include "tests/support/VstEventList.h"
+#include "vst2/Dispatcher.h"
 
 using testsupport::RecordingPlugin;
 using testsupport::RecordOwner;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/Vst2.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/Plugin.h"
+#include "vst2/Vst2.h"
 
 namespace drel {
 

@@ -1,4 +1,4 @@
-#include "host/Dispatcher.h"
+#include "vst2/Dispatcher.h"
 
 #include <array>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "host/VstInstance.h"
 #include "params/DecimalNumber.h"
 #include "params/TextCut.h"
 #include "plugin/Plugin.h"
+#include "vst2/VstInstance.h"
 
 namespace drel {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/VstInstance.h"
+#include "vst2/VstInstance.h"
 
 #include <algorithm>
 

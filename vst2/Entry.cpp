@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "host/Dispatcher.h"
-#include "host/Vst2.h"
-#include "host/VstInstance.h"
 #include "plugin/Frizzet.h"
+#include "vst2/Dispatcher.h"
+#include "vst2/Vst2.h"
+#include "vst2/VstInstance.h"
 
 namespace {
 
