@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "params/TextCut.h"
+#include "params/ValueFromText.h"
 #include "plugin/FloatingPointMode.h"
 
 namespace drel {
@@ -102,6 +104,14 @@ void writeDisplayText(char* text, std::string_view value) {
   const size_t length = characterCut(printable, kTextBufferSize - 1);
   std::memcpy(text, printable.data(), length);
   text[length] = '\0';
+}
+
+bool Plugin::setFromText(int32_t index, std::string_view text) {
+  if (!parameters.contains(index)) return false;
+  const std::optional<float> plain = plainValueFromText(parameters.descriptor(index), text);
+  if (!plain) return false;
+  setPlain(index, *plain);
+  return true;
 }
 
 void Plugin::setPlain(int32_t index, float plainValue) {

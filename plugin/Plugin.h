@@ -95,6 +95,9 @@ class Plugin {
 
   // The value text of a parameter (kTextBufferSize bytes); empty for an index outside the table.
   void displayText(int32_t index, char* text);
+  // Reads a value text (params/ValueFromText.h) and stores its value as setPlain does; false, with
+  // nothing changed, for a text that names no value or an index outside the table.
+  bool setFromText(int32_t index, std::string_view text);
   // Stores a plain value as a host write does and tells the plug-in (parameterChanged), unlike
   // ParameterTable::setPlain, which only changes the cell.
   void setPlain(int32_t index, float plainValue);
