@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "lv2/Features.h"
 #include "lv2/PortLayout.h"
 #include "lv2/WorkMessage.h"
-#include "plugin/FloatingPointMode.h"
 
 Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features)
     : library(*plugin.hostedLibrary()),
@@ -63,7 +63,6 @@ void Lv2Instance::deactivate() {
 }
 
 void Lv2Instance::run(uint32_t frameCount) noexcept {
-  const drel::ScopedFlushToZero flushToZero;
   const auto frames = static_cast<int32_t>(std::min<uint32_t>(frameCount, INT32_MAX));
   startLibraryScan();
   ports.applyChanges(plugin);
@@ -136,13 +135,11 @@ void Lv2Instance::collectMidi(int32_t frames) noexcept {
 }
 
 void Lv2Instance::queueMidi(int64_t frame, const LV2_Atom& message) noexcept {
-  if (message.size < 1 || message.size > 3 || blockMidi.count >= drel::kMidiQueueCapacity) return;
+  if (blockMidi.count >= drel::kMidiQueueCapacity) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&message + 1);
-  const uint8_t status = bytes[0];
-  if (status < 0x80 || status >= 0xF0) return;
-  drel::MidiEvent& event = blockMidi.events[static_cast<size_t>(blockMidi.count++)];
-  event = drel::MidiEvent{static_cast<int32_t>(frame), status, message.size > 1 ? bytes[1] : uint8_t{0},
-                          message.size > 2 ? bytes[2] : uint8_t{0}, static_cast<uint8_t>(message.size)};
+  const std::optional<drel::MidiEvent> event =
+      drel::midiEventFromBytes(static_cast<int32_t>(frame), bytes, message.size);
+  if (event) blockMidi.events[static_cast<size_t>(blockMidi.count++)] = *event;
 }
 
 void Lv2Instance::processRange(int32_t begin, int32_t end) noexcept {

@@ -43,7 +43,7 @@ void clearOutputs(const ProcessContext& context) {
 
 }  // namespace
 
-void Plugin::runBlock(ProcessContext& context) noexcept {
+void Plugin::runBlock(ProcessContext& context, BlockHost* host) noexcept {
   const int32_t numSamples = context.numSamples;
   if (numSamples < 1) return;
   ScopedFlushToZero flushToZero;
@@ -61,11 +61,13 @@ void Plugin::runBlock(ProcessContext& context) noexcept {
   context.events = midiIn.events.data();
   context.numEvents = midiIn.count;
   context.sampleRate = sampleRate;
+  if (host != nullptr) host->readTime(context.time);
   clearOutputs(context);
 
   midiOut.count = 0;
   process(context);
   midiIn.count = 0;
+  if (host != nullptr && midiOut.count > 0 && host->sendMidi(midiOut)) midiOut.count = 0;
 }
 
 bool Plugin::queueMidi(const MidiEvent& event) noexcept {

@@ -54,6 +54,19 @@ struct PluginIdentity {
   int32_t tailSize = 0;
 };
 
+// What a format's host is asked during a block (audio thread), under the block's floating-point
+// mode: its transport, and taking the MIDI the block produced.
+class BlockHost {
+ public:
+  // Fills what the host says about its transport; the rest keeps its defaults.
+  virtual void readTime(TimeInfo& time) noexcept = 0;
+  // Passes the block's outgoing MIDI on; false when the host takes none.
+  virtual bool sendMidi(const MidiQueue& events) noexcept = 0;
+
+ protected:
+  ~BlockHost() = default;
+};
+
 // Threads: the host's control thread calls the selection, rate, resume, chunk and text
 // operations; the host's audio thread calls runBlock and queueMidi (one after the other, never
 // at once) and may write parameter values; a plug-in's own thread may write values too. Value
@@ -65,10 +78,12 @@ class Plugin {
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
 
-  // One audio block (audio thread), for a context that holds the buffers and the host's time
-  // information: flush-to-zero, preparation when needed, a pending reset, the queued MIDI sorted
-  // into the block, outputs that are not processed in place cleared, then process.
-  void runBlock(ProcessContext& context) noexcept;
+  // One audio block (audio thread), for a context that holds the buffers (and the host's time
+  // information, unless host gives it): flush-to-zero for the whole call, the one place it is set,
+  // preparation when needed, a pending reset, the queued MIDI sorted into the block, the host's
+  // time, outputs that are not processed in place cleared, process, and the MIDI it produced
+  // passed to the host.
+  void runBlock(ProcessContext& context, BlockHost* host = nullptr) noexcept;
   // Queues an incoming MIDI event for the next block (audio thread); false when the queue is full.
   bool queueMidi(const MidiEvent& event) noexcept;
   // The MIDI the last block produced, for the boundary to pass on and then clear (audio thread).

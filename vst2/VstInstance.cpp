@@ -2,29 +2,30 @@
 
 #include <algorithm>
 
-#include "plugin/FloatingPointMode.h"
+#include <optional>
 
 namespace drel {
 namespace {
 
-void applyTimeInfo(const vst::VstTimeInfo& time, ProcessContext& context) {
-  context.hasTimeInfo = true;
-  context.playing = (time.flags & vst::kVstTransportPlaying) != 0;
-  context.recording = (time.flags & vst::kVstTransportRecording) != 0;
-  context.cycleActive = (time.flags & vst::kVstTransportCycleActive) != 0;
-  context.tempoValid = (time.flags & vst::kVstTempoValid) != 0;
-  context.ppqValid = (time.flags & vst::kVstPpqPosValid) != 0;
-  if (context.tempoValid) context.tempo = time.tempo;
-  if (context.ppqValid) context.ppqPos = time.ppqPos;
-  if (time.flags & vst::kVstBarsValid) context.barStartPos = time.barStartPos;
-  if (time.flags & vst::kVstCyclePosValid) {
-    context.cycleStartPos = time.cycleStartPos;
-    context.cycleEndPos = time.cycleEndPos;
+// The host's time record: each field its flag marks as valid, the others at their defaults.
+void readTimeRecord(const vst::VstTimeInfo& record, TimeInfo& time) {
+  time.known = true;
+  time.playing = (record.flags & vst::kVstTransportPlaying) != 0;
+  time.recording = (record.flags & vst::kVstTransportRecording) != 0;
+  time.looping = (record.flags & vst::kVstTransportCycleActive) != 0;
+  time.tempoKnown = (record.flags & vst::kVstTempoValid) != 0;
+  time.beatPositionKnown = (record.flags & vst::kVstPpqPosValid) != 0;
+  if (time.tempoKnown) time.tempo = record.tempo;
+  if (time.beatPositionKnown) time.beatPosition = record.ppqPos;
+  if (record.flags & vst::kVstBarsValid) time.barStart = record.barStartPos;
+  if (record.flags & vst::kVstCyclePosValid) {
+    time.loopStart = record.cycleStartPos;
+    time.loopEnd = record.cycleEndPos;
   }
-  context.samplePos = time.samplePos;
-  if (time.flags & vst::kVstTimeSigValid) {
-    context.timeSigNumerator = time.timeSigNumerator;
-    context.timeSigDenominator = time.timeSigDenominator;
+  time.framePosition = record.samplePos;
+  if (record.flags & vst::kVstTimeSigValid) {
+    time.timeSignatureNumerator = record.timeSigNumerator;
+    time.timeSignatureDenominator = record.timeSigDenominator;
   }
 }
 
@@ -32,27 +33,24 @@ void applyTimeInfo(const vst::VstTimeInfo& time, ProcessContext& context) {
 
 void VstInstance::processBlock(float** inputs, float** outputs, int32_t numSamples) {
   if (numSamples < 1) return;
-  // Flush-to-zero for the whole call, the host's callbacks included.
-  ScopedFlushToZero flushToZero;
   ProcessContext context;
   context.inputs = inputs;
   context.outputs = outputs;
   context.numInputs = plugin.identity().numInputs;
   context.numOutputs = plugin.identity().numOutputs;
   context.numSamples = numSamples;
-  // The host is asked at every block; a missing answer leaves the defaults.
-  if (host != nullptr && effect != nullptr) {
-    const intptr_t answer = host(effect, vst::audioMasterGetTime, 0, vst::kTimeInfoRequestMask, nullptr, 0.0f);
-    if (answer != 0) applyTimeInfo(*reinterpret_cast<const vst::VstTimeInfo*>(answer), context);
-  }
-  plugin.runBlock(context);
-  if (plugin.outgoingMidi().count > 0 && host != nullptr && effect != nullptr && plugin.identity().sendsMidi) {
-    sendOutgoingMidi();
-  }
+  plugin.runBlock(context, this);
 }
 
-void VstInstance::sendOutgoingMidi() {
-  const MidiQueue& queue = plugin.outgoingMidi();
+// The host is asked at every block; a missing answer leaves the defaults.
+void VstInstance::readTime(TimeInfo& time) noexcept {
+  if (host == nullptr || effect == nullptr) return;
+  const intptr_t answer = host(effect, vst::audioMasterGetTime, 0, vst::kTimeInfoRequestMask, nullptr, 0.0f);
+  if (answer != 0) readTimeRecord(*reinterpret_cast<const vst::VstTimeInfo*>(answer), time);
+}
+
+bool VstInstance::sendMidi(const MidiQueue& queue) noexcept {
+  if (host == nullptr || effect == nullptr || !plugin.identity().sendsMidi) return false;
   const int32_t count = std::min(queue.count, kMidiQueueCapacity);
   for (int32_t i = 0; i < count; ++i) {
     const MidiEvent& source = queue.events[i];
@@ -69,7 +67,7 @@ void VstInstance::sendOutgoingMidi() {
   outgoingList.numEvents = count;
   outgoingList.reserved = 0;
   host(effect, vst::audioMasterProcessEvents, 0, 0, &outgoingList, 0.0f);
-  plugin.clearOutgoingMidi();
+  return true;
 }
 
 void VstInstance::queueEvents(const vst::VstEvents* events) {
@@ -80,10 +78,9 @@ void VstInstance::queueEvents(const vst::VstEvents* events) {
     const vst::VstEvent* event = list[i];
     if (event == nullptr || event->type != vst::kVstMidiType) continue;
     const auto& midi = *reinterpret_cast<const vst::VstMidiEvent*>(event);
-    const auto status = static_cast<uint8_t>(midi.midiData[0]);
-    const MidiEvent queued{std::max(midi.deltaFrames, 0), status, static_cast<uint8_t>(midi.midiData[1]),
-                           static_cast<uint8_t>(midi.midiData[2]), midiMessageLength(status)};
-    if (!plugin.queueMidi(queued)) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(midi.midiData);
+    const std::optional<MidiEvent> queued = midiEventFromBytes(std::max(midi.deltaFrames, 0), bytes, 3);
+    if (queued && !plugin.queueMidi(*queued)) return;
   }
 }
 
