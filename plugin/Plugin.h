@@ -13,6 +13,7 @@
 
 #include "params/ParameterTable.h"
 #include "params/Program.h"
+#include "plugin/BackgroundWork.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/ProcessContext.h"
 
@@ -132,6 +133,10 @@ class Plugin {
   void applyChunk(const ParsedChunk& parsed);
 
   const PluginIdentity& identity() const { return description; }
+
+  // The background work for the host's threads to run; null when the plug-in runs its own (it
+  // was made with WorkThread::Own) or has none.
+  virtual BackgroundWork* backgroundWork() noexcept { return nullptr; }
 
   // The parameters and their value cells, shared by every thread (the cells are atomic).
   ParameterTable parameters;
