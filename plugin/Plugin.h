@@ -14,6 +14,7 @@
 #include "params/ParameterTable.h"
 #include "params/Program.h"
 #include "plugin/BackgroundWork.h"
+#include "plugin/BlockHost.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/ProcessContext.h"
 
@@ -55,19 +56,6 @@ struct PluginIdentity {
   int32_t tailSize = 0;
 };
 
-// What a format's host is asked during a block (audio thread), under the block's floating-point
-// mode: its transport, and taking the MIDI the block produced.
-class BlockHost {
- public:
-  // Fills what the host says about its transport; the rest keeps its defaults.
-  virtual void readTime(TimeInfo& time) noexcept = 0;
-  // Passes the block's outgoing MIDI on; false when the host takes none.
-  virtual bool sendMidi(const MidiQueue& events) noexcept = 0;
-
- protected:
-  ~BlockHost() = default;
-};
-
 // Threads: the host's control thread calls the selection, rate, resume, chunk and text
 // operations; the host's audio thread calls runBlock and queueMidi (one after the other, never
 // at once) and may write parameter values; a plug-in's own thread may write values too. Value
@@ -87,9 +75,6 @@ class Plugin {
   void runBlock(ProcessContext& context, BlockHost* host = nullptr) noexcept;
   // Queues an incoming MIDI event for the next block (audio thread); false when the queue is full.
   bool queueMidi(const MidiEvent& event) noexcept;
-  // The MIDI the last block produced, for the boundary to pass on and then clear (audio thread).
-  const MidiQueue& outgoingMidi() const { return midiOut; }
-  void clearOutgoingMidi() { midiOut.count = 0; }
 
   // Control thread. Selects a program: its values are stored and a reset is asked for.
   void setProgram(int32_t index);
