@@ -1,5 +1,6 @@
-# Fails when a source file includes a header of a folder its layer may not use; the layers and
-# what each may use are those the build links by (cmake/Layers.cmake).
+# Fails when a source file includes a header of a folder its layer may not use, or a header
+# private to another layer; the layers and what each may use are those the build links by
+# (cmake/Layers.cmake).
 #   cmake -DSOURCE_DIR=... -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
@@ -41,6 +42,8 @@ foreach(folder ${folders})
       layer_of(${header} target)
       if(NOT target STREQUAL folder AND NOT target IN_LIST uses)
         string(APPEND violations "  ${file} (${folder}) includes ${target}: ${line}\n")
+      elseif(NOT target STREQUAL folder AND header IN_LIST FRIZZET_LAYER_PRIVATE_HEADERS)
+        string(APPEND violations "  ${file} (${folder}) includes a header private to ${target}: ${line}\n")
       endif()
     endforeach()
   endforeach()

@@ -10,8 +10,13 @@ set(FRIZZET_LAYERS
   "engine          frizzet_engine   engine/devices params math"
   "library         frizzet_library  engine engine/devices params math"
   "plugin          frizzet_plugin   library engine engine/devices params math"
-  "host            frizzet_vst2     plugin params math"
+  "vst2            frizzet_vst2     plugin params math"
   "lv2             frizzet_lv2      plugin params math")
+
+# Headers no other layer may include, though it may use their folder: the format boundaries know
+# the plug-in only as a drel::Plugin that drel::createPlugin (plugin/PluginFactory.h) makes.
+set(FRIZZET_LAYER_PRIVATE_HEADERS
+  "plugin/Frizzet.h")
 
 # frizzet_layer_entry(FOLDER|TARGET NAME OUT_FOLDER OUT_TARGET OUT_USES): the line of a layer.
 function(frizzet_layer_entry key name out_folder out_target out_uses)

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "tests/support/BufferLayouts.h"
 #include "tests/support/OutputChecks.h"
+#include "vst2/Vst2.h"
 
 extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback host);
 

@@ -13,13 +13,6 @@ constexpr float kLoadedStep = 0.0137f;
 constexpr float kLastStep = 63.0f;
 constexpr float kMutateAmount = 0.12f;
 
-// Bank, Program, the triggers, the status values, the Mutes and the Dice keep their values when
-// a program is applied.
-bool keptOnLoad(int32_t k) {
-  return k == param::bank || k == param::program || (k >= param::randScene && k <= param::clear) ||
-         (k >= param::loaded && k <= param::active) || (k >= muteIndex(0) && k <= diceIndex(kDeviceTypeCount - 1));
-}
-
 }  // namespace
 
 WorkerPass::WorkerPass(WorkerLinks& workerLinks, const PresetLibrary& scanned, uint32_t randomSeed)
@@ -64,8 +57,9 @@ std::optional<LoadRequest> WorkerPass::takeSelection() {
 }
 
 void WorkerPass::applyProgram(const LoadedProgram& program) {
+  const ParameterTable& table = links.values.table();
   for (int32_t k = 0; k < kParameterCount; ++k) {
-    if (!keptOnLoad(k)) links.values.setPlain(k, program.values[static_cast<size_t>(k)]);
+    if (!table.descriptor(k).keptOnLoad) links.values.setPlain(k, program.values[static_cast<size_t>(k)]);
   }
   setName(program.name);
   links.stateGeneration.fetch_add(1, std::memory_order_relaxed);

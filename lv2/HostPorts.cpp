@@ -17,16 +17,17 @@ HostPorts::HostPorts(const ParameterTable& table) {
     // Seen as the plug-in's own values: the host starts the ports at the declared defaults, the
     // first factory program's values, and those that differ take effect in the first block.
     seen[k].store(table.contains(i) ? table.descriptor(i).defaultValue : 0.0f, std::memory_order_relaxed);
-    isTrigger[k] = lv2port::isTriggerParameter(i);
+    isOutput[k] = table.contains(i) && table.descriptor(i).output;
+    isTrigger[k] = table.contains(i) && table.descriptor(i).momentary;
     inputs[k] = &kUnconnected;
+    if (isOutput[k]) outputIndices.push_back(i);
   }
 }
 
 void HostPorts::connect(uint32_t index, float* buffer) {
   if (index >= inputs.size()) return;
-  const auto i = static_cast<int32_t>(index);
-  if (lv2port::isStatusParameter(i)) {
-    statusOutputs[static_cast<size_t>(i - param::loaded)] = buffer;
+  if (isOutput[index]) {
+    outputs[index] = buffer;
   } else {
     inputs[index] = buffer != nullptr ? buffer : &kUnconnected;
   }
@@ -62,12 +63,16 @@ void HostPorts::applyGroup(drel::Plugin& plugin, size_t first, size_t end) noexc
 }
 
 void HostPorts::writeStatus(const ParameterTable& table) const noexcept {
-  if (float* loaded = statusOutput(param::loaded)) *loaded = table.plain(param::loaded);
-  if (float* step = statusOutput(param::step)) {
-    const float shown = std::round(table.plain(param::step) * static_cast<float>(kPatternLength - 1));
-    *step = shown + static_cast<float>(lv2port::kFirstShownStep);
+  for (const int32_t index : outputIndices) {
+    float* port = outputs[static_cast<size_t>(index)];
+    if (port == nullptr) continue;
+    if (index == param::step) {
+      const float shown = std::round(table.plain(param::step) * static_cast<float>(kPatternLength - 1));
+      *port = shown + static_cast<float>(lv2port::kFirstShownStep);
+    } else {
+      *port = table.plain(index);
+    }
   }
-  if (float* active = statusOutput(param::active)) *active = table.plain(param::active);
 }
 
 std::array<float, kParameterCount> HostPorts::seenValues() const {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "lv2/PortLayout.h"
 #include "params/ParameterLayout.h"
@@ -24,7 +25,7 @@ class HostPorts {
 
   // Audio thread: applies the values of the input ports that changed since they were last seen.
   void applyChanges(drel::Plugin& plugin) noexcept;
-  // Audio thread: writes the status values into the output ports.
+  // Audio thread: writes the output parameters' values into their ports.
   void writeStatus(const ParameterTable& table) const noexcept;
 
   // The values last seen, as saved; any thread.
@@ -33,8 +34,6 @@ class HostPorts {
   void restoreSeenValues(const std::array<float, kParameterCount>& values) noexcept;
 
  private:
-  float* statusOutput(int32_t index) const { return statusOutputs[static_cast<size_t>(index - param::loaded)]; }
-
   // Ports looked at together for a change, then one by one when one of them changed.
   static constexpr size_t kGroupSize = 32;
 
@@ -43,7 +42,10 @@ class HostPorts {
   // Every entry points somewhere: an input the host left unconnected, and each status output,
   // reads a constant of its own, so the scan needs no test for null.
   std::array<const float*, kParameterCount> inputs{};
-  std::array<float*, lv2port::kStatusCount> statusOutputs{};
+  std::array<float*, kParameterCount> outputs{};
   std::array<std::atomic<float>, kParameterCount> seen{};
+  std::array<bool, kParameterCount> isOutput{};
   std::array<bool, kParameterCount> isTrigger{};
+  // The output parameters, in index order.
+  std::vector<int32_t> outputIndices;
 };

@@ -80,17 +80,17 @@ void HostTransport::read(const LV2_Atom_Object& position, const Urids& urids, do
 
 void HostTransport::describe(drel::ProcessContext& context) const {
   const double quarterNotesPerBeat = kQuarterNote / beatUnit;
-  context.hasTimeInfo = positionKnown || tempoKnown || portTempoKnown;
-  context.playing = speed > 0.0;
-  context.tempoValid = tempoKnown || portTempoKnown;
+  context.time.known = positionKnown || tempoKnown || portTempoKnown;
+  context.time.playing = speed > 0.0;
+  context.time.tempoKnown = tempoKnown || portTempoKnown;
   // Rolling at another speed than 1, the beats pass that much faster or slower.
-  context.tempo = tempo() * quarterNotesPerBeat * (speed > 0.0 ? speed : 1.0);
-  context.ppqValid = positionKnown;
-  context.ppqPos = beat * quarterNotesPerBeat;
-  context.barStartPos = std::floor(beat / beatsPerBar) * beatsPerBar * quarterNotesPerBeat;
-  context.samplePos = frame;
-  context.timeSigNumerator = static_cast<int32_t>(std::lround(beatsPerBar));
-  context.timeSigDenominator = static_cast<int32_t>(std::lround(beatUnit));
+  context.time.tempo = tempo() * quarterNotesPerBeat * (speed > 0.0 ? speed : 1.0);
+  context.time.beatPositionKnown = positionKnown;
+  context.time.beatPosition = beat * quarterNotesPerBeat;
+  context.time.barStart = std::floor(beat / beatsPerBar) * beatsPerBar * quarterNotesPerBeat;
+  context.time.framePosition = frame;
+  context.time.timeSignatureNumerator = static_cast<int32_t>(std::lround(beatsPerBar));
+  context.time.timeSignatureDenominator = static_cast<int32_t>(std::lround(beatUnit));
 }
 
 void HostTransport::advance(int32_t frames, double sampleRate) {

@@ -5,21 +5,23 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "lv2/Features.h"
 #include "lv2/PortLayout.h"
 #include "lv2/WorkMessage.h"
-#include "plugin/FloatingPointMode.h"
+#include "plugin/PluginFactory.h"
 
 Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features)
-    : library(*plugin.hostedLibrary()),
+    : plugin(drel::createPlugin(drel::WorkThread::Host)),
+      library(plugin->backgroundWork()),
       sampleRate(rate),
       urids(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))),
       hasMap(findFeature(features, LV2_URID__map) != nullptr),
       schedule(static_cast<const LV2_Worker_Schedule*>(findFeature(features, LV2_WORKER__schedule))),
-      ports(plugin.parameters) {
-  plugin.setSampleRate(rate);
-  sampleRate = plugin.currentSampleRate();
+      ports(plugin->parameters) {
+  plugin->setSampleRate(rate);
+  sampleRate = plugin->currentSampleRate();
   bypass.setSampleRate(sampleRate);
   // The forge only reads the map while it is set up.
   if (hasMap) {
@@ -48,7 +50,7 @@ void Lv2Instance::connectPort(uint32_t port, void* data) {
 }
 
 void Lv2Instance::activate() {
-  plugin.resume();
+  plugin->resume();
   bypass = Bypass{};
   bypass.setSampleRate(sampleRate);
   active.store(true, std::memory_order_release);
@@ -63,31 +65,30 @@ void Lv2Instance::deactivate() {
 }
 
 void Lv2Instance::run(uint32_t frameCount) noexcept {
-  const drel::ScopedFlushToZero flushToZero;
   const auto frames = static_cast<int32_t>(std::min<uint32_t>(frameCount, INT32_MAX));
   startLibraryScan();
-  ports.applyChanges(plugin);
+  ports.applyChanges(*plugin);
   requestLibraryLoad();
-  if (library.serveTriggers()) stateChanged = true;
+  if (library != nullptr && library->serve()) stateChanged = true;
   bypass.setEnabled(enabledPort == nullptr || *enabledPort > 0.5f);
   transport.setPortTempo(tempoPort != nullptr ? *tempoPort : std::numeric_limits<float>::quiet_NaN());
   processBlock(frames);
-  library.mirrorStep();
-  ports.writeStatus(plugin.parameters);
+  if (library != nullptr) library->finishBlock();
+  ports.writeStatus(plugin->parameters);
   writeNotifications();
 }
 
 void Lv2Instance::startLibraryScan() noexcept {
-  if (schedule == nullptr || scanRequested) return;
+  if (schedule == nullptr || library == nullptr || scanRequested) return;
   scanRequested = true;
   const WorkMessage message{WorkJob::Scan};
   schedule->schedule_work(schedule->handle, sizeof message, &message);
 }
 
 void Lv2Instance::requestLibraryLoad() noexcept {
-  if (schedule == nullptr || loadRequest.load(std::memory_order_acquire) != 0) return;
+  if (schedule == nullptr || library == nullptr || loadRequest.load(std::memory_order_acquire) != 0) return;
   WorkMessage message{WorkJob::Load};
-  if (!library.takeLoad(message.load)) return;
+  if (!library->takeJob(message.load)) return;
   message.request = nextRequest();
   message.generation = restoreGeneration.load(std::memory_order_relaxed);
   // Set first: a host that works at once (an offline export) responds before schedule_work returns.
@@ -136,13 +137,11 @@ void Lv2Instance::collectMidi(int32_t frames) noexcept {
 }
 
 void Lv2Instance::queueMidi(int64_t frame, const LV2_Atom& message) noexcept {
-  if (message.size < 1 || message.size > 3 || blockMidi.count >= drel::kMidiQueueCapacity) return;
+  if (blockMidi.count >= drel::kMidiQueueCapacity) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&message + 1);
-  const uint8_t status = bytes[0];
-  if (status < 0x80 || status >= 0xF0) return;
-  drel::MidiEvent& event = blockMidi.events[static_cast<size_t>(blockMidi.count++)];
-  event = drel::MidiEvent{static_cast<int32_t>(frame), status, message.size > 1 ? bytes[1] : uint8_t{0},
-                          message.size > 2 ? bytes[2] : uint8_t{0}, static_cast<uint8_t>(message.size)};
+  const std::optional<drel::MidiEvent> event =
+      drel::midiEventFromBytes(static_cast<int32_t>(frame), bytes, message.size);
+  if (event) blockMidi.events[static_cast<size_t>(blockMidi.count++)] = *event;
 }
 
 void Lv2Instance::processRange(int32_t begin, int32_t end) noexcept {
@@ -174,7 +173,7 @@ void Lv2Instance::processPiece(int32_t offset, int32_t frames) noexcept {
   while (nextBlockMidi < blockMidi.count && blockMidi.events[static_cast<size_t>(nextBlockMidi)].deltaFrames < end) {
     drel::MidiEvent event = blockMidi.events[static_cast<size_t>(nextBlockMidi++)];
     event.deltaFrames = std::max(0, event.deltaFrames - offset);
-    plugin.queueMidi(event);
+    plugin->queueMidi(event);
   }
   float* inputs[2] = {audioIn[0] != nullptr ? audioIn[0] + offset : nullptr,
                       audioIn[1] != nullptr ? audioIn[1] + offset : nullptr};
@@ -187,7 +186,7 @@ void Lv2Instance::processPiece(int32_t offset, int32_t frames) noexcept {
   context.numOutputs = 2;
   context.numSamples = frames;
   transport.describe(context);
-  plugin.runBlock(context);
+  plugin->runBlock(context);
   transport.advance(frames, sampleRate);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// One instance of the LV2 edition: a Frizzet whose library work runs on the host's worker (the
-// scan and the reading of bank files) and on the audio thread (selection, applying a program
-// read meanwhile, the randomizers, the Step mirror), the host's ports, transport and bypass.
+// One instance of the LV2 edition: the plug-in, whose background work runs on the host's worker
+// (the library scan and the reading of bank files) and on the audio thread (selection, applying
+// a program read meanwhile, the randomizers, the Step mirror), the host's ports, transport and
+// bypass.
 //
 // Threads: the host's instantiation calls (construction, connectPort, activate, deactivate,
 // destruction) never overlap the others; run and workResponse run on the audio thread; work on
@@ -16,14 +17,16 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "lv2/Bypass.h"
 #include "lv2/HostPorts.h"
 #include "lv2/HostTransport.h"
 #include "lv2/RestoredState.h"
 #include "lv2/Urids.h"
-#include "plugin/Frizzet.h"
+#include "plugin/BackgroundWork.h"
 #include "plugin/MidiEvent.h"
+#include "plugin/Plugin.h"
 
 // Frames processed at a time while the bypass fades or holds, for the dry copy.
 constexpr int32_t kBypassPieceFrames = 256;
@@ -64,8 +67,9 @@ class Lv2Instance {
   void swapIn(const RestoredState& state) noexcept;
   uint32_t nextRequest() noexcept;
 
-  Frizzet plugin{LibraryThread::Host};
-  HostedLibrary& library;
+  const std::unique_ptr<drel::Plugin> plugin;
+  // The plug-in's background work, run by the host's worker; null when it has none.
+  drel::BackgroundWork* const library;
   double sampleRate;
   const Urids urids;
   const bool hasMap;

@@ -28,7 +28,7 @@ struct PortValuesAtom {
 LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
   if (!hasMap || store == nullptr) return LV2_STATE_ERR_NO_FEATURE;
   retired.freeAll();
-  const drel::ChunkView chunk = plugin.getChunk();
+  const drel::ChunkView chunk = plugin->getChunk();
   PortValuesAtom seen{};
   seen.body.child_size = sizeof(float);
   seen.body.child_type = urids.atomFloat;
@@ -56,7 +56,7 @@ LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_
   // A missing key keeps what the plug-in holds: hosts restore port-only presets this way too.
   if (const void* chunk = retrieve(handle, urids.chunk, &size, &type, &flags)) {
     if (type != urids.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
-    if (!plugin.parseChunk(chunk, size, state->chunk)) return LV2_STATE_ERR_UNKNOWN;
+    if (!plugin->parseChunk(chunk, size, state->chunk)) return LV2_STATE_ERR_UNKNOWN;
     state->hasChunk = true;
   }
   if (const void* seen = retrieve(handle, urids.portValues, &size, &type, &flags)) {
@@ -95,7 +95,7 @@ LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_
 }
 
 void Lv2Instance::swapIn(const RestoredState& state) noexcept {
-  if (state.hasChunk) plugin.applyChunk(state.chunk);
+  if (state.hasChunk) plugin->applyChunk(state.chunk);
   if (state.hasPortValues) ports.restoreSeenValues(state.portValues);
   restoreGeneration.fetch_add(1, std::memory_order_relaxed);
 }

@@ -22,8 +22,12 @@ LV2_Worker_Status Lv2Instance::work(LV2_Worker_Respond_Function respond, LV2_Wor
   WorkMessage message;
   if (!readMessage(size, data, message)) return LV2_WORKER_ERR_UNKNOWN;
   switch (message.job) {
-    case WorkJob::Scan: library.scan(); return LV2_WORKER_SUCCESS;
-    case WorkJob::Load: library.read(message.load); break;
+    case WorkJob::Scan:
+      if (library != nullptr) library->start();
+      return LV2_WORKER_SUCCESS;
+    case WorkJob::Load:
+      if (library != nullptr) library->run(message.load);
+      break;
     case WorkJob::Restore: break;
   }
   const LV2_Worker_Status status = respond(handle, sizeof message, &message);
@@ -44,8 +48,9 @@ LV2_Worker_Status Lv2Instance::workResponse(uint32_t size, const void* data) noe
     case WorkJob::Load:
       if (message.request == 0 || message.request != loadRequest.load(std::memory_order_acquire)) break;
       loadRequest.store(0, std::memory_order_release);
-      if (message.load.read && message.generation == restoreGeneration.load(std::memory_order_relaxed)) {
-        library.applyRead();
+      if (message.load.done && library != nullptr &&
+          message.generation == restoreGeneration.load(std::memory_order_relaxed)) {
+        library->apply();
         stateChanged = true;
       }
       break;

@@ -1,7 +1,7 @@
 #pragma once
 // The ports of the LV2 edition. Ports 0 to 910 are the parameters at their own index: control
-// inputs, but control outputs for the three status values. The audio, atom, bypass and tempo
-// ports follow. A port never moves or changes its symbol: ports.txt lists them and a test compares.
+// inputs, but control outputs for the parameters that are outputs (the status values). The audio, atom, bypass and
+// tempo ports follow. A port never moves or changes its symbol: ports.txt lists them and a test compares.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,16 +35,6 @@ constexpr FixedPort kFixedPorts[] = {
     {outRight, "out_r", "Right Out"}, {control, "control", "Control"}, {midiIn, "midi_in", "MIDI In"},
     {notify, "notify", "Notify"},     {enabled, "enabled", "Enabled"}, {beatsPerMinute, "bpm", "Host Tempo"},
 };
-
-// The status values Loaded, Step and Active, written by the plug-in.
-constexpr bool isStatusParameter(int32_t index) { return index >= param::loaded && index <= param::active; }
-constexpr size_t kStatusCount = param::active - param::loaded + 1;
-
-// The momentary parameters: Rand Scene, Rand Pattern, Mutate, Clear and the eleven Dice.
-constexpr bool isTriggerParameter(int32_t index) {
-  return (index >= param::randScene && index <= param::clear) ||
-         (index >= diceIndex(0) && index <= diceIndex(kDeviceTypeCount - 1));
-}
 
 // The Step output counts steps from 1, as the Step value text does.
 constexpr int32_t kFirstShownStep = 1;

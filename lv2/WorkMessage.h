@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "plugin/HostedLibrary.h"
+#include "plugin/BackgroundWork.h"
 
 enum class WorkJob : uint32_t {
   Scan,     // scan the library; no answer (the scanned library is published by itself)
-  Load,     // read a library program into the load buffer; answered with its result
+  Load,     // run a job of the plug-in's background work (read a library program); answered with its result
   Restore,  // tell the audio thread that the restored state of this request waits to be swapped in
 };
 
@@ -17,5 +17,5 @@ struct WorkMessage {
   WorkJob job = WorkJob::Scan;
   uint32_t request = 0;     // numbers loads and restores, from 1 on, per instance
   uint32_t generation = 0;  // the restores applied when a load was asked for
-  LibraryLoad load{};
+  drel::BackgroundJob load{};
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-Parameter continuous(const char* id, const char* name, float defaultValue) {
+Parameter continuous(const std::string& id, const std::string& name, float defaultValue) {
   Parameter p;
   p.id = id;
   p.name = name;
@@ -17,7 +17,7 @@ Parameter continuous(const char* id, const char* name, float defaultValue) {
   return p;
 }
 
-Parameter integer(const char* id, const char* name, float min, float max, float defaultValue) {
+Parameter integer(const std::string& id, const std::string& name, float min, float max, float defaultValue) {
   Parameter p = continuous(id, name, defaultValue);
   p.kind = ParameterKind::Integer;
   p.min = min;
@@ -26,9 +26,26 @@ Parameter integer(const char* id, const char* name, float min, float max, float 
   return p;
 }
 
-Parameter toggle(const char* id, const char* name, float defaultValue) {
+Parameter toggle(const std::string& id, const std::string& name, float defaultValue) {
   Parameter p = continuous(id, name, defaultValue);
   p.kind = ParameterKind::Toggle;
+  return p;
+}
+
+// Program content of its own, untouched by a library load (Bank, Program, the Mutes).
+Parameter keptOnLoad(Parameter p) {
+  p.keptOnLoad = true;
+  return p;
+}
+
+// Rand Scene, Rand Pattern, Mutate, Clear and the Dice: on starts the action, which sets it off.
+Parameter trigger(const std::string& id, const std::string& name) {
+  Parameter p;
+  p.kind = ParameterKind::Toggle;
+  p.id = id;
+  p.name = name;
+  p.momentary = true;
+  p.keptOnLoad = true;
   return p;
 }
 
@@ -42,12 +59,12 @@ void addGlobalParameters(ParameterTable& table) {
   table.add(integer("divs", "Divisions", 2, 8, 4));
   table.add(toggle("loop", "Loop", 1.0f));
   table.add(integer("seed", "Seed", 0, 999999, 1234));
-  table.add(continuous("bank", "Bank", 0.0f));
-  table.add(integer("program", "Program", 1, 16, 1));
-  table.add(toggle("randscene", "Rand Scene", 0.0f));
-  table.add(toggle("randpat", "Rand Pattern", 0.0f));
-  table.add(toggle("mutate", "Mutate", 0.0f));
-  table.add(toggle("clear", "Clear", 0.0f));
+  table.add(keptOnLoad(continuous("bank", "Bank", 0.0f)));
+  table.add(keptOnLoad(integer("program", "Program", 1, 16, 1)));
+  table.add(trigger("randscene", "Rand Scene"));
+  table.add(trigger("randpat", "Rand Pattern"));
+  table.add(trigger("mutate", "Mutate"));
+  table.add(trigger("clear", "Clear"));
   table.add(continuous("swing", "Swing", 0.0f));
   addStatusParameter(table, "loaded", "Loaded");
   addStatusParameter(table, "step", "Step");
@@ -106,19 +123,11 @@ void addGateSteps(ParameterTable& table) {
 void addMutesAndDice(ParameterTable& table) {
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
     const std::string tag = kDeviceTags[t];
-    Parameter p;
-    p.kind = ParameterKind::Toggle;
-    p.id = "mute" + tag;
-    p.name = "Mute " + tag;
-    table.add(p);
+    table.add(keptOnLoad(toggle("mute" + tag, "Mute " + tag, 0.0f)));
   }
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) {
     const std::string tag = kDeviceTags[t];
-    Parameter p;
-    p.kind = ParameterKind::Toggle;
-    p.id = "lrand" + tag;
-    p.name = "Dice " + tag;
-    table.add(p);
+    table.add(trigger("lrand" + tag, "Dice " + tag));
   }
 }
 

@@ -24,7 +24,11 @@ struct Parameter {
   float skew = 1.0f;
   bool logarithmic = false;
   int32_t decimals = 2;
-  bool automatable = true;
+  // Its roles, which every format and the library read instead of index ranges of their own.
+  bool automatable = true;  // hosts may record and play back its changes
+  bool output = false;      // a status value the plug-in writes and hosts only show
+  bool momentary = false;   // a trigger: switching it on starts an action, which switches it off
+  bool keptOnLoad = false;  // keeps its value when a library program is applied
   std::vector<std::string> choices;
 
   // Plain value to normalized, always within 0..1.

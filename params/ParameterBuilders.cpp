@@ -18,6 +18,8 @@ int32_t addStatusParameter(ParameterTable& table, const std::string& id, const s
   p.id = id;
   p.name = name;
   p.automatable = false;
+  p.output = true;
+  p.keptOnLoad = true;
   return table.add(p);
 }
 

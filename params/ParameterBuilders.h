@@ -10,7 +10,7 @@
 Parameter makeChoiceParameter(const std::string& id, const std::string& name, const std::vector<std::string>& choices,
                               int defaultIndex);
 
-// A read-only status value: Continuous 0..1, default 0, not automatable.
+// A read-only status value: Continuous 0..1, default 0, an output, not automatable, kept on a load.
 int32_t addStatusParameter(ParameterTable& table, const std::string& id, const std::string& name);
 
 // Names a device's parameters: id = tag + suffix, name = display name + " " + suffix.

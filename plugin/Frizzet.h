@@ -19,16 +19,15 @@ class Engine;
 // Frames of a block processed when the host gives a single output buffer.
 constexpr int32_t kSingleOutputFrames = 8192;
 
-// Who runs the library's work: the plug-in's own worker thread, or the host (HostedLibrary), which
-// scans and reads files on a thread that may block and runs the rest on its audio thread.
-enum class LibraryThread { Own, Host };
-
 // Threads: the host's threads reach it through drel::Plugin; the library's work (its thread
 // started last in construction and stopped first in destruction) writes values, the current
 // name and reads the engine's step through the links it is given.
 class Frizzet final : public drel::Plugin {
  public:
-  explicit Frizzet(LibraryThread libraryThread = LibraryThread::Own);
+  // The library's work runs on the plug-in's own worker thread, or, for WorkThread::Host, where
+  // the host runs backgroundWork: the scan and the reading of files on a thread that may block,
+  // the rest on its audio thread.
+  explicit Frizzet(drel::WorkThread libraryThread = drel::WorkThread::Own);
   ~Frizzet() override;
 
   // The name of the current program or preset: shown by the Loaded parameter, kept in the state
@@ -38,7 +37,7 @@ class Frizzet final : public drel::Plugin {
   void setCurrentName(const std::string& newName);
 
   // The library's work for the host to run; null when the plug-in runs it on its own thread.
-  HostedLibrary* hostedLibrary() { return hosted.get(); }
+  drel::BackgroundWork* backgroundWork() noexcept override { return hosted.get(); }
 
  private:
   bool prepare(double sampleRate, int32_t maxBlockSize) override;

@@ -5,8 +5,11 @@
 #include "params/FactoryPrograms.h"
 #include "plugin/FourCharCode.h"
 #include "plugin/Log.h"
+#include "plugin/PluginFactory.h"
 
-Frizzet::Frizzet(LibraryThread libraryThread) {
+std::unique_ptr<drel::Plugin> drel::createPlugin(WorkThread thread) { return std::make_unique<Frizzet>(thread); }
+
+Frizzet::Frizzet(drel::WorkThread libraryThread) {
   description.name = "Frizzet";
   description.vendor = "MOSSGLADE";
   description.uniqueId = drel::fourCharCode('M', 'g', 'F', 'z');
@@ -27,7 +30,7 @@ Frizzet::Frizzet(LibraryThread libraryThread) {
     drel::logMessage("Frizzet: parameter count mismatch %d vs %d", parameters.count(), kParameterCount);
   }
   programs = buildFactoryPrograms(parameters);
-  if (libraryThread == LibraryThread::Host) {
+  if (libraryThread == drel::WorkThread::Host) {
     hosted = std::make_unique<HostedLibrary>(libraryLinks(), clockRandomSeed());
   } else {
     worker.start(libraryLinks());

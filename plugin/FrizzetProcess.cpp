@@ -65,13 +65,14 @@ void Frizzet::process(const drel::ProcessContext& context) noexcept {
 
   float* const out0 = outputChannel(context, 0);
   float* const out1 = outputChannel(context, 1);
-  const bool playing = context.playing && context.ppqValid;
-  const double tempo = context.tempoValid ? context.tempo : 120.0;
+  const bool playing = context.time.playing && context.time.beatPositionKnown;
+  const double tempo = context.time.tempoKnown ? context.time.tempo : 120.0;
   const bool ready = engineReady.load(std::memory_order_relaxed);
 
   if (out0 != nullptr && out1 != nullptr && out0 != out1) {
     routeStereoInputs(context, out0, out1);
-    if (ready) engine->process(out0, out1, context.numSamples, plainValues.data(), playing, tempo, context.ppqPos);
+    if (ready)
+      engine->process(out0, out1, context.numSamples, plainValues.data(), playing, tempo, context.time.beatPosition);
     return;
   }
 
@@ -91,6 +92,6 @@ void Frizzet::process(const drel::ProcessContext& context) noexcept {
     float* const piece = single + offset;
     std::copy(piece, piece + frames, singleOutputScratch.data());
     engine->process(piece, singleOutputScratch.data(), frames, plainValues.data(), playing, tempo,
-                    engine->positionAfter(context.ppqPos, offset, tempo));
+                    engine->positionAfter(context.time.beatPosition, offset, tempo));
   }
 }

@@ -1,24 +1,22 @@
 #include "plugin/HostedLibrary.h"
 
-void HostedLibrary::read(LibraryLoad& load) noexcept {
+void HostedLibrary::run(drel::BackgroundJob& job) noexcept {
   const PresetLibrary* library = work.scannedLibrary();
   const auto banks = library != nullptr ? static_cast<int32_t>(library->banks.size()) : 0;
+  const int32_t bank = job.subject[0];
   // Nothing may leave the host's worker: a read that fails (out of memory) reads nothing.
   try {
-    load.read =
-        load.bank >= 0 && load.bank < banks &&
-        readLibraryProgram({&library->banks[static_cast<size_t>(load.bank)], load.program}, work.table(), *buffer);
+    job.done = bank >= 0 && bank < banks &&
+               readLibraryProgram({&library->banks[static_cast<size_t>(bank)], job.subject[1]}, work.table(), *buffer);
   } catch (...) {
-    load.read = false;
+    job.done = false;
   }
 }
 
-bool HostedLibrary::takeLoad(LibraryLoad& load) noexcept {
+bool HostedLibrary::takeJob(drel::BackgroundJob& job) noexcept {
   const std::optional<LoadRequest> request = work.takeSelection();
   if (!request) return false;
   const PresetLibrary& library = *work.scannedLibrary();
-  load = LibraryLoad{static_cast<int32_t>(request->bank - library.banks.data()), request->program, false};
+  job = drel::BackgroundJob{{static_cast<int32_t>(request->bank - library.banks.data()), request->program}, false};
   return true;
 }
-
-void HostedLibrary::applyRead() noexcept { work.applyProgram(*buffer); }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "params/TextCut.h"
+#include "params/ValueFromText.h"
 #include "plugin/FloatingPointMode.h"
 
 namespace drel {
@@ -41,7 +43,7 @@ void clearOutputs(const ProcessContext& context) {
 
 }  // namespace
 
-void Plugin::runBlock(ProcessContext& context) noexcept {
+void Plugin::runBlock(ProcessContext& context, BlockHost* host) noexcept {
   const int32_t numSamples = context.numSamples;
   if (numSamples < 1) return;
   ScopedFlushToZero flushToZero;
@@ -59,11 +61,13 @@ void Plugin::runBlock(ProcessContext& context) noexcept {
   context.events = midiIn.events.data();
   context.numEvents = midiIn.count;
   context.sampleRate = sampleRate;
+  if (host != nullptr) host->readTime(context.time);
   clearOutputs(context);
 
   midiOut.count = 0;
   process(context);
   midiIn.count = 0;
+  if (host != nullptr && midiOut.count > 0 && host->sendMidi(midiOut)) midiOut.count = 0;
 }
 
 bool Plugin::queueMidi(const MidiEvent& event) noexcept {
@@ -102,6 +106,14 @@ void writeDisplayText(char* text, std::string_view value) {
   const size_t length = characterCut(printable, kTextBufferSize - 1);
   std::memcpy(text, printable.data(), length);
   text[length] = '\0';
+}
+
+bool Plugin::setFromText(int32_t index, std::string_view text) {
+  if (!parameters.contains(index)) return false;
+  const std::optional<float> plain = plainValueFromText(parameters.descriptor(index), text);
+  if (!plain) return false;
+  setPlain(index, *plain);
+  return true;
 }
 
 void Plugin::setPlain(int32_t index, float plainValue) {

@@ -13,6 +13,8 @@
 
 #include "params/ParameterTable.h"
 #include "params/Program.h"
+#include "plugin/BackgroundWork.h"
+#include "plugin/BlockHost.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/ProcessContext.h"
 
@@ -65,15 +67,14 @@ class Plugin {
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
 
-  // One audio block (audio thread), for a context that holds the buffers and the host's time
-  // information: flush-to-zero, preparation when needed, a pending reset, the queued MIDI sorted
-  // into the block, outputs that are not processed in place cleared, then process.
-  void runBlock(ProcessContext& context) noexcept;
+  // One audio block (audio thread), for a context that holds the buffers (and the host's time
+  // information, unless host gives it): flush-to-zero for the whole call, the one place it is set,
+  // preparation when needed, a pending reset, the queued MIDI sorted into the block, the host's
+  // time, outputs that are not processed in place cleared, process, and the MIDI it produced
+  // passed to the host.
+  void runBlock(ProcessContext& context, BlockHost* host = nullptr) noexcept;
   // Queues an incoming MIDI event for the next block (audio thread); false when the queue is full.
   bool queueMidi(const MidiEvent& event) noexcept;
-  // The MIDI the last block produced, for the boundary to pass on and then clear (audio thread).
-  const MidiQueue& outgoingMidi() const { return midiOut; }
-  void clearOutgoingMidi() { midiOut.count = 0; }
 
   // Control thread. Selects a program: its values are stored and a reset is asked for.
   void setProgram(int32_t index);
@@ -95,6 +96,9 @@ class Plugin {
 
   // The value text of a parameter (kTextBufferSize bytes); empty for an index outside the table.
   void displayText(int32_t index, char* text);
+  // Reads a value text (params/ValueFromText.h) and stores its value as setPlain does; false, with
+  // nothing changed, for a text that names no value or an index outside the table.
+  bool setFromText(int32_t index, std::string_view text);
   // Stores a plain value as a host write does and tells the plug-in (parameterChanged), unlike
   // ParameterTable::setPlain, which only changes the cell.
   void setPlain(int32_t index, float plainValue);
@@ -114,6 +118,10 @@ class Plugin {
   void applyChunk(const ParsedChunk& parsed);
 
   const PluginIdentity& identity() const { return description; }
+
+  // The background work for the host's threads to run; null when the plug-in runs its own (it
+  // was made with WorkThread::Own) or has none.
+  virtual BackgroundWork* backgroundWork() noexcept { return nullptr; }
 
   // The parameters and their value cells, shared by every thread (the cells are atomic).
   ParameterTable parameters;

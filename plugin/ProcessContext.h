@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "plugin/MidiEvent.h"
+#include "plugin/TimeInfo.h"
 
 namespace drel {
 
@@ -16,20 +17,7 @@ struct ProcessContext {
   const MidiEvent* events = nullptr;  // sorted by deltaFrames
   int32_t numEvents = 0;
   double sampleRate = 44100.0;
-  bool hasTimeInfo = false;
-  bool playing = false;
-  bool recording = false;
-  bool cycleActive = false;
-  bool tempoValid = false;
-  bool ppqValid = false;
-  double tempo = 120.0;
-  double ppqPos = 0.0;
-  double barStartPos = 0.0;
-  double cycleStartPos = 0.0;
-  double cycleEndPos = 0.0;
-  double samplePos = 0.0;
-  int32_t timeSigNumerator = 4;
-  int32_t timeSigDenominator = 4;
+  TimeInfo time;
 };
 
 // True when the buffer is one of the block's input buffers, i.e. the host processes in place.

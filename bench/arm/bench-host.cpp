@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Vst2.h"
+#include "vst2/Vst2.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tools/vsthost/VstHost.h"
+#include "vst2/Vst2.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "plugin/FloatingPointMode.h"
+#include "vst2/Vst2.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "tests/support/VstEventList.h"
 #include "tools/vsthost/VstHost.h"
+#include "vst2/Vst2.h"
 
 namespace {
 

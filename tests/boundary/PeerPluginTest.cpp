@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "tools/vsthost/VstHost.h"
+#include "vst2/Vst2.h"
 
 // Static constructors of LSP's shared core allocate memory that it never frees; the core is
 // unloaded before the leak check runs, so the allocations are recognised by the loader frame

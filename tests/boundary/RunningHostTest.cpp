@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
+#include "vst2/Vst2.h"
 
 namespace {
 

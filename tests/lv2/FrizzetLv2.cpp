@@ -19,7 +19,7 @@ StateValues stateValues(const SavedState& state, UridMap& urids) {
   StateValues values;
   const auto chunk = state.find(urids.map(lv2uri::chunk));
   if (chunk == state.end()) return values;
-  Frizzet reader{LibraryThread::Host};
+  Frizzet reader{drel::WorkThread::Host};
   values.valid = reader.setChunk(chunk->second.bytes.data(), chunk->second.bytes.size());
   for (int32_t i = 0; i < reader.parameters.count(); ++i) values.plain.push_back(reader.parameters.plain(i));
   values.name = reader.copyCurrentName();

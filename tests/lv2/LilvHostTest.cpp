@@ -246,8 +246,8 @@ TEST(LilvBundle, DefaultAndTheTwelveProgramsAsPresetsNameOnlyPortsTheHostSets) {
           auto& seen = *static_cast<Values*>(userData);
           const uint32_t index = portIndex(symbol);
           const bool hostSets = index < static_cast<uint32_t>(kParameterCount) &&
-                                !lv2port::isStatusParameter(static_cast<int32_t>(index)) &&
-                                !lv2port::isTriggerParameter(static_cast<int32_t>(index));
+                                !parameterTable().descriptor(static_cast<int32_t>(index)).output &&
+                                !parameterTable().descriptor(static_cast<int32_t>(index)).momentary;
           if (!hostSets) seen.notSetByHosts.push_back(symbol);
           ++seen.count;
         },

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tests/support/AllocationCounter.h"
 #include "tools/vsthost/VstHost.h"
+#include "vst2/Vst2.h"
 
 namespace {
 

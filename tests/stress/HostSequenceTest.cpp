@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tests/support/OutputChecks.h"
 #include "tools/vsthost/VstHost.h"
+#include "vst2/Vst2.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <limits>
 #include <sstream>
 
-#include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ChunkBytes.h"
 #include "tests/support/OutputChecks.h"
 #include "tests/support/VstEventList.h"
 #include "tools/vsthost/FrizzetWorker.h"
+#include "vst2/Vst2.h"
 
 namespace stress {
 namespace {

@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/Vst2.h"
 #include "params/ParameterLayout.h"
 #include "tests/stress/ThreadCount.h"
 #include "tests/support/OutputChecks.h"
@@ -25,6 +24,7 @@
 #include "tests/support/TempFolder.h"
 #include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
+#include "vst2/Vst2.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/VstInstance.h"
 #include "params/ParameterBuilders.h"
 #include "plugin/FloatingPointMode.h"
 #include "plugin/Plugin.h"
+#include "vst2/VstInstance.h"
 
 namespace testsupport {
 

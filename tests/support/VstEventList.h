@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "host/Vst2.h"
+#include "vst2/Vst2.h"
 
 namespace testsupport {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Dispatcher.h"
 #include "tests/support/FrizzetInspector.h"
 #include "tests/support/RecordingPlugin.h"
+#include "vst2/Dispatcher.h"
 
 using testsupport::RecordingPlugin;
 using testsupport::RecordOwner;

@@ -211,11 +211,11 @@ TEST_F(FrizzetProcessTest, TransportReachesTheEngine) {
     std::vector<float> left(12032, 0.0f), right(12032, 0.0f);
     float* channels[] = {left.data(), right.data()};
     drel::ProcessContext context = contextFor(channels, 2, channels, 2, 12032);
-    context.playing = c.playing;
-    context.ppqValid = c.ppqValid;
-    context.tempoValid = c.tempoValid;
-    context.tempo = c.tempo;
-    context.ppqPos = 1.5 - 12000.0 / 24000.0;
+    context.time.playing = c.playing;
+    context.time.beatPositionKnown = c.ppqValid;
+    context.time.tempoKnown = c.tempoValid;
+    context.time.tempo = c.tempo;
+    context.time.beatPosition = 1.5 - 12000.0 / 24000.0;
     FrizzetInspector::process(*plugin, context);
     EXPECT_EQ(FrizzetInspector::engine(*plugin).currentStep.load(), c.expectedStep);
     EXPECT_EQ(FrizzetInspector::plainValues(*plugin)[param::trigger], float(c.mode));

@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "host/Dispatcher.h"
 #include "plugin/FloatingPointMode.h"
 #include "plugin/Log.h"
 #include "tests/support/FrizzetInspector.h"
 #include "tests/support/RecordingPlugin.h"
 #include "tests/support/VstEventList.h"
+#include "vst2/Dispatcher.h"
 
 using testsupport::RecordingPlugin;
 using testsupport::RecordOwner;
@@ -329,18 +329,18 @@ TEST_F(PluginBaseTest, TimeInformationFillsTheContextByItsFlags) {
     TimeHost::time.flags = c.flags;
     runBlock(8);
     const drel::ProcessContext& context = plugin.lastContext;
-    EXPECT_TRUE(context.hasTimeInfo);
-    EXPECT_EQ(context.playing, c.playing);
-    EXPECT_EQ(context.recording, c.recording);
-    EXPECT_EQ(context.cycleActive, c.cycleActive);
-    EXPECT_EQ(context.tempoValid, (c.flags & vst::kVstTempoValid) != 0);
-    EXPECT_EQ(context.ppqValid, (c.flags & vst::kVstPpqPosValid) != 0);
-    EXPECT_EQ(context.tempo, c.tempo);
-    EXPECT_EQ(context.ppqPos, c.ppqPos);
-    EXPECT_EQ(context.barStartPos, c.barStartPos);
-    EXPECT_EQ(context.cycleEndPos, c.cycleEndPos);
-    EXPECT_EQ(context.samplePos, 4800.0);
-    EXPECT_EQ(context.timeSigNumerator, c.numerator);
+    EXPECT_TRUE(context.time.known);
+    EXPECT_EQ(context.time.playing, c.playing);
+    EXPECT_EQ(context.time.recording, c.recording);
+    EXPECT_EQ(context.time.looping, c.cycleActive);
+    EXPECT_EQ(context.time.tempoKnown, (c.flags & vst::kVstTempoValid) != 0);
+    EXPECT_EQ(context.time.beatPositionKnown, (c.flags & vst::kVstPpqPosValid) != 0);
+    EXPECT_EQ(context.time.tempo, c.tempo);
+    EXPECT_EQ(context.time.beatPosition, c.ppqPos);
+    EXPECT_EQ(context.time.barStart, c.barStartPos);
+    EXPECT_EQ(context.time.loopEnd, c.cycleEndPos);
+    EXPECT_EQ(context.time.framePosition, 4800.0);
+    EXPECT_EQ(context.time.timeSignatureNumerator, c.numerator);
   }
   EXPECT_EQ(TimeHost::requests, 3);
   EXPECT_EQ(TimeHost::lastIndex, 0);
@@ -353,12 +353,12 @@ TEST_F(PluginBaseTest, WithoutATimeRecordTheDefaultsHold) {
   record.instance.host = TimeHost::callback;
   runBlock(8);
   const drel::ProcessContext& context = plugin.lastContext;
-  EXPECT_FALSE(context.hasTimeInfo);
-  EXPECT_FALSE(context.playing);
-  EXPECT_EQ(context.tempo, 120.0);
-  EXPECT_EQ(context.samplePos, 0.0);
-  EXPECT_EQ(context.timeSigNumerator, 4);
-  EXPECT_EQ(context.timeSigDenominator, 4);
+  EXPECT_FALSE(context.time.known);
+  EXPECT_FALSE(context.time.playing);
+  EXPECT_EQ(context.time.tempo, 120.0);
+  EXPECT_EQ(context.time.framePosition, 0.0);
+  EXPECT_EQ(context.time.timeSignatureNumerator, 4);
+  EXPECT_EQ(context.time.timeSignatureDenominator, 4);
   TimeHost::answerNull = false;
 }
 

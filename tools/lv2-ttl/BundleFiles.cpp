@@ -79,7 +79,7 @@ std::string fixedPortText(const lv2port::FixedPort& port) {
 }
 
 // The ports a preset sets: the parameters the host writes, without the triggers.
-bool presetCarries(int32_t index) { return !lv2port::isStatusParameter(index) && !lv2port::isTriggerParameter(index); }
+bool presetCarries(const Parameter& parameter) { return !parameter.output && !parameter.momentary; }
 
 }  // namespace
 
@@ -150,7 +150,7 @@ std::string presetsText(const ParameterTable& table, const std::vector<FactoryPr
     text += "    lv2:port ";
     bool first = true;
     for (int32_t i = 0; i < table.count() && static_cast<size_t>(i) < preset.program.values.size(); ++i) {
-      if (!presetCarries(i)) continue;
+      if (!presetCarries(table.descriptor(i))) continue;
       text += first ? "[\n" : " , [\n";
       first = false;
       text += "        lv2:symbol " + turtleString(table.descriptor(i).id) + " ;\n";
@@ -167,10 +167,10 @@ std::string presetsText(const ParameterTable& table, const std::vector<FactoryPr
 std::string portListText(const ParameterTable& table) {
   std::string text;
   for (int32_t i = 0; i < table.count(); ++i) {
-    text += std::to_string(i) + " " + table.descriptor(i).id + " " + portKind(static_cast<uint32_t>(i)) + "\n";
+    text += std::to_string(i) + " " + table.descriptor(i).id + " " + portKind(table, static_cast<uint32_t>(i)) + "\n";
   }
   for (const lv2port::FixedPort& port : lv2port::kFixedPorts) {
-    text += std::to_string(port.index) + " " + port.symbol + " " + portKind(port.index) + "\n";
+    text += std::to_string(port.index) + " " + port.symbol + " " + portKind(table, port.index) + "\n";
   }
   return text;
 }

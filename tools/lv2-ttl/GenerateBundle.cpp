@@ -34,7 +34,7 @@ std::string slug(const std::string& name) {
 
 // Program `index` under `name`, with the chunk of a fresh instance that selected it.
 FactoryPreset factoryPreset(const std::string& name, const std::vector<drel::Program>& programs, int32_t index) {
-  Frizzet fresh{LibraryThread::Host};
+  Frizzet fresh{drel::WorkThread::Host};
   fresh.setProgram(index);
   const drel::ChunkView chunk = fresh.getChunk();
   return {std::string(lv2uri::presetPrefix) + slug(name),
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const Frizzet plugin{LibraryThread::Host};
+  const Frizzet plugin{drel::WorkThread::Host};
   const std::vector<drel::Program>& programs = plugin.programList();
   const std::vector<FactoryPreset> presets = factoryPresets(programs);
   const std::vector<float>& freshValues = programs[static_cast<size_t>(kFreshProgram)].values;

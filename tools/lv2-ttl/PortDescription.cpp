@@ -154,9 +154,9 @@ std::vector<PortGroup> portGroups(const ParameterTable& table) {
   return groups;
 }
 
-std::string portKind(uint32_t index) {
-  if (index < static_cast<uint32_t>(kParameterCount)) {
-    return lv2port::isStatusParameter(static_cast<int32_t>(index)) ? "control-out" : "control-in";
+std::string portKind(const ParameterTable& table, uint32_t index) {
+  if (table.contains(static_cast<int32_t>(index))) {
+    return table.descriptor(static_cast<int32_t>(index)).output ? "control-out" : "control-in";
   }
   switch (index) {
     case lv2port::inLeft:
@@ -172,7 +172,7 @@ std::string portKind(uint32_t index) {
 
 std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index) {
   const Parameter& parameter = table.descriptor(index);
-  const bool output = lv2port::isStatusParameter(index);
+  const bool output = parameter.output;
   std::string text =
       output ? "    a lv2:OutputPort , lv2:ControlPort ;\n" : "    a lv2:InputPort , lv2:ControlPort ;\n";
   text += "    lv2:index " + std::to_string(index) + " ;\n";
@@ -195,7 +195,7 @@ std::string parameterPortText(const ParameterTable& table, const std::vector<flo
     properties.push_back("lv2:integer");
   } else if (parameter.kind == ParameterKind::Toggle) {
     properties.push_back("lv2:toggled");
-    if (lv2port::isTriggerParameter(index)) properties.push_back("pprops:trigger");
+    if (parameter.momentary) properties.push_back("pprops:trigger");
   } else if (parameter.kind == ParameterKind::Choice || isPatternCell(index)) {
     properties.push_back("lv2:integer");
     properties.push_back("lv2:enumeration");

@@ -19,7 +19,7 @@ PortGroup portGroup(int32_t index);
 // Every group, each once, in index order of their first port; a group's lv2:index is its place.
 std::vector<PortGroup> portGroups(const ParameterTable& table);
 // The kind column of the port list: "control-in", "control-out", "audio-in", ...
-std::string portKind(uint32_t index);
+std::string portKind(const ParameterTable& table, uint32_t index);
 // The Turtle description of a parameter's port, without the brackets around it. Its default is
 // the value of the program a fresh instance plays.
 std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index);

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "host/Dispatcher.h"
-#include "host/Vst2.h"
-#include "host/VstInstance.h"
-#include "plugin/Frizzet.h"
+#include "plugin/PluginFactory.h"
+#include "vst2/Dispatcher.h"
+#include "vst2/Vst2.h"
+#include "vst2/VstInstance.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ extern "C" __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vs
 
   std::unique_ptr<drel::VstInstance> instance;
   try {
-    auto plugin = std::make_unique<Frizzet>();
+    std::unique_ptr<drel::Plugin> plugin = drel::createPlugin(drel::WorkThread::Own);
     instance = std::make_unique<drel::VstInstance>(*plugin, host);
     instance->ownedPlugin = std::move(plugin);
   } catch (...) {

@@ -6,20 +6,20 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/Vst2.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/Plugin.h"
+#include "vst2/Vst2.h"
 
 namespace drel {
 
-class VstInstance {
+class VstInstance final : private BlockHost {
  public:
   VstInstance(Plugin& hosted, vst::HostCallback callback) : plugin(hosted), host(callback) {}
   VstInstance(const VstInstance&) = delete;
   VstInstance& operator=(const VstInstance&) = delete;
 
-  // processReplacing, on the host's audio thread: the host's time information for this block,
-  // the plug-in's block, then the MIDI it produced to the host.
+  // processReplacing, on the host's audio thread: the plug-in's block, which asks the host for its
+  // time information and passes the MIDI it produced to the host.
   void processBlock(float** inputs, float** outputs, int32_t numSamples);
   // effProcessEvents: the MIDI events of the list, queued for the next block.
   void queueEvents(const vst::VstEvents* events);
@@ -31,7 +31,8 @@ class VstInstance {
   std::unique_ptr<Plugin> ownedPlugin;
 
  private:
-  void sendOutgoingMidi();
+  void readTime(TimeInfo& time) noexcept override;
+  bool sendMidi(const MidiQueue& queue) noexcept override;
 
   // Filled from the plug-in's outgoing queue just before it is sent to the host.
   std::array<vst::VstMidiEvent, kMidiQueueCapacity> outgoingEvents{};

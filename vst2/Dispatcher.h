@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/Vst2.h"
+#include "vst2/Vst2.h"
 
 namespace drel {
 

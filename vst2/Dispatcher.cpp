@@ -1,17 +1,14 @@
-#include "host/Dispatcher.h"
+#include "vst2/Dispatcher.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 
-#include "host/VstInstance.h"
-#include "params/DecimalNumber.h"
 #include "params/TextCut.h"
 #include "plugin/Plugin.h"
+#include "vst2/VstInstance.h"
 
 namespace drel {
 namespace {
@@ -124,36 +121,9 @@ intptr_t canBeAutomated(const Request& request) {
   return request.plugin.parameters.descriptor(request.index).automatable ? 1 : 0;
 }
 
-intptr_t setChoiceFromText(Plugin& plugin, int32_t index, const char* text) {
-  const Parameter& parameter = plugin.parameters.descriptor(index);
-  for (size_t k = 0; k < parameter.choices.size(); ++k) {
-    if (parameter.choices[k] == text) {
-      plugin.setPlain(index, static_cast<float>(k));
-      return 1;
-    }
-  }
-  return 0;
-}
-
-// A number is taken only when it is finite once narrowed to float: "nan", "inf" and values
-// beyond the float range never reach a value cell. It is read with a decimal point whatever
-// locale the host has set.
-intptr_t setNumberFromText(Plugin& plugin, int32_t index, const char* text) {
-  double number = 0.0;
-  if (readDecimal(text, number) == 0) return 0;
-  if (std::fabs(number) > std::numeric_limits<float>::max()) return 0;
-  plugin.setPlain(index, static_cast<float>(number));
-  return 1;
-}
-
 intptr_t string2Parameter(const Request& request) {
-  Plugin& plugin = request.plugin;
-  if (!plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
-  const char* text = textAt(request);
-  if (plugin.parameters.descriptor(request.index).kind == ParameterKind::Choice) {
-    return setChoiceFromText(plugin, request.index, text);
-  }
-  return setNumberFromText(plugin, request.index, text);
+  if (request.ptr == nullptr) return 0;
+  return request.plugin.setFromText(request.index, textAt(request)) ? 1 : 0;
 }
 
 intptr_t getProgramNameIndexed(const Request& request) {
