@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ struct ToolResult {
   int status = -1;  // the exit status; -1 when the tool did not exit normally
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  // the tool's largest resident set
 };
 
 inline std::string readText(const std::string& path) {
@@ -97,7 +99,9 @@ inline StartedTool startTool(const std::vector<std::string>& arguments, const st
 // Its output is collected into result and its output files are removed.
 inline int finishTool(const StartedTool& started, ToolResult& result) {
   int waitStatus = -1;
-  if (started.pid > 0 && waitpid(started.pid, &waitStatus, 0) != started.pid) waitStatus = -1;
+  rusage usage{};
+  if (started.pid > 0 && wait4(started.pid, &waitStatus, 0, &usage) != started.pid) waitStatus = -1;
+  result.peakKilobytes = usage.ru_maxrss;
   if (waitStatus != -1 && WIFEXITED(waitStatus)) result.status = WEXITSTATUS(waitStatus);
   result.out = readText(started.outPath);
   result.err = readText(started.errPath);

@@ -28,8 +28,8 @@ struct FileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-// Files are read and written in pieces of this many frames, so that no interleaved copy of a
-// whole render is held beside it.
+// Files are read and written in pieces of at most this many frames, so that an interleaved copy
+// of a long block stays small.
 constexpr size_t kPieceFrames = 65536;
 
 // A file that takes whatever libsndfile writes and keeps nothing: where it is tried whether
@@ -120,23 +120,19 @@ AudioInputFile::AudioInputFile(const std::string& name) : path(name) {
 
 AudioInputFile::~AudioInputFile() { sf_close(file); }
 
-Audio AudioInputFile::readAll() {
-  Audio audio;
-  audio.sampleRate = rate;
-  audio.channels.assign(channels, std::vector<float>(static_cast<size_t>(length)));
-  std::vector<float> piece(kPieceFrames * channels);
-  for (size_t done = 0; done < static_cast<size_t>(length);) {
-    const auto wanted = static_cast<sf_count_t>(std::min(kPieceFrames, static_cast<size_t>(length) - done));
-    const sf_count_t read = sf_readf_float(file, piece.data(), wanted);
+void AudioInputFile::read(float* const* buffers, size_t frames) {
+  for (size_t done = 0; done < frames;) {
+    const size_t wanted = std::min(kPieceFrames, frames - done);
+    interleaved.resize(wanted * channels);
+    const sf_count_t read = sf_readf_float(file, interleaved.data(), static_cast<sf_count_t>(wanted));
     if (read <= 0) {
       const std::string reason = sf_error(file) != 0 ? sf_strerror(file) : "it ends before the length its header gives";
       throw BadInput("cannot read " + path + ": " + reason);
     }
     for (size_t n = 0; n < static_cast<size_t>(read); ++n)
-      for (size_t c = 0; c < channels; ++c) audio.channels[c][done + n] = piece[n * channels + c];
+      for (size_t c = 0; c < channels; ++c) buffers[c][done + n] = interleaved[n * channels + c];
     done += static_cast<size_t>(read);
   }
-  return audio;
 }
 
 int outputFormatFor(const std::string& path) {
@@ -171,27 +167,39 @@ void checkOutputFormat(const std::string& path, int format, double sampleRate, s
                    (reason.empty() ? "" : " (" + reason + ")"));
 }
 
-void writeAudioFile(int descriptor, const std::string& path, int format, const Audio& audio) {
-  SF_INFO info = formatInfo(format, audio.sampleRate, audio.channels.size());
-  std::unique_ptr<SNDFILE, FileCloser> file(sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE));
+AudioOutputFile::AudioOutputFile(int descriptor, const std::string& name, int format, double sampleRate,
+                                 size_t channelCount)
+    : path(name), channels(channelCount) {
+  SF_INFO info = formatInfo(format, sampleRate, channels);
+  file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
   if (!file) throw Failure("cannot write " + path + ": " + sf_strerror(nullptr));
   // Integer formats clip instead of wrapping around when a sample is beyond full scale.
-  sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   // The PEAK chunk of float files carries the time of writing: without it, the same render gives
   // the same file.
-  sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+}
 
-  const size_t channels = audio.channels.size();
-  std::vector<float> piece(kPieceFrames * channels);
-  for (size_t done = 0; done < audio.frames();) {
-    const size_t frames = std::min(kPieceFrames, audio.frames() - done);
-    for (size_t n = 0; n < frames; ++n)
-      for (size_t c = 0; c < channels; ++c) piece[n * channels + c] = audio.channels[c][done + n];
-    if (sf_writef_float(file.get(), piece.data(), static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
-      throw Failure("cannot write " + path + ": " + sf_strerror(file.get()));
-    done += frames;
+AudioOutputFile::~AudioOutputFile() {
+  if (file) sf_close(file);
+}
+
+void AudioOutputFile::write(const float* const* buffers, size_t frames) {
+  for (size_t done = 0; done < frames;) {
+    const size_t piece = std::min(kPieceFrames, frames - done);
+    interleaved.resize(piece * channels);
+    for (size_t n = 0; n < piece; ++n)
+      for (size_t c = 0; c < channels; ++c) interleaved[n * channels + c] = buffers[c][done + n];
+    if (sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(piece)) != static_cast<sf_count_t>(piece))
+      throw Failure("cannot write " + path + ": " + sf_strerror(file));
+    done += piece;
   }
-  if (sf_close(file.release()) != 0) throw Failure("cannot write " + path);
+}
+
+void AudioOutputFile::close() {
+  SNDFILE* closing = file;
+  file = nullptr;
+  if (sf_close(closing) != 0) throw Failure("cannot write " + path);
 }
 
 }  // namespace tool

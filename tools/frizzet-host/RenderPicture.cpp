@@ -23,6 +23,7 @@ constexpr double kRowHeight = 12.0;
 constexpr double kLaneHeight = 140.0;
 constexpr double kGap = 10.0;
 constexpr double kAxisHeight = 18.0;
+static_assert(kPictureColumns == static_cast<size_t>(kWidth - kLabelWidth - kRightMargin), "a column a pixel");
 
 struct Rgb {
   double r, g, b;
@@ -87,56 +88,43 @@ void drawSteps(cairo_t* cr, const TimeAxis& axis, const PictureSteps& steps, dou
       continue;
     }
     // Runs of one step, each drawn as a cell; a Start cell gets a dark edge where it begins.
-    for (size_t i = 0; i < steps.timeline.size();) {
-      size_t end = i;
-      while (end < steps.timeline.size() && steps.timeline[end] == steps.timeline[i]) ++end;
-      const int32_t step = steps.timeline[i];
-      if (step >= 0) {
-        const int32_t value = pattern.steps[static_cast<size_t>(t)][static_cast<size_t>(step)];
-        const double x0 = axis.x(static_cast<double>(i * kTimelineResolution));
-        const double x1 = axis.x(static_cast<double>(std::min(end * kTimelineResolution, axis.frames)));
-        if (value == StepStart || value == StepHold) {
-          setColour(cr, kHold);
-          cairo_rectangle(cr, x0, y, x1 - x0, kRowHeight - 1.0);
-          cairo_fill(cr);
-        }
-        if (value == StepStart) {
-          setColour(cr, kStart);
-          cairo_rectangle(cr, x0, y, std::min(2.0, x1 - x0), kRowHeight - 1.0);
-          cairo_fill(cr);
-        }
+    for (size_t i = 0; i < steps.timeline.size(); ++i) {
+      const StepRun& run = steps.timeline[i];
+      if (run.step < 0) continue;
+      const size_t end = i + 1 < steps.timeline.size() ? steps.timeline[i + 1].firstFrame : axis.frames;
+      const int32_t value = pattern.steps[static_cast<size_t>(t)][static_cast<size_t>(run.step)];
+      const double x0 = axis.x(static_cast<double>(run.firstFrame));
+      const double x1 = axis.x(static_cast<double>(std::min(end, axis.frames)));
+      if (value == StepStart || value == StepHold) {
+        setColour(cr, kHold);
+        cairo_rectangle(cr, x0, y, x1 - x0, kRowHeight - 1.0);
+        cairo_fill(cr);
       }
-      i = end;
+      if (value == StepStart) {
+        setColour(cr, kStart);
+        cairo_rectangle(cr, x0, y, std::min(2.0, x1 - x0), kRowHeight - 1.0);
+        cairo_fill(cr);
+      }
     }
   }
 }
 
-void drawWaveform(cairo_t* cr, const TimeAxis& axis, const Audio& audio, double top, const std::string& name) {
+void drawWaveform(cairo_t* cr, const TimeAxis& axis, const WaveformSummary& summary, double top,
+                  const std::string& name) {
   label(cr, 4.0, top + 14.0, name);
   const double middle = top + kLaneHeight / 2.0;
   setColour(cr, kBarLine);
   cairo_rectangle(cr, kLabelWidth, middle, axis.plotWidth(), 1.0);
   cairo_fill(cr);
-  const int columns = static_cast<int>(axis.plotWidth());
-  for (size_t c = 0; c < audio.channels.size(); ++c) {
-    const std::vector<float>& samples = audio.channels[c];
+  for (size_t c = 0; c < summary.channelCount(); ++c) {
     setColour(cr, kChannelColours[c % 2], 0.65);
-    for (int column = 0; column < columns; ++column) {
-      // Columns cover the render's frames; the input, without the tail, ends before the output.
-      const auto span = static_cast<double>(axis.frames);
-      const auto begin = static_cast<size_t>(static_cast<double>(column) / columns * span);
-      const auto end = std::max(begin + 1, static_cast<size_t>(static_cast<double>(column + 1) / columns * span));
-      if (begin >= samples.size()) break;
-      float low = 0.0f, high = 0.0f;
-      for (size_t n = begin; n < std::min(end, samples.size()); ++n) {
-        if (!std::isfinite(samples[n])) continue;
-        low = std::min(low, samples[n]);
-        high = std::max(high, samples[n]);
-      }
+    const std::vector<WaveformColumn>& columns = summary.channel(c);
+    // The input, without the tail, ends before the output: its last columns are never reached.
+    for (size_t column = 0; column < columns.size() && columns[column].reached; ++column) {
       const double scale = kLaneHeight / 2.0 - 2.0;
-      const double yHigh = middle - std::clamp(static_cast<double>(high), -1.0, 1.0) * scale;
-      const double yLow = middle - std::clamp(static_cast<double>(low), -1.0, 1.0) * scale;
-      cairo_rectangle(cr, kLabelWidth + column, yHigh, 1.0, std::max(1.0, yLow - yHigh));
+      const double yHigh = middle - std::clamp(static_cast<double>(columns[column].high), -1.0, 1.0) * scale;
+      const double yLow = middle - std::clamp(static_cast<double>(columns[column].low), -1.0, 1.0) * scale;
+      cairo_rectangle(cr, kLabelWidth + static_cast<double>(column), yHigh, 1.0, std::max(1.0, yLow - yHigh));
       cairo_fill(cr);
     }
   }
@@ -165,8 +153,9 @@ cairo_status_t writeToDescriptor(void* closure, const unsigned char* data, unsig
 
 }  // namespace
 
-void writeRenderPicture(int descriptor, const std::string& path, const std::string& title, const Audio& input,
-                        const Audio& output, const HostSetup& host, const std::optional<PictureSteps>& steps) {
+void writeRenderPicture(int descriptor, const std::string& path, const std::string& title, const WaveformSummary& input,
+                        const WaveformSummary& output, size_t frames, double sampleRate, const HostSetup& host,
+                        const std::optional<PictureSteps>& steps) {
   const double gridHeight = steps ? kDeviceTypeCount * kRowHeight + kGap : 0.0;
   const double height = kTitleHeight + gridHeight + 2.0 * kLaneHeight + kGap + kAxisHeight;
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
@@ -176,16 +165,16 @@ void writeRenderPicture(int descriptor, const std::string& path, const std::stri
   setColour(cr.get(), kBackground);
   cairo_paint(cr.get());
 
-  const TimeAxis axis{output.frames()};
+  const TimeAxis axis{frames};
   label(cr.get(), 4.0, 17.0, title, 12.0);
   const double gridTop = kTitleHeight;
   const double inputTop = gridTop + gridHeight;
   const double outputTop = inputTop + kLaneHeight + kGap;
-  drawBeatLines(cr.get(), axis, host, output.sampleRate, gridTop, outputTop + kLaneHeight);
+  drawBeatLines(cr.get(), axis, host, sampleRate, gridTop, outputTop + kLaneHeight);
   if (steps) drawSteps(cr.get(), axis, *steps, gridTop);
   drawWaveform(cr.get(), axis, input, inputTop, "Input");
   drawWaveform(cr.get(), axis, output, outputTop, "Output");
-  drawSecondsAxis(cr.get(), axis, output.sampleRate, outputTop + kLaneHeight);
+  drawSecondsAxis(cr.get(), axis, sampleRate, outputTop + kLaneHeight);
 
   int target = descriptor;
   if (cairo_surface_write_to_png_stream(surface.get(), writeToDescriptor, &target) != CAIRO_STATUS_SUCCESS)
