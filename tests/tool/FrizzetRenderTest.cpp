@@ -155,7 +155,7 @@ TEST_F(FrizzetTool, SelectsAProgramByName) {
   ASSERT_EQ(grid.status, 0) << grid.err;
   EXPECT_EQ(grid.out.rfind("Program: Glossy Gate\n", 0), 0u) << grid.out;
   EXPECT_EQ(readBytes(render("by-name.wav", {"--program", "Glossy Gate", "--seconds", "1"})),
-            readBytes(render("by-index.wav", {"--program", "3", "--seconds", "1"})));
+            readBytes(render("by-number.wav", {"--program", "4", "--seconds", "1"})));
 }
 
 TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
@@ -172,8 +172,8 @@ TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
     ASSERT_EQ(grid.status, 0) << grid.err;
     EXPECT_EQ(grid.out.rfind(std::string("Program: ") + name + "\n", 0), 0u) << grid.out;
   }
-  const ToolResult rendered = tool({"render", FRIZZET_PLUGIN_PATH, "--seconds", "0.5", "--library", library,
-                                    "--library-bank", "Kit", "--library-program", "2"});
+  const ToolResult rendered = tool({"render", FRIZZET_PLUGIN_PATH, "--seconds", "0.5", "--levels-only", "--library",
+                                    library, "--library-bank", "Kit", "--library-program", "2"});
   ASSERT_EQ(rendered.status, 0) << rendered.err;
   EXPECT_NE(rendered.out.find("playing \"Beta\""), std::string::npos) << rendered.out;
 }

@@ -21,7 +21,7 @@ std::vector<float> renderWhole(const tooltest::AudioFileData& input, int32_t blo
                                size_t tailFrames) {
   auto plugin = tool::loadPlugin(FRIZZET_PLUGIN_PATH);
   tool::preparePlugin(*plugin, input.sampleRate, blockSize);
-  plugin->setProgram(program);
+  plugin->setProgram(program - 1);  // the tool counts programs from 1
   plugin->transport.playing = true;
   plugin->transport.tempo = 120.0;
   plugin->transport.ppqPos = 0.0;
@@ -58,8 +58,8 @@ TEST(StreamingRender, EqualsTheWholeInputRunThroughThePlugInInTheSameBlocks) {
     int32_t program;
   };
   const std::vector<Case> cases{
-      {512, 2, 48000, 1.0, 0.0, 0},    // the default block, a length that is no multiple of it
-      {1, 1, 44100, 0.2, 0.05, 11},    // one frame a block, mono, the tail
+      {512, 2, 48000, 1.0, 0.0, 1},    // the default block, a length that is no multiple of it
+      {1, 1, 44100, 0.2, 0.05, 12},    // one frame a block, mono, the tail
       {7, 2, 96000, 0.5, 0.3, 3},      // a block that divides nothing, the input ending within one
       {4096, 1, 22050, 1.3, 1.0, 7},   // blocks longer than the tail
       {65536, 2, 48000, 0.5, 0.0, 5},  // a block longer than the input

@@ -39,6 +39,7 @@ struct RenderOptions {
   std::string outPath;
   std::string picturePath;
   std::string savePresetPath;
+  bool levelsOnly = false;  // no --out: the levels alone
   bool quiet = false;
 };
 
@@ -50,6 +51,7 @@ struct BenchOptions {
   double sampleRate = 48000.0;
   int32_t blockSize = 256;
   int32_t runs = 5;
+  bool quiet = false;  // nothing from the plug-in itself
 };
 
 int runInfo(const InfoOptions& options);

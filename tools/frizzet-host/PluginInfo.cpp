@@ -67,7 +67,7 @@ std::string infoText(const PluginInfo& info) {
   text += std::string("State: ") + (info.programChunks ? "chunk" : "parameter values") + "\n";
   text += "Programs: " + std::to_string(info.programs.size()) + "\n";
   for (size_t i = 0; i < info.programs.size(); ++i) {
-    std::snprintf(line, sizeof line, "  %3zu  %s\n", i, info.programs[i].c_str());
+    std::snprintf(line, sizeof line, "  %3zu  %s\n", i + 1, info.programs[i].c_str());
     text += line;
   }
   text += "Parameters: " + std::to_string(info.parameters.size()) + "\n";

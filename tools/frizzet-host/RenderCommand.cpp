@@ -13,6 +13,7 @@
 #include "tools/frizzet-host/Levels.h"
 #include "tools/frizzet-host/MidiFile.h"
 #include "tools/frizzet-host/PendingOutput.h"
+#include "tools/frizzet-host/PluginMessages.h"
 #include "tools/frizzet-host/PresetTransfer.h"
 #include "tools/frizzet-host/ProgressBar.h"
 #include "tools/frizzet-host/Render.h"
@@ -166,8 +167,14 @@ int runRender(const RenderOptions& options) {
   if (!options.savePresetPath.empty()) presetOut.emplace(options.savePresetPath);
   useLibraryFolder(options.library);
   RenderPlan plan = readPlan(options, tailFrames);
+  // A render that writes nothing must not look like one that wrote its output.
+  if (!audioOut && !pictureOut && !presetOut && !options.levelsOnly)
+    throw BadInput(
+        "nothing to write: give --out FILE (or --picture, --save-preset), or --levels-only to render for "
+        "the levels alone");
   const size_t channels = inputFile ? inputFile->channelCount() : 2;
 
+  const SilencedPluginMessages silenced(options.quiet);
   auto plugin = loadPlugin(options.pluginPath);
   preparePlugin(*plugin, sampleRate, options.blockSize);
   const ParameterLookup lookup(*plugin);
@@ -197,7 +204,7 @@ int runRender(const RenderOptions& options) {
   if (audioFile) audioFile->close();
 
   if (!options.quiet) {
-    std::printf("Plug-in: %s, program %d, playing \"%s\"\n", plugin->effectName().c_str(), plugin->getProgram(),
+    std::printf("Plug-in: %s, program %d, playing \"%s\"\n", plugin->effectName().c_str(), plugin->getProgram() + 1,
                 programName.c_str());
     std::printf("Rendered %.2f s (with %.2f s tail) at %.1f BPM %d/%d, %.0f Hz, blocks of %d%s\n",
                 static_cast<double>(frames) / sampleRate, options.tail, options.tempo, plan.host.signature.numerator,

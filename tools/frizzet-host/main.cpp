@@ -15,18 +15,23 @@
 
 namespace {
 
-void addStateOptions(CLI::App& command, tool::StateOptions& state, std::string& library) {
-  command.add_option("--program", state.program, "Program to select, by index (from 0) or by name (any case)");
+// withoutProgram: what the plug-in plays when no program is asked for.
+void addStateOptions(CLI::App& command, tool::StateOptions& state, std::string& library, const char* withoutProgram) {
+  command.add_option("--program", state.program,
+                     std::string("Program to select, by number (from 1, as hosts show them) or by name (any case); "
+                                 "without it ") +
+                         withoutProgram);
   command.add_option("--preset", state.preset, "Program (.fxp) or bank (.fxb) file to load");
   command
       .add_option("--set", state.sets,
                   "ID=VALUE: set a parameter (ID: index, name in any case, or Frizzet's parameter id); the "
                   "value is typed as in a host, so choice names and units work (repeatable)")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->default_str("");  // repeatable: none unless given
   auto* folder = command.add_option("--library", library, "Frizzet's preset library folder (sets FZ_SK_PATH)");
   auto* bank = command.add_option("--library-bank", state.libraryBank, "Bank of the library to load a program from")
                    ->needs(folder);
-  command.add_option("--library-program", state.libraryProgram, "Program of that bank, from 1")
+  command.add_option("--library-program", state.libraryProgram, "Program of that bank, by number (from 1)")
       ->check(CLI::Range(1, 16))
       ->needs(bank);
 }
@@ -40,14 +45,17 @@ void addInfoCommand(CLI::App& app, tool::InfoOptions& options) {
 void addPatternCommand(CLI::App& app, tool::PatternOptions& options) {
   auto* pattern = app.add_subcommand("pattern", "Print Frizzet's eleven step rows as a grid");
   pattern->add_option("plugin", options.pluginPath, "Frizzet's shared library")->required();
-  addStateOptions(*pattern, options.state, options.library);
+  addStateOptions(*pattern, options.state, options.library, "the first");
 }
 
 void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   auto* render = app.add_subcommand("render", "Render audio through a plug-in into a file");
   render->footer(tool::renderLimitsText());
   render->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
-  render->add_option("--out", options.outPath, "Output file; .wav (32-bit float), .aiff, .aif, .flac (24-bit), .ogg");
+  auto* out = render->add_option("--out", options.outPath,
+                                 "Output file; .wav (32-bit float), .aiff, .aif, .flac (24-bit), .ogg; a render "
+                                 "writes it, a picture or a preset, or has --levels-only");
+  render->add_flag("--levels-only", options.levelsOnly, "Write no audio file, only print the levels")->excludes(out);
   auto* input =
       render->add_option("--input", options.inputPath,
                          "Audio file to process at its own rate (mono or stereo); without it the built-in drum loop");
@@ -68,17 +76,20 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   render
       ->add_option("--note", options.notes,
                    "BEAT:on|off[:KEY]: a MIDI note-on or note-off at that beat, key 60 unless given (repeatable)")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->default_str("");  // repeatable: none unless given
   render->add_option("--midi", options.midiPath, "Standard MIDI File whose notes are sent at their beats");
   render
       ->add_option("--automate", options.automations,
                    "ID=VALUE@BEAT: change a parameter at the block that holds that beat (repeatable)")
-      ->allow_extra_args(false);
-  addStateOptions(*render, options.state, options.library);
+      ->allow_extra_args(false)
+      ->default_str("");  // repeatable: none unless given
+  addStateOptions(*render, options.state, options.library, "the first");
   render->add_option("--save-preset", options.savePresetPath, "Write the plug-in's state after the render as .fxp");
   render->add_option("--picture", options.picturePath,
                      "Write a PNG of the render: Frizzet's steps above the input and output waveforms");
-  render->add_flag("--quiet", options.quiet, "No progress bar and only the output levels");
+  render->add_flag("--quiet", options.quiet,
+                   "No progress bar, nothing from the plug-in itself and only the output levels");
 }
 
 void addBenchCommand(CLI::App& app, tool::BenchOptions& options) {
@@ -91,7 +102,8 @@ void addBenchCommand(CLI::App& app, tool::BenchOptions& options) {
   bench->add_option("--rate", options.sampleRate, "Sample rate, Hz")->check(tool::finiteRange(1000.0, 768000.0));
   bench->add_option("--runs", options.runs, "Measured runs; the median and the spread of their costs are printed")
       ->check(CLI::Range(1, 1000));
-  addStateOptions(*bench, options.state, options.library);
+  addStateOptions(*bench, options.state, options.library, "the one the plug-in loads with");
+  bench->add_flag("--quiet", options.quiet, "Nothing from the plug-in itself, only the figures");
 }
 
 }  // namespace
@@ -99,6 +111,10 @@ void addBenchCommand(CLI::App& app, tool::BenchOptions& options) {
 int main(int argc, char** argv) {
   CLI::App app{"frizzet-host: describe VST 2 plug-ins, render audio through them offline and measure their cost"};
   app.require_subcommand(1);
+  // Every option's help shows its default, and every command answers --version.
+  app.option_defaults()->always_capture_default();
+  const std::string version = "frizzet-host " FRIZZET_VERSION;
+  app.set_version_flag("--version", version);
   tool::InfoOptions info;
   tool::PatternOptions pattern;
   tool::RenderOptions render;
@@ -107,6 +123,7 @@ int main(int argc, char** argv) {
   addPatternCommand(app, pattern);
   addRenderCommand(app, render);
   addBenchCommand(app, bench);
+  for (CLI::App* command : app.get_subcommands({})) command->set_version_flag("--version", version);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
