@@ -35,7 +35,9 @@ TEST(CommandLine, ARenderWithoutAnOutputIsRefusedUnlessOnlyItsLevelsAreAskedFor)
   testsupport::TempFolder folder;
   const ToolResult refused = runTool({"render", FRIZZET_PLUGIN_PATH, "--seconds", "0.1"}, folder.path());
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("nothing to write: give --out FILE (or --picture, --save-preset), or --levels-only"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("nothing to write: give --out FILE (or --picture, --save-preset), or --levels-only"),
+            std::string::npos)
+      << refused.err;
   EXPECT_EQ(refused.err.find("[plugin]"), std::string::npos) << "refused before the plug-in loads: " << refused.err;
   EXPECT_EQ(refused.out, "");
 

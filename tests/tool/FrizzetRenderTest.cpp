@@ -72,19 +72,64 @@ TEST_F(FrizzetTool, OutputIsInputPlusTailAtTheInputsRateAndLayout) {
   }
 }
 
-TEST_F(FrizzetTool, OutputFormatFollowsTheExtension) {
+TEST_F(FrizzetTool, OutputFormatFollowsTheExtensionTheBitDepthAndTheChannels) {
   struct Case {
     const char* name;
+    std::vector<std::string> options;
     int format;
+    int channels;
   };
-  for (const Case& c :
-       {Case{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}, Case{"out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-        Case{"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, Case{"out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}}) {
-    SCOPED_TRACE(c.name);
-    const auto out = readAudio(render(c.name, {"--seconds", "0.25"}));
+  const std::string mono = input("mono.wav", 48000, 1, 0.25);
+  const std::vector<Case> cases{
+      {"out.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+      {"out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2},
+      {"out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},
+      {"out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2},
+      {"out.wav", {"--bit-depth", "16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+      {"out.wav", {"--bit-depth", "24"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+      {"out.wav", {"--bit-depth", "32"}, SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2},
+      {"out.aiff", {"--float"}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2},
+      {"out.flac", {"--bit-depth", "16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2},
+      {"out.wav", {"--channels", "1"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+      {"out.wav", {"--input", mono}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+      {"out.wav", {"--input", mono, "--channels", "2"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options{"--seconds", "0.25"};
+    if (!c.options.empty() && c.options[0] == "--input") options.clear();
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(std::string(c.name) + " " + (c.options.empty() ? "" : c.options.back()));
+    const auto out = readAudio(render(c.name, options));
     EXPECT_EQ(out.format, c.format);
+    EXPECT_EQ(out.channels, c.channels);
     EXPECT_EQ(out.frames(), 12000u);
   }
+}
+
+TEST_F(FrizzetTool, OneChannelIsTheMeanOfBothOutputsAndAMonoInputFeedsBoth) {
+  const std::string mono = input("mono.wav", 48000, 1, 0.5);
+  // Panned towards the left, so the two outputs differ.
+  const auto stereo = readAudio(render("stereo.wav", {"--input", mono, "--channels", "2", "--set", "pan=0.2"}));
+  const auto mixed = readAudio(render("mixed.wav", {"--input", mono, "--set", "pan=0.2"}));
+  ASSERT_EQ(stereo.frames(), mixed.frames());
+  size_t differing = 0;
+  for (size_t n = 0; n < mixed.frames(); ++n) {
+    EXPECT_EQ(mixed.interleaved[n], 0.5f * (stereo.interleaved[2 * n] + stereo.interleaved[2 * n + 1]));
+    differing += stereo.interleaved[2 * n] != stereo.interleaved[2 * n + 1] ? 1 : 0;
+  }
+  EXPECT_GT(differing, 0u);
+}
+
+TEST_F(FrizzetTool, ReadsStandardInputAndWritesStandardOutput) {
+  const std::string in = input("in.wav", 44100, 2, 0.5);
+  const std::string file = render("file.wav", {"--input", in, "--bit-depth", "16"});
+  const ToolResult piped = runTool({"render", FRIZZET_PLUGIN_PATH, "--input", "-", "--out", "-", "--bit-depth", "16"},
+                                   folder.path(), {}, in);
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(std::vector<uint8_t>(piped.out.begin(), piped.out.end()) == readBytes(file));
+  // The report goes to standard error, where it does not mix with the audio.
+  EXPECT_NE(piped.err.find("Output left: peak"), std::string::npos) << piped.err;
+  EXPECT_NE(piped.err.find("Wrote standard output"), std::string::npos) << piped.err;
 }
 
 TEST_F(FrizzetTool, TheSameArgumentsGiveTheSameFile) {

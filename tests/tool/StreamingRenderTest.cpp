@@ -1,9 +1,11 @@
 // frizzet-host renders a block at a time: its output equals the plug-in run over the whole input
-// held in memory, in the same host blocks, and a long render takes no more memory than a short
-// one.
+// held in memory, in the same host blocks (with an automation ramp set block by block, too), and
+// a long render takes no more memory than a short one.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,43 @@ TEST(StreamingRender, EqualsTheWholeInputRunThroughThePlugInInTheSameBlocks) {
     ASSERT_EQ(rendered.interleaved.size(), expected.size());
     EXPECT_TRUE(rendered.interleaved == expected);
   }
+}
+
+TEST(StreamingRender, ARampSetsItsValueAtTheStartOfEveryBlockFromItsStartToItsEnd) {
+  // Mix from 0 at beat 1 to 1 at beat 3, at 120 BPM and 48 kHz in blocks of 1000 frames: a beat
+  // is 24000 frames, so the ramp starts within block 24 and ends at the start of block 72.
+  constexpr int32_t kBlock = 1000, kMix = 1, kProgram = 6;
+  testsupport::TempFolder folder;
+  const std::string in = folder.path("in.wav"), out = folder.path("out.wav");
+  tooltest::writeTestInput(in, 48000, 2, 2.0);
+  const tooltest::ToolResult result =
+      tooltest::runTool({"render", FRIZZET_PLUGIN_PATH, "--quiet", "--input", in, "--out", out, "--block",
+                         std::to_string(kBlock), "--program", std::to_string(kProgram), "--automate", "mix=0@1..1@3"},
+                        folder.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  const tooltest::AudioFileData input = tooltest::readAudio(in);
+  auto plugin = tool::loadPlugin(FRIZZET_PLUGIN_PATH);
+  tool::preparePlugin(*plugin, input.sampleRate, kBlock);
+  plugin->setProgram(kProgram - 1);
+  plugin->transport.playing = true;
+  plugin->transport.tempo = 120.0;
+  plugin->resume();
+  std::vector<float> expected;
+  std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+  for (size_t block = 0; block * kBlock < input.frames(); ++block) {
+    const double beat = static_cast<double>(block * kBlock) / 24000.0;
+    if (beat + kBlock / 24000.0 > 1.0 && beat <= 3.0)
+      plugin->setParameter(kMix, static_cast<float>(std::clamp(beat - 1.0, 0.0, 2.0) / 2.0));
+    for (size_t n = 0; n < kBlock; ++n) {
+      left[n] = input.interleaved[2 * (block * kBlock + n)];
+      right[n] = input.interleaved[2 * (block * kBlock + n) + 1];
+    }
+    plugin->processStereoBlock(left.data(), right.data(), outLeft.data(), outRight.data(), kBlock);
+    for (size_t n = 0; n < kBlock; ++n) expected.insert(expected.end(), {outLeft[n], outRight[n]});
+  }
+  plugin->suspend();
+  EXPECT_TRUE(tooltest::readAudio(out).interleaved == expected);
 }
 
 TEST(StreamingRender, ALongRenderTakesNoMoreMemoryThanAShortOne) {

@@ -52,9 +52,10 @@ struct StartedTool {
 
 // Starts the tool with the arguments and extra environment entries ("NAME=VALUE"), with the
 // signals a shell's background job would ignore set back to their default actions; its output
-// goes to files in folder.
+// goes to files in folder, its standard input comes from the file given.
 inline StartedTool startTool(const std::vector<std::string>& arguments, const std::string& folder,
-                             const std::vector<std::string>& extraEnvironment = {}) {
+                             const std::vector<std::string>& extraEnvironment = {},
+                             const std::string& standardInput = "/dev/null") {
   std::vector<std::string> argumentTexts{FRIZZET_HOST_TOOL_PATH};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -75,7 +76,7 @@ inline StartedTool startTool(const std::vector<std::string>& arguments, const st
   started.errPath = folder + "/tool-stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, standardInput.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -112,9 +113,10 @@ inline int finishTool(const StartedTool& started, ToolResult& result) {
 
 // Runs the tool to its end (startTool).
 inline ToolResult runTool(const std::vector<std::string>& arguments, const std::string& folder,
-                          const std::vector<std::string>& extraEnvironment = {}) {
+                          const std::vector<std::string>& extraEnvironment = {},
+                          const std::string& standardInput = "/dev/null") {
   ToolResult result;
-  finishTool(startTool(arguments, folder, extraEnvironment), result);
+  finishTool(startTool(arguments, folder, extraEnvironment, standardInput), result);
   return result;
 }
 

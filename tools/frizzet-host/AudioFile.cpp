@@ -135,13 +135,34 @@ void AudioInputFile::read(float* const* buffers, size_t frames) {
   }
 }
 
-int outputFormatFor(const std::string& path) {
-  const std::string extension = lowerExtension(path);
-  if (extension == "wav") return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  if (extension == "aiff" || extension == "aif") return SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
-  if (extension == "flac") return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-  if (extension == "ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-  throw BadInput("unsupported output format for " + path + ": use .wav, .aiff, .aif, .flac or .ogg");
+namespace {
+int integerSubtype(int bitDepth) {
+  switch (bitDepth) {
+    case 16: return SF_FORMAT_PCM_16;
+    case 24: return SF_FORMAT_PCM_24;
+    default: return SF_FORMAT_PCM_32;
+  }
+}
+}  // namespace
+
+int outputFormatFor(const std::string& path, const SampleEncoding& encoding) {
+  const std::string extension = path == "-" ? "wav" : lowerExtension(path);
+  const bool given = encoding.floating || encoding.bitDepth != 0;
+  const int chosen = encoding.floating ? SF_FORMAT_FLOAT : integerSubtype(encoding.bitDepth);
+  if (extension == "wav") return SF_FORMAT_WAV | (given ? chosen : SF_FORMAT_FLOAT);
+  if (extension == "aiff" || extension == "aif") return SF_FORMAT_AIFF | (given ? chosen : SF_FORMAT_PCM_24);
+  if (extension == "flac") {
+    if (encoding.floating || encoding.bitDepth == 32)
+      throw BadInput("cannot write " + path + ": FLAC stores 16 or 24 bits, not " +
+                     (encoding.floating ? "float" : "32 bits"));
+    return SF_FORMAT_FLAC | (given ? chosen : SF_FORMAT_PCM_24);
+  }
+  if (extension == "ogg") {
+    if (given)
+      throw BadInput("cannot write " + path + ": Ogg Vorbis has no bit depth; leave out --bit-depth and --float");
+    return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  }
+  throw BadInput("unsupported output format for " + path + ": use .wav, .aiff, .aif, .flac, .ogg or - (WAV)");
 }
 
 SF_INFO formatInfo(int format, double sampleRate, size_t channels) {

@@ -37,9 +37,18 @@ class AudioInputFile {
   std::vector<float> interleaved;
 };
 
-// The libsndfile format for an output path: .wav (32-bit float), .aiff/.aif and .flac (24-bit),
-// .ogg (Vorbis). Throws BadInput for any other extension.
-int outputFormatFor(const std::string& path);
+// How an output stores its samples: integers of a bit depth (16, 24 or 32), 32-bit float, or
+// (neither given) as the format does by default.
+struct SampleEncoding {
+  int bitDepth = 0;
+  bool floating = false;
+};
+
+// The libsndfile format for an output path: .wav (32-bit float by default), .aiff/.aif and .flac
+// (24-bit by default), .ogg (Vorbis); "-" (standard output) is WAV. Throws BadInput for any other
+// extension and for an encoding the format cannot store (FLAC stores 16 or 24 bits, Vorbis no
+// bit depth).
+int outputFormatFor(const std::string& path, const SampleEncoding& encoding = {});
 
 // Throws BadInput when the format cannot hold that many frames of that many channels at that
 // rate: when its file cannot count so many bytes, or when libsndfile refuses to start such a file.

@@ -62,6 +62,7 @@ void renderThrough(vsthost::LoadedPlugin& plugin, BlockSource& source, size_t in
   setUpTransport(plugin, plan.host, sampleRate);
   const double framesPerBeat = sampleRate * 60.0 / plan.host.tempo;
   size_t nextMidi = 0, nextChange = 0;
+  std::vector<bool> rampDone(plan.ramps.size(), false);
   std::vector<vsthost::MidiMessage> blockMidi;
   for (size_t position = 0; position < total; position += blockSize) {
     const size_t frames = std::min(blockSize, total - position);
@@ -70,6 +71,14 @@ void renderThrough(vsthost::LoadedPlugin& plugin, BlockSource& source, size_t in
 
     for (; nextChange < changes.size() && changes[nextChange].beat < endBeat; ++nextChange)
       plugin.setParameter(changes[nextChange].index, changes[nextChange].normalized);
+    for (size_t r = 0; r < plan.ramps.size(); ++r) {
+      const ScheduledRamp& ramp = plan.ramps[r];
+      if (rampDone[r] || endBeat <= ramp.startBeat) continue;
+      const double along =
+          (std::clamp(blockBeat, ramp.startBeat, ramp.endBeat) - ramp.startBeat) / (ramp.endBeat - ramp.startBeat);
+      plugin.setParameter(ramp.index, static_cast<float>(ramp.startValue + (ramp.endValue - ramp.startValue) * along));
+      rampDone[r] = blockBeat >= ramp.endBeat;
+    }
     blockMidi.clear();
     for (; nextMidi < midi.size() && midi[nextMidi].beat < endBeat; ++nextMidi) {
       const double offset = std::max(0.0, (midi[nextMidi].beat - blockBeat) * framesPerBeat);

@@ -26,10 +26,20 @@ struct ScheduledChange {
   float normalized = 0.0f;
 };
 
+// A linear ramp of a parameter's normalized value from one beat to a later one.
+struct ScheduledRamp {
+  int32_t index = 0;
+  double startBeat = 0.0;
+  float startValue = 0.0f;
+  double endBeat = 0.0;
+  float endValue = 0.0f;
+};
+
 struct RenderPlan {
   HostSetup host;
   std::vector<TimedMidi> midi;
   std::vector<ScheduledChange> changes;
+  std::vector<ScheduledRamp> ramps;
   size_t tailFrames = 0;  // silence after the input
 };
 

@@ -102,17 +102,20 @@ class RenderOutput final : public BlockSink {
   std::vector<float> mono;
 };
 
-std::vector<ScheduledChange> resolveAutomation(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup,
-                                               const std::vector<std::string>& texts) {
-  std::vector<ScheduledChange> changes;
+// The steps and the ramps of --automate, their values as the normalized values a host automates.
+void resolveAutomation(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup,
+                       const std::vector<std::string>& texts, RenderPlan& plan) {
   for (const std::string& text : texts) {
     const TimedAssignment timed = parseTimedAssignment(text);
-    ScheduledChange change;
-    change.beat = timed.beat;
-    change.normalized = normalizedFromText(plugin, lookup, timed.assignment, change.index);
-    changes.push_back(change);
+    int32_t index = 0;
+    const float start = normalizedFromText(plugin, lookup, timed.assignment, index);
+    if (!timed.ramp) {
+      plan.changes.push_back({timed.beat, index, start});
+      continue;
+    }
+    const float end = normalizedFromText(plugin, lookup, {timed.assignment.parameter, timed.endValue}, index);
+    plan.ramps.push_back({index, timed.beat, start, timed.endBeat, end});
   }
-  return changes;
 }
 
 const char* channelName(size_t channel, size_t count) {
@@ -120,9 +123,10 @@ const char* channelName(size_t channel, size_t count) {
   return channel == 0 ? "left" : channel == 1 ? "right" : "other";
 }
 
-void printLevels(const char* what, const std::vector<LevelMeter>& meters) {
+void printLevels(FILE* report, const char* what, const std::vector<LevelMeter>& meters) {
   for (size_t c = 0; c < meters.size(); ++c)
-    std::printf("%s\n", levelLine(std::string(what) + " " + channelName(c, meters.size()), meters[c].level()).c_str());
+    std::fprintf(report, "%s\n",
+                 levelLine(std::string(what) + " " + channelName(c, meters.size()), meters[c].level()).c_str());
 }
 
 }  // namespace
@@ -146,7 +150,10 @@ int runRender(const RenderOptions& options) {
   parseTimeSignature(options.timeSignature);
   StateOptions state = options.state;
   readStateFiles(state);
-  const int outFormat = options.outPath.empty() ? 0 : outputFormatFor(options.outPath);
+  const SampleEncoding encoding{options.bitDepth, options.floating};
+  const int outFormat = options.outPath.empty() ? 0 : outputFormatFor(options.outPath, encoding);
+  // With the audio on standard output, what the tool reports goes to standard error.
+  FILE* const report = options.outPath == "-" ? stderr : stdout;
 
   // The render's length from the input's header (or the loop's options), checked before
   // anything is read or held.
@@ -157,8 +164,11 @@ int runRender(const RenderOptions& options) {
   const int64_t tailFrames = std::llround(options.tail * sampleRate);
   const int64_t frames = inputFrames + tailFrames;
   checkRenderDuration(frames, sampleRate);
-  if (!options.outPath.empty())
-    checkOutputFormat(options.outPath, outFormat, sampleRate, inputFile ? inputFile->channelCount() : 2, frames);
+  const size_t inputChannels = inputFile ? inputFile->channelCount() : 2;
+  // The output has the input's layout unless --channels says otherwise; one channel is the mean
+  // of the plug-in's two outputs.
+  const size_t channels = options.channels != 0 ? static_cast<size_t>(options.channels) : inputChannels;
+  if (!options.outPath.empty()) checkOutputFormat(options.outPath, outFormat, sampleRate, channels, frames);
   checkRenderFrames(frames);
 
   std::optional<PendingOutput> audioOut, pictureOut, presetOut;
@@ -172,20 +182,19 @@ int runRender(const RenderOptions& options) {
     throw BadInput(
         "nothing to write: give --out FILE (or --picture, --save-preset), or --levels-only to render for "
         "the levels alone");
-  const size_t channels = inputFile ? inputFile->channelCount() : 2;
 
   const SilencedPluginMessages silenced(options.quiet);
   auto plugin = loadPlugin(options.pluginPath);
   preparePlugin(*plugin, sampleRate, options.blockSize);
   const ParameterLookup lookup(*plugin);
   const std::string programName = applyState(*plugin, state, lookup);
-  plan.changes = resolveAutomation(*plugin, lookup, options.automations);
+  resolveAutomation(*plugin, lookup, options.automations, plan);
   const bool frizzet = isFrizzet(*plugin);
   std::optional<PictureSteps> steps;
   if (pictureOut && frizzet) steps = PictureSteps{readPattern(*plugin), {}};
   std::optional<WaveformSummary> inputLane, outputLane;
   if (pictureOut) {
-    inputLane.emplace(kPictureColumns, static_cast<size_t>(frames), channels);
+    inputLane.emplace(kPictureColumns, static_cast<size_t>(frames), inputChannels);
     outputLane.emplace(kPictureColumns, static_cast<size_t>(frames), channels);
   }
   std::optional<AudioOutputFile> audioFile;
@@ -204,15 +213,15 @@ int runRender(const RenderOptions& options) {
   if (audioFile) audioFile->close();
 
   if (!options.quiet) {
-    std::printf("Plug-in: %s, program %d, playing \"%s\"\n", plugin->effectName().c_str(), plugin->getProgram() + 1,
-                programName.c_str());
-    std::printf("Rendered %.2f s (with %.2f s tail) at %.1f BPM %d/%d, %.0f Hz, blocks of %d%s\n",
-                static_cast<double>(frames) / sampleRate, options.tail, options.tempo, plan.host.signature.numerator,
-                plan.host.signature.denominator, sampleRate, options.blockSize,
-                options.stopped ? ", transport stopped" : "");
-    printLevels("Input", input.levels());
+    std::fprintf(report, "Plug-in: %s, program %d, playing \"%s\"\n", plugin->effectName().c_str(),
+                 plugin->getProgram() + 1, programName.c_str());
+    std::fprintf(report, "Rendered %.2f s (with %.2f s tail) at %.1f BPM %d/%d, %.0f Hz, blocks of %d%s\n",
+                 static_cast<double>(frames) / sampleRate, options.tail, options.tempo, plan.host.signature.numerator,
+                 plan.host.signature.denominator, sampleRate, options.blockSize,
+                 options.stopped ? ", transport stopped" : "");
+    printLevels(report, "Input", input.levels());
   }
-  printLevels("Output", output.levels());
+  printLevels(report, "Output", output.levels());
 
   if (presetOut) {
     const std::vector<uint8_t> bytes = programFileBytes(captureProgram(*plugin, programName));
@@ -228,7 +237,8 @@ int runRender(const RenderOptions& options) {
   for (std::optional<PendingOutput>* pending : {&audioOut, &pictureOut, &presetOut}) {
     if (!*pending) continue;
     (*pending)->commit();
-    if (!options.quiet) std::printf("Wrote %s\n", (*pending)->path().c_str());
+    if (!options.quiet)
+      std::fprintf(report, "Wrote %s\n", (*pending)->path() == "-" ? "standard output" : (*pending)->path().c_str());
   }
   return 0;
 }

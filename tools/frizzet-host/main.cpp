@@ -53,12 +53,26 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   render->footer(tool::renderLimitsText());
   render->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
   auto* out = render->add_option("--out", options.outPath,
-                                 "Output file; .wav (32-bit float), .aiff, .aif, .flac (24-bit), .ogg; a render "
+                                 "Output file; .wav (32-bit float), .aiff, .aif, .flac (24-bit), .ogg, or - for WAV on "
+                                 "standard output (the report then goes to standard error); a render "
                                  "writes it, a picture or a preset, or has --levels-only");
   render->add_flag("--levels-only", options.levelsOnly, "Write no audio file, only print the levels")->excludes(out);
+  auto* depth = render
+                    ->add_option("--bit-depth", options.bitDepth,
+                                 "Integer samples of 16, 24 or 32 bits (FLAC: 16 or 24); without it and --float, "
+                                 "WAV stores 32-bit float and AIFF and FLAC 24 bits")
+                    ->check(CLI::IsMember({16, 24, 32}))
+                    ->default_str("");
+  render->add_flag("--float", options.floating, "32-bit float samples (WAV and AIFF)")->excludes(depth);
+  render
+      ->add_option("--channels", options.channels,
+                   "Output channels: 1 (the mean of the plug-in's two outputs) or 2; without it, as the input")
+      ->check(CLI::IsMember({1, 2}))
+      ->default_str("");
   auto* input =
       render->add_option("--input", options.inputPath,
-                         "Audio file to process at its own rate (mono or stereo); without it the built-in drum loop");
+                         "Audio file to process at its own rate (mono or stereo), - for standard input; without it "
+                         "the built-in drum loop");
   render->add_option("--seconds", options.seconds, "Length of the built-in loop")
       ->check(tool::finiteRange(0.001, 3600.0))
       ->excludes(input);
@@ -81,7 +95,8 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   render->add_option("--midi", options.midiPath, "Standard MIDI File whose notes are sent at their beats");
   render
       ->add_option("--automate", options.automations,
-                   "ID=VALUE@BEAT: change a parameter at the block that holds that beat (repeatable)")
+                   "ID=VALUE@BEAT: change a parameter at the block that holds that beat; ID=A@BEAT..B@BEAT: a "
+                   "linear ramp of its normalized value from A to B, set in every block between (repeatable)")
       ->allow_extra_args(false)
       ->default_str("");  // repeatable: none unless given
   addStateOptions(*render, options.state, options.library, "the first");
