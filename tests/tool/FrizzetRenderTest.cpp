@@ -161,6 +161,40 @@ TEST_F(FrizzetTool, AutomationChangesTheOutputFromTheBlockOfItsBeat) {
   EXPECT_LT(difference, 47616u + 512u);
 }
 
+TEST_F(FrizzetTool, AnAutomationFileRendersAsTheSameAutomationOnTheCommandLine) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<std::string> automate;
+  };
+  // At 120 BPM a second is two beats.
+  const std::vector<Case> cases{
+      {"a linear lane in seconds",
+       R"({"lanes": [{"parameter": "mix", "time": "seconds",
+                      "keyframes": [{"at": 0.5, "value": 0}, {"at": 1.5, "value": "1"}]}]})",
+       {"mix=0@1..1@3"}},
+      {"a lane of three keyframes, in beats by default",
+       R"({"lanes": [{"parameter": "mix", "keyframes": [{"at": 1, "value": "0"}, {"at": 2, "value": "1"},
+                                                        {"at": 3.5, "value": "0.25"}]}]})",
+       {"mix=0@1..1@2", "mix=1@2..0.25@3.5"}},
+      {"steps of two lanes",
+       R"({"lanes": [{"parameter": "mix", "shape": "step", "keyframes": [{"at": 1, "value": "0"}, {"at": 3, "value": "1"}]},
+                     {"parameter": "trigger", "time": "seconds", "shape": "step", "keyframes": [{"at": 0.25, "value": "Free"}]}]})",
+       {"mix=0@1", "mix=1@3", "trigger=Free@0.5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = folder.write("automation.json", c.file);
+    std::vector<std::string> options{"--seconds", "2", "--program", "6", "--block", "1000"};
+    std::vector<std::string> fromFile = options, fromCommandLine = options;
+    fromFile.insert(fromFile.end(), {"--automation", file});
+    for (const std::string& text : c.automate) fromCommandLine.insert(fromCommandLine.end(), {"--automate", text});
+    const std::vector<uint8_t> expected = readBytes(render("command-line.wav", fromCommandLine));
+    EXPECT_NE(expected, readBytes(render("plain.wav", options)));
+    EXPECT_EQ(readBytes(render("file.wav", fromFile)), expected);
+  }
+}
+
 TEST_F(FrizzetTool, ASavedPresetRendersTheSame) {
   const std::string preset = folder.path("saved.fxp");
   const std::vector<uint8_t> first =

@@ -39,6 +39,12 @@ class ToolErrors : public ::testing::Test {
     const std::vector<uint8_t> bank = tooltest::valuesBank("MgFz", 1000, 0, {program});
     tooltest::writeBytes(folder.path("truncated.fxb"), std::vector<uint8_t>(bank.begin(), bank.begin() + 100));
     tooltest::writeBytes(folder.path("other.fxp"), tooltest::valuesProgram("DMbc", 256, "Other", {0.5f}));
+    folder.write("lanes-missing.json", "{\"automation\": []}");
+    folder.write("backwards.json",
+                 R"({"lanes": [{"parameter": "mix", "keyframes": [{"at": 2, "value": 0}, {"at": 1, "value": 1}]}]})");
+    folder.write("minutes.json",
+                 R"({"lanes": [{"parameter": "mix", "time": "minutes", "keyframes": [{"at": 1, "value": 0}]}]})");
+    folder.write("unknown-lane.json", R"({"lanes": [{"parameter": "mixx", "keyframes": [{"at": 1, "value": 0}]}]})");
     folder.write("library/Kit.skbnk", testsupport::bankText({testsupport::markedProgram("Alpha", "0.25")}));
   }
 
@@ -63,6 +69,13 @@ TEST_F(ToolErrors, BadInputIsReportedWithStatusTwoAndLeavesNoOutput) {
       {"a ramp to a refused value",
        {"--automate", "trigger=Host@0..Sideways@4"},
        "refused the value \"Sideways\" for parameter 4"},
+      {"an automation file that is not JSON", {"--automation", "@not-audio.wav"}, "is not JSON"},
+      {"an automation file without lanes", {"--automation", "@lanes-missing.json"}, "has no \"lanes\""},
+      {"keyframes out of order",
+       {"--automation", "@backwards.json"},
+       "lane 1 keyframe 2 is not later than the keyframe before it"},
+      {"a lane in minutes", {"--automation", "@minutes.json"}, "\"time\" must be \"beats\" or \"seconds\""},
+      {"a lane of an unknown parameter", {"--automation", "@unknown-lane.json"}, "unknown parameter \"mixx\""},
       {"a bit depth FLAC cannot store", {"--out", "@out.flac", "--bit-depth", "32"}, "FLAC stores 16 or 24 bits"},
       {"float samples in FLAC", {"--out", "@out.flac", "--float"}, "FLAC stores 16 or 24 bits, not float"},
       {"a bit depth for Vorbis", {"--out", "@out.ogg", "--bit-depth", "16"}, "Ogg Vorbis has no bit depth"},

@@ -36,8 +36,9 @@ struct RenderOptions {
   std::vector<std::string> notes;
   std::string midiPath;
   std::vector<std::string> automations;
-  std::string outPath;  // "-": standard output
-  int bitDepth = 0;     // 0: the format's own
+  std::string automationPath;  // empty: none
+  std::string outPath;         // "-": standard output
+  int bitDepth = 0;            // 0: the format's own
   bool floating = false;
   int channels = 0;  // 0: as the input
   std::string picturePath;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/frizzet-host/AudioFile.h"
+#include "tools/frizzet-host/AutomationFile.h"
 #include "tools/frizzet-host/Commands.h"
 #include "tools/frizzet-host/DrumLoop.h"
 #include "tools/frizzet-host/FrizzetIdentity.h"
@@ -102,11 +103,11 @@ class RenderOutput final : public BlockSink {
   std::vector<float> mono;
 };
 
-// The steps and the ramps of --automate, their values as the normalized values a host automates.
+// The steps and the ramps of --automate and the automation file, their values as the normalized
+// values a host automates.
 void resolveAutomation(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup,
-                       const std::vector<std::string>& texts, RenderPlan& plan) {
-  for (const std::string& text : texts) {
-    const TimedAssignment timed = parseTimedAssignment(text);
+                       const std::vector<TimedAssignment>& automation, RenderPlan& plan) {
+  for (const TimedAssignment& timed : automation) {
     int32_t index = 0;
     const float start = normalizedFromText(plugin, lookup, timed.assignment, index);
     if (!timed.ramp) {
@@ -145,7 +146,11 @@ int runRender(const RenderOptions& options) {
     throw BadInput("--save-preset writes a program file: give a name ending in .fxp");
   if (!options.picturePath.empty() && !endsWithAnyCase(options.picturePath, ".png"))
     throw BadInput("--picture writes a PNG file: give a name ending in .png");
-  for (const std::string& text : options.automations) parseTimedAssignment(text);
+  std::vector<TimedAssignment> automation;
+  for (const std::string& text : options.automations) automation.push_back(parseTimedAssignment(text));
+  if (!options.automationPath.empty())
+    for (TimedAssignment& timed : readAutomationFile(options.automationPath, options.tempo, options.startBeat))
+      automation.push_back(std::move(timed));
   for (const std::string& text : options.state.sets) parseAssignment(text, "--set");
   parseTimeSignature(options.timeSignature);
   StateOptions state = options.state;
@@ -188,7 +193,7 @@ int runRender(const RenderOptions& options) {
   preparePlugin(*plugin, sampleRate, options.blockSize);
   const ParameterLookup lookup(*plugin);
   const std::string programName = applyState(*plugin, state, lookup);
-  resolveAutomation(*plugin, lookup, options.automations, plan);
+  resolveAutomation(*plugin, lookup, automation, plan);
   const bool frizzet = isFrizzet(*plugin);
   std::optional<PictureSteps> steps;
   if (pictureOut && frizzet) steps = PictureSteps{readPattern(*plugin), {}};

@@ -99,6 +99,9 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
                    "linear ramp of its normalized value from A to B, set in every block between (repeatable)")
       ->allow_extra_args(false)
       ->default_str("");  // repeatable: none unless given
+  render->add_option("--automation", options.automationPath,
+                     "JSON file of automation lanes: keyframes at beats or seconds, joined by linear ramps or steps "
+                     "(see the manual page)");
   addStateOptions(*render, options.state, options.library, "the first");
   render->add_option("--save-preset", options.savePresetPath, "Write the plug-in's state after the render as .fxp");
   render->add_option("--picture", options.picturePath,
