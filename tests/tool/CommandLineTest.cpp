@@ -99,7 +99,7 @@ TEST(CommandLine, TheHelpShowsTheDefaults) {
   const std::vector<Case> cases{
       {"render", "--seconds FLOAT:FINITE in [0.001, 3600]=4 "},
       {"render", "--rate FLOAT:FINITE in [1000, 768000]=48000 "},
-      {"render", "--tail FLOAT:FINITE in [0, 600]=0\n"},
+      {"render", "--tail TEXT:FINITE in [0, 600] or auto=0\n"},
       {"render", "--tempo FLOAT:FINITE in [20, 999]=120\n"},
       {"render", "--time-signature TEXT=4/4 "},
       {"render", "--start-beat FLOAT:FINITE in [0, 1000000]=0\n"},

@@ -72,6 +72,17 @@ TEST_F(FrizzetTool, OutputIsInputPlusTailAtTheInputsRateAndLayout) {
   }
 }
 
+TEST_F(FrizzetTool, AnAutomaticTailIsTheOneThePlugInReports) {
+  // Frizzet reports no tail, so the output is as long as the input.
+  const std::string in = input("in.wav", 48000, 2, 0.5);
+  const std::string out = folder.path("out.wav");
+  const ToolResult result = tool({"render", FRIZZET_PLUGIN_PATH, "--input", in, "--tail", "auto", "--out", out});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Rendered 0.50 s (with 0.00 s tail, as the plug-in reports)"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(readAudio(out).frames(), 24000u);
+}
+
 TEST_F(FrizzetTool, OutputFormatFollowsTheExtensionTheBitDepthAndTheChannels) {
   struct Case {
     const char* name;

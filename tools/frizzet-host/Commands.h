@@ -27,7 +27,7 @@ struct RenderOptions {
   std::string inputPath;  // empty: the built-in loop
   double seconds = 4.0;
   double sampleRate = 48000.0;
-  double tail = 0.0;
+  std::string tail = "0";  // seconds, or "auto": as the plug-in reports
   double tempo = 120.0;
   std::string timeSignature = "4/4";
   double startBeat = 0.0;

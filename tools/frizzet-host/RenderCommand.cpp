@@ -119,6 +119,12 @@ void resolveAutomation(vsthost::LoadedPlugin& plugin, const ParameterLookup& loo
   }
 }
 
+// The tail the plug-in reports, in frames: none when it reports 1 (no tail) or 0 (not known).
+int64_t pluginTailFrames(vsthost::LoadedPlugin& plugin) {
+  const intptr_t reported = plugin.dispatch(vst::effGetTailSize);
+  return reported > 1 ? static_cast<int64_t>(reported) : 0;
+}
+
 const char* channelName(size_t channel, size_t count) {
   if (count == 1) return "mono";
   return channel == 0 ? "left" : channel == 1 ? "right" : "other";
@@ -166,15 +172,20 @@ int runRender(const RenderOptions& options) {
   if (!options.inputPath.empty()) inputFile.emplace(options.inputPath);
   const double sampleRate = inputFile ? inputFile->sampleRate() : options.sampleRate;
   const int64_t inputFrames = inputFile ? inputFile->frames() : std::llround(options.seconds * options.sampleRate);
-  const int64_t tailFrames = std::llround(options.tail * sampleRate);
-  const int64_t frames = inputFrames + tailFrames;
-  checkRenderDuration(frames, sampleRate);
+  // An automatic tail is known once the plug-in is loaded, and checked again then.
+  const bool reportedTail = options.tail == "auto";
+  int64_t tailFrames = reportedTail ? 0 : std::llround(std::strtod(options.tail.c_str(), nullptr) * sampleRate);
+  int64_t frames = inputFrames + tailFrames;
   const size_t inputChannels = inputFile ? inputFile->channelCount() : 2;
   // The output has the input's layout unless --channels says otherwise; one channel is the mean
   // of the plug-in's two outputs.
   const size_t channels = options.channels != 0 ? static_cast<size_t>(options.channels) : inputChannels;
-  if (!options.outPath.empty()) checkOutputFormat(options.outPath, outFormat, sampleRate, channels, frames);
-  checkRenderFrames(frames);
+  const auto checkLength = [&] {
+    checkRenderDuration(frames, sampleRate);
+    if (!options.outPath.empty()) checkOutputFormat(options.outPath, outFormat, sampleRate, channels, frames);
+    checkRenderFrames(frames);
+  };
+  checkLength();
 
   std::optional<PendingOutput> audioOut, pictureOut, presetOut;
   if (!options.outPath.empty()) audioOut.emplace(options.outPath);
@@ -191,6 +202,12 @@ int runRender(const RenderOptions& options) {
   const SilencedPluginMessages silenced(options.quiet);
   auto plugin = loadPlugin(options.pluginPath);
   preparePlugin(*plugin, sampleRate, options.blockSize);
+  if (reportedTail) {
+    tailFrames = pluginTailFrames(*plugin);
+    frames = inputFrames + tailFrames;
+    checkLength();
+    plan.tailFrames = static_cast<size_t>(tailFrames);
+  }
   const ParameterLookup lookup(*plugin);
   const std::string programName = applyState(*plugin, state, lookup);
   resolveAutomation(*plugin, lookup, automation, plan);
@@ -220,8 +237,9 @@ int runRender(const RenderOptions& options) {
   if (!options.quiet) {
     std::fprintf(report, "Plug-in: %s, program %d, playing \"%s\"\n", plugin->effectName().c_str(),
                  plugin->getProgram() + 1, programName.c_str());
-    std::fprintf(report, "Rendered %.2f s (with %.2f s tail) at %.1f BPM %d/%d, %.0f Hz, blocks of %d%s\n",
-                 static_cast<double>(frames) / sampleRate, options.tail, options.tempo, plan.host.signature.numerator,
+    std::fprintf(report, "Rendered %.2f s (with %.2f s tail%s) at %.1f BPM %d/%d, %.0f Hz, blocks of %d%s\n",
+                 static_cast<double>(frames) / sampleRate, static_cast<double>(tailFrames) / sampleRate,
+                 reportedTail ? ", as the plug-in reports" : "", options.tempo, plan.host.signature.numerator,
                  plan.host.signature.denominator, sampleRate, options.blockSize,
                  options.stopped ? ", transport stopped" : "");
     printLevels(report, "Input", input.levels());

@@ -79,8 +79,11 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   render->add_option("--rate", options.sampleRate, "Sample rate of the built-in loop, Hz")
       ->check(tool::finiteRange(1000.0, 768000.0))
       ->excludes(input);
-  render->add_option("--tail", options.tail, "Seconds of silence after the input, for echoes to ring out")
-      ->check(tool::finiteRange(0.0, 600.0));
+  render
+      ->add_option("--tail", options.tail,
+                   "Seconds of silence after the input, for echoes to ring out; auto: the tail the plug-in reports "
+                   "(none when it reports none, as Frizzet does)")
+      ->check(tool::finiteRangeOr(0.0, 600.0, "auto"));
   render->add_option("--tempo", options.tempo, "Host tempo, BPM")->check(tool::finiteRange(20.0, 999.0));
   render->add_option("--time-signature", options.timeSignature, "Host time signature N/D, such as 4/4 or 7/8");
   render->add_option("--start-beat", options.startBeat, "Host position of the first sample, in beats")
