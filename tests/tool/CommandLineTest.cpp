@@ -18,7 +18,7 @@ namespace {
 using tooltest::runTool;
 using tooltest::ToolResult;
 
-const std::vector<std::string> kCommands{"info", "pattern", "render", "bench"};
+const std::vector<std::string> kCommands{"info", "pattern", "render", "bench", "bank"};
 
 size_t filesIn(const std::string& folder) {
   size_t count = 0;

@@ -58,10 +58,25 @@ struct BenchOptions {
   bool quiet = false;  // nothing from the plug-in itself
 };
 
+// A program of a bank to write: a program of the plug-in (number or name) or a preset file.
+struct BankEntry {
+  bool isPreset = false;
+  std::string text;
+};
+
+struct BankOptions {
+  std::string pluginPath;
+  std::string outPath;
+  std::vector<BankEntry> entries;  // in the order of the command line
+  std::vector<std::string> sets;   // applied to every program
+  bool quiet = false;
+};
+
 int runInfo(const InfoOptions& options);
 int runPattern(const PatternOptions& options);
 int runRender(const RenderOptions& options);
 int runBench(const BenchOptions& options);
+int runBank(const BankOptions& options);
 
 // Points the plug-in's library search at the folder (FZ_SK_PATH), before any plug-in is loaded;
 // throws BadInput when it is not a folder. Nothing for an empty text.

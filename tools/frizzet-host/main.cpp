@@ -127,6 +127,49 @@ void addBenchCommand(CLI::App& app, tool::BenchOptions& options) {
   bench->add_flag("--quiet", options.quiet, "Nothing from the plug-in itself, only the figures");
 }
 
+// The programs of a bank, in the order the command line gives them.
+struct BankCommandLine {
+  CLI::App* command = nullptr;
+  CLI::Option* programs = nullptr;
+  CLI::Option* presets = nullptr;
+  std::vector<std::string> programTexts;
+  std::vector<std::string> presetTexts;
+};
+
+void addBankCommand(CLI::App& app, tool::BankOptions& options, BankCommandLine& line) {
+  line.command = app.add_subcommand(
+      "bank", "Write Frizzet's programs as a bank file (.skbnk) for its preset library, in the order given");
+  line.command->footer(
+      "The bank holds what the library format holds (docs/bank-format.md): a Free trigger is stored as\n"
+      "Latch, and Swing, the mutes and the Dice triggers are left out.");
+  line.command->add_option("plugin", options.pluginPath, "Frizzet's shared library")->required();
+  line.command->add_option("--out", options.outPath, "The bank file to write (.skbnk)")->required();
+  line.programs =
+      line.command
+          ->add_option("--program", line.programTexts, "A factory program, by number (from 1) or by name (repeatable)")
+          ->allow_extra_args(false)
+          ->default_str("");
+  line.presets = line.command->add_option("--preset", line.presetTexts, "A program file (.fxp) (repeatable)")
+                     ->allow_extra_args(false)
+                     ->default_str("");
+  line.command
+      ->add_option("--set", options.sets, "ID=VALUE: set a parameter in every program, after it is loaded (repeatable)")
+      ->allow_extra_args(false)
+      ->default_str("");
+  line.command->add_flag("--quiet", options.quiet, "Nothing from the plug-in itself, and no report");
+}
+
+// Puts the programs and presets of the bank's command line into one list in their order.
+void orderBankEntries(const BankCommandLine& line, tool::BankOptions& options) {
+  size_t program = 0, preset = 0;
+  for (const CLI::Option* option : line.command->parse_order()) {
+    if (option == line.programs && program < line.programTexts.size())
+      options.entries.push_back({false, line.programTexts[program++]});
+    if (option == line.presets && preset < line.presetTexts.size())
+      options.entries.push_back({true, line.presetTexts[preset++]});
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +187,9 @@ int main(int argc, char** argv) {
   addPatternCommand(app, pattern);
   addRenderCommand(app, render);
   addBenchCommand(app, bench);
+  tool::BankOptions bank;
+  BankCommandLine bankLine;
+  addBankCommand(app, bank, bankLine);
   for (CLI::App* command : app.get_subcommands({})) command->set_version_flag("--version", version);
   try {
     app.parse(argc, argv);
@@ -156,6 +202,10 @@ int main(int argc, char** argv) {
     if (app.got_subcommand("info")) return tool::runInfo(info);
     if (app.got_subcommand("pattern")) return tool::runPattern(pattern);
     if (app.got_subcommand("bench")) return tool::runBench(bench);
+    if (app.got_subcommand("bank")) {
+      orderBankEntries(bankLine, bank);
+      return tool::runBank(bank);
+    }
     return tool::runRender(render);
   } catch (const tool::BadInput& error) {
     std::fprintf(stderr, "frizzet-host: %s\n", error.what());
