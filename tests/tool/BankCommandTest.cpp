@@ -45,7 +45,8 @@ float asStored(const ProgramValues& values, int32_t index) {
   if (index == param::trigger) return std::min(value, static_cast<float>(TriggerLatch));
   if (index >= stepIndex(0, 0) && index < stepIndex(kDeviceTypeCount, 0) && value == static_cast<float>(StepStart)) {
     const int32_t s = (index - stepIndex(0, 0)) % kPatternLength;
-    if (s == 0 || values[static_cast<size_t>(index - 1)] == static_cast<float>(StepOff)) return static_cast<float>(StepHold);
+    if (s == 0 || values[static_cast<size_t>(index - 1)] == static_cast<float>(StepOff))
+      return static_cast<float>(StepHold);
   }
   return value;
 }
