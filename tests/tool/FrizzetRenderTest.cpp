@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -359,6 +360,34 @@ TEST_F(FrizzetTool, DrawsAPictureOfTheRender) {
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   // The width and height fields of the header chunk: 1200 pixels wide.
   EXPECT_EQ((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19], 1200);
+}
+
+TEST_F(FrizzetTool, ThePictureDrawsABarLineAtEveryBarOfTheTimeSignature) {
+  // 8 s at 120 BPM on a plot 1096 pixels wide from x 96; the top of the input lane shows the lines
+  // without steps or waveform over them.
+  struct Case {
+    const char* signature;
+    double seconds;
+    bool barLine;
+  };
+  const std::vector<Case> cases{
+      {"7/8", 1.75, true}, {"7/8", 3.5, true},   {"7/8", 5.25, true}, {"7/8", 2.0, false},
+      {"4/4", 2.0, true},  {"4/4", 1.75, false}, {"3/4", 1.5, true},  {"3/4", 2.0, false},
+  };
+  constexpr int kBarGrey = 153;  // 0.6 of full scale
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signature) + " at " + std::to_string(c.seconds) + " s");
+    const std::string picture = folder.path("bars.png");
+    render("out.wav", {"--seconds", "8", "--program", "1", "--time-signature", c.signature, "--picture", picture});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(picture.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    const int x = static_cast<int>(std::round(96.0 + c.seconds / 8.0 * 1096.0));
+    const int y = 26 + 11 * 12 + 10 + 3;
+    const unsigned char* pixel =
+        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image) + 4 * x;
+    EXPECT_EQ(pixel[1] == kBarGrey, c.barLine) << "green " << static_cast<int>(pixel[1]);
+    cairo_surface_destroy(image);
+  }
 }
 
 TEST_F(FrizzetTool, EverySubcommandHasHelp) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "tools/frizzet-host/StepTimeline.h"
@@ -60,19 +62,27 @@ struct TimeAxis {
   }
 };
 
+// A line at every beat of the time signature (every eighth in 7/8) and a darker one at every bar,
+// bars that start between quarter notes included; beat lines are left out where they would be
+// less than 4 pixels apart, and so are bar lines.
 void drawBeatLines(cairo_t* cr, const TimeAxis& axis, const HostSetup& host, double sampleRate, double top,
                    double bottom) {
-  const double framesPerBeat = sampleRate * 60.0 / host.tempo;
-  const double beatsPerBar = host.signature.numerator * 4.0 / host.signature.denominator;
-  const double firstBeat = std::ceil(host.startBeat);
-  for (double beat = firstBeat;; beat += 1.0) {
-    const double frame = (beat - host.startBeat) * framesPerBeat;
+  const double framesPerQuarter = sampleRate * 60.0 / host.tempo;
+  const double unit = 4.0 / host.signature.denominator;  // a beat of the signature, in quarter notes
+  const int64_t beatsPerBar = host.signature.numerator;
+  const double pixelsPerUnit =
+      unit * framesPerQuarter / static_cast<double>(std::max<size_t>(axis.frames, 1)) * axis.plotWidth();
+  const bool beats = pixelsPerUnit >= 4.0;
+  if (!beats && pixelsPerUnit * static_cast<double>(beatsPerBar) < 4.0) return;
+  const auto first = static_cast<int64_t>(std::ceil(host.startBeat / unit - 1e-9));
+  for (int64_t k = first;; ++k) {
+    const double frame = (static_cast<double>(k) * unit - host.startBeat) * framesPerQuarter;
     if (frame > static_cast<double>(axis.frames)) break;
-    const double barPosition = beat / beatsPerBar;
-    setColour(cr, std::fabs(barPosition - std::round(barPosition)) < 1e-9 ? kBarLine : kBeatLine);
+    const bool bar = k % beatsPerBar == 0;
+    if (!bar && !beats) continue;
+    setColour(cr, bar ? kBarLine : kBeatLine);
     cairo_rectangle(cr, std::round(axis.x(frame)), top, 1.0, bottom - top);
     cairo_fill(cr);
-    if (framesPerBeat / static_cast<double>(axis.frames) * axis.plotWidth() < 4.0) break;  // too dense to draw
   }
 }
 
@@ -130,13 +140,41 @@ void drawWaveform(cairo_t* cr, const TimeAxis& axis, const WaveformSummary& summ
   }
 }
 
+// "12.5 s" below a minute, "2:30" from a minute on.
+std::string timeLabel(double seconds, double step) {
+  char text[32];
+  if (step >= 60.0) {
+    const auto whole = static_cast<int64_t>(std::llround(seconds));
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(whole / 60),
+                  static_cast<long long>(whole % 60));
+  } else {
+    std::snprintf(text, sizeof text, step < 1.0 ? "%.1f s" : "%.0f s", seconds);
+  }
+  return text;
+}
+
+// Time labels at the smallest round step that keeps them apart at any length.
 void drawSecondsAxis(cairo_t* cr, const TimeAxis& axis, double sampleRate, double top) {
+  constexpr double kLabelSpacing = 64.0;  // pixels from one label's start to the next
+  constexpr double kSteps[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 14400};
   const double seconds = static_cast<double>(axis.frames) / sampleRate;
-  const double stepSeconds = seconds > 60.0 ? 10.0 : seconds > 12.0 ? 2.0 : seconds > 3.0 ? 0.5 : 0.1;
-  for (double s = 0.0; s <= seconds + 1e-9; s += stepSeconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", s);
-    label(cr, std::min(axis.x(s * sampleRate), kWidth - 40.0), top + 13.0, text, 9.0);
+  const double pixelsPerSecond = seconds > 0.0 ? axis.plotWidth() / seconds : axis.plotWidth();
+  double step = kSteps[std::size(kSteps) - 1];
+  for (const double candidate : kSteps) {
+    if (candidate * pixelsPerSecond >= kLabelSpacing) {
+      step = candidate;
+      break;
+    }
+  }
+  double previous = -kLabelSpacing;
+  for (int64_t n = 0;; ++n) {
+    const double s = static_cast<double>(n) * step;
+    if (s > seconds + 1e-9) break;
+    // The last label is moved in from the right edge; it is left out if that puts it too close.
+    const double x = std::min(axis.x(s * sampleRate), kWidth - 40.0);
+    if (x - previous < 0.75 * kLabelSpacing) continue;
+    label(cr, x, top + 13.0, timeLabel(s, step), 9.0);
+    previous = x;
   }
 }
 
