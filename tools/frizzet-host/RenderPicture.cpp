@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "tools/frizzet-host/StepTimeline.h"
 #include "tools/frizzet-host/ToolError.h"
@@ -178,6 +179,35 @@ void drawSecondsAxis(cairo_t* cr, const TimeAxis& axis, double sampleRate, doubl
   }
 }
 
+// The colours, from the right edge of the title row: the steps' Start and Hold where the grid is
+// drawn, and the waveforms' channels.
+void drawLegend(cairo_t* cr, bool steps, size_t channels) {
+  struct Entry {
+    const char* name;
+    Rgb colour;
+  };
+  std::vector<Entry> entries;
+  if (steps) entries.insert(entries.end(), {{"Start", kStart}, {"Hold", kHold}});
+  if (channels == 1) {
+    entries.push_back({"mono", kChannelColours[0]});
+  } else {
+    entries.insert(entries.end(), {{"left", kChannelColours[0]}, {"right", kChannelColours[1]}});
+  }
+  double x = kWidth - kRightMargin;
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    cairo_set_font_size(cr, 9.0);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, entry->name, &extents);
+    x -= extents.x_advance;
+    label(cr, x, 17.0, entry->name, 9.0);
+    x -= 14.0;
+    setColour(cr, entry->colour);
+    cairo_rectangle(cr, x, 9.0, 10.0, 9.0);
+    cairo_fill(cr);
+    x -= 12.0;
+  }
+}
+
 cairo_status_t writeToDescriptor(void* closure, const unsigned char* data, unsigned int length) {
   const int descriptor = *static_cast<int*>(closure);
   while (length > 0) {
@@ -205,6 +235,7 @@ void writeRenderPicture(int descriptor, const std::string& path, const std::stri
 
   const TimeAxis axis{frames};
   label(cr.get(), 4.0, 17.0, title, 12.0);
+  drawLegend(cr.get(), steps.has_value(), output.channelCount());
   const double gridTop = kTitleHeight;
   const double inputTop = gridTop + gridHeight;
   const double outputTop = inputTop + kLaneHeight + kGap;
