@@ -76,11 +76,11 @@ for i in "${!TAGS[@]}"; do
   MEASUREMENTS+=("$(alone "${TAGS[$i]}" "${NAMES[$i]}")")
 done
 MEASUREMENTS+=("all ten|$PLUGIN|$all_rows")
-# "Programs: 12" is followed by lines "  INDEX  NAME".
+# "Programs: 12" is followed by lines "  NUMBER  NAME", numbers from 1 as --program takes them.
 mapfile -t PROGRAMS < <("$HOST" info "$PLUGIN" 2>/dev/null |
   sed -n '/^Programs: /,/^Parameters: /{/^ *[0-9]\+  /p}' | sed -E 's/^ *[0-9]+  //')
 for index in "${!PROGRAMS[@]}"; do
-  MEASUREMENTS+=("program $index: ${PROGRAMS[$index]}|$PLUGIN|--program $index")
+  MEASUREMENTS+=("program $((index + 1)): ${PROGRAMS[$index]}|$PLUGIN|--program $((index + 1))")
 done
 
 for entry in "$PEER_PINGPONG" "$PEER_BITCRUSH" "$PEER_SOULFORCE" "$PEER_SLAPBACK" "$PEER_PITCHSHIFT"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The demo of the twelve factory programs: builds the plug-in and frizzet-host (native Release),
-# renders the host's built-in drum loop through each program into build/demo/NN-name.wav, with a
-# picture of each render beside it (NN-name.png), and prints one line per program.
+# The demo of the twelve factory programs: builds the plug-in (both editions: the VST 2 library and
+# the LV2 bundle) and frizzet-host (native Release), renders the host's built-in drum loop through
+# each program NN (counted from 1, as --program and hosts count) into build/demo/NN-name.wav, with
+# a picture of each render beside it (NN-name.png), and prints one line per program.
 #
 #   bash scripts/demo.sh
 #
@@ -21,7 +22,7 @@ bash scripts/install-packages.sh cmake ninja-build g++ pkg-config libsndfile1-de
 mkdir -p "$BUILD_ROOT"
 cmake --preset native-release -B "$DIR" -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF >"$DIR.configure.log" 2>&1 \
   || { cat "$DIR.configure.log"; exit 1; }
-cmake --build "$DIR" -j"$JOBS" --target Frizzet frizzet-host
+cmake --build "$DIR" -j"$JOBS" --target Frizzet frizzet_lv2_bundle frizzet-host
 
 HOST="$DIR/tools/frizzet-host"
 PLUGIN="$DIR/Frizzet.so"
@@ -31,7 +32,7 @@ EMPTY_LIBRARY=$(mktemp -d)
 trap 'rm -rf "$EMPTY_LIBRARY"' EXIT
 export FZ_SK_PATH=$EMPTY_LIBRARY
 
-# "Programs: 12" is followed by lines "  INDEX  NAME".
+# "Programs: 12" is followed by lines "  NUMBER  NAME", numbers from 1 as --program takes them.
 mapfile -t PROGRAMS < <("$HOST" info "$PLUGIN" 2>/dev/null |
   sed -n '/^Programs: /,/^Parameters: /{/^ *[0-9]\+  /p}' | sed -E 's/^ *[0-9]+  //')
 
@@ -40,8 +41,9 @@ echo "== the built-in drum loop, $SECONDS_EACH s at 120 BPM, through each factor
 for index in "${!PROGRAMS[@]}"; do
   name=${PROGRAMS[$index]}
   slug=$(tr '[:upper:]' '[:lower:]' <<<"$name" | sed -E 's/[^a-z0-9]+/-/g; s/^-+|-+$//g')
-  base=$(printf '%s/%02d-%s' "$DEMO" $((index + 1)) "$slug")
-  if ! levels=$("$HOST" render "$PLUGIN" --program "$index" --seconds "$SECONDS_EACH" --tempo 120 --quiet \
+  number=$((index + 1))
+  base=$(printf '%s/%02d-%s' "$DEMO" "$number" "$slug")
+  if ! levels=$("$HOST" render "$PLUGIN" --program "$number" --seconds "$SECONDS_EACH" --tempo 120 --quiet \
                   --out "$base.wav" --picture "$base.png" 2>"$base.log"); then
     cat "$base.log"
     exit 1

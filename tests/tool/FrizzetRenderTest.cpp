@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -72,19 +73,75 @@ TEST_F(FrizzetTool, OutputIsInputPlusTailAtTheInputsRateAndLayout) {
   }
 }
 
-TEST_F(FrizzetTool, OutputFormatFollowsTheExtension) {
+TEST_F(FrizzetTool, AnAutomaticTailIsTheOneThePlugInReports) {
+  // Frizzet reports no tail, so the output is as long as the input.
+  const std::string in = input("in.wav", 48000, 2, 0.5);
+  const std::string out = folder.path("out.wav");
+  const ToolResult result = tool({"render", FRIZZET_PLUGIN_PATH, "--input", in, "--tail", "auto", "--out", out});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Rendered 0.50 s (with 0.00 s tail, as the plug-in reports)"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(readAudio(out).frames(), 24000u);
+}
+
+TEST_F(FrizzetTool, OutputFormatFollowsTheExtensionTheBitDepthAndTheChannels) {
   struct Case {
     const char* name;
+    std::vector<std::string> options;
     int format;
+    int channels;
   };
-  for (const Case& c :
-       {Case{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}, Case{"out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-        Case{"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, Case{"out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}}) {
-    SCOPED_TRACE(c.name);
-    const auto out = readAudio(render(c.name, {"--seconds", "0.25"}));
+  const std::string mono = input("mono.wav", 48000, 1, 0.25);
+  const std::vector<Case> cases{
+      {"out.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+      {"out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2},
+      {"out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},
+      {"out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2},
+      {"out.wav", {"--bit-depth", "16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
+      {"out.wav", {"--bit-depth", "24"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+      {"out.wav", {"--bit-depth", "32"}, SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2},
+      {"out.aiff", {"--float"}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2},
+      {"out.flac", {"--bit-depth", "16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2},
+      {"out.wav", {"--channels", "1"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+      {"out.wav", {"--input", mono}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+      {"out.wav", {"--input", mono, "--channels", "2"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options{"--seconds", "0.25"};
+    if (!c.options.empty() && c.options[0] == "--input") options.clear();
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(std::string(c.name) + " " + (c.options.empty() ? "" : c.options.back()));
+    const auto out = readAudio(render(c.name, options));
     EXPECT_EQ(out.format, c.format);
+    EXPECT_EQ(out.channels, c.channels);
     EXPECT_EQ(out.frames(), 12000u);
   }
+}
+
+TEST_F(FrizzetTool, OneChannelIsTheMeanOfBothOutputsAndAMonoInputFeedsBoth) {
+  const std::string mono = input("mono.wav", 48000, 1, 0.5);
+  // Panned towards the left, so the two outputs differ.
+  const auto stereo = readAudio(render("stereo.wav", {"--input", mono, "--channels", "2", "--set", "pan=0.2"}));
+  const auto mixed = readAudio(render("mixed.wav", {"--input", mono, "--set", "pan=0.2"}));
+  ASSERT_EQ(stereo.frames(), mixed.frames());
+  size_t differing = 0;
+  for (size_t n = 0; n < mixed.frames(); ++n) {
+    EXPECT_EQ(mixed.interleaved[n], 0.5f * (stereo.interleaved[2 * n] + stereo.interleaved[2 * n + 1]));
+    differing += stereo.interleaved[2 * n] != stereo.interleaved[2 * n + 1] ? 1 : 0;
+  }
+  EXPECT_GT(differing, 0u);
+}
+
+TEST_F(FrizzetTool, ReadsStandardInputAndWritesStandardOutput) {
+  const std::string in = input("in.wav", 44100, 2, 0.5);
+  const std::string file = render("file.wav", {"--input", in, "--bit-depth", "16"});
+  const ToolResult piped = runTool({"render", FRIZZET_PLUGIN_PATH, "--input", "-", "--out", "-", "--bit-depth", "16"},
+                                   folder.path(), {}, in);
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(std::vector<uint8_t>(piped.out.begin(), piped.out.end()) == readBytes(file));
+  // The report goes to standard error, where it does not mix with the audio.
+  EXPECT_NE(piped.err.find("Output left: peak"), std::string::npos) << piped.err;
+  EXPECT_NE(piped.err.find("Wrote standard output"), std::string::npos) << piped.err;
 }
 
 TEST_F(FrizzetTool, TheSameArgumentsGiveTheSameFile) {
@@ -114,6 +171,40 @@ TEST_F(FrizzetTool, AutomationChangesTheOutputFromTheBlockOfItsBeat) {
   const size_t difference = firstDifference(plain, automated);
   EXPECT_GE(difference, 47616u);
   EXPECT_LT(difference, 47616u + 512u);
+}
+
+TEST_F(FrizzetTool, AnAutomationFileRendersAsTheSameAutomationOnTheCommandLine) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<std::string> automate;
+  };
+  // At 120 BPM a second is two beats.
+  const std::vector<Case> cases{
+      {"a linear lane in seconds",
+       R"({"lanes": [{"parameter": "mix", "time": "seconds",
+                      "keyframes": [{"at": 0.5, "value": 0}, {"at": 1.5, "value": "1"}]}]})",
+       {"mix=0@1..1@3"}},
+      {"a lane of three keyframes, in beats by default",
+       R"({"lanes": [{"parameter": "mix", "keyframes": [{"at": 1, "value": "0"}, {"at": 2, "value": "1"},
+                                                        {"at": 3.5, "value": "0.25"}]}]})",
+       {"mix=0@1..1@2", "mix=1@2..0.25@3.5"}},
+      {"steps of two lanes",
+       R"({"lanes": [{"parameter": "mix", "shape": "step", "keyframes": [{"at": 1, "value": "0"}, {"at": 3, "value": "1"}]},
+                     {"parameter": "trigger", "time": "seconds", "shape": "step", "keyframes": [{"at": 0.25, "value": "Free"}]}]})",
+       {"mix=0@1", "mix=1@3", "trigger=Free@0.5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = folder.write("automation.json", c.file);
+    std::vector<std::string> options{"--seconds", "2", "--program", "6", "--block", "1000"};
+    std::vector<std::string> fromFile = options, fromCommandLine = options;
+    fromFile.insert(fromFile.end(), {"--automation", file});
+    for (const std::string& text : c.automate) fromCommandLine.insert(fromCommandLine.end(), {"--automate", text});
+    const std::vector<uint8_t> expected = readBytes(render("command-line.wav", fromCommandLine));
+    EXPECT_NE(expected, readBytes(render("plain.wav", options)));
+    EXPECT_EQ(readBytes(render("file.wav", fromFile)), expected);
+  }
 }
 
 TEST_F(FrizzetTool, ASavedPresetRendersTheSame) {
@@ -155,7 +246,7 @@ TEST_F(FrizzetTool, SelectsAProgramByName) {
   ASSERT_EQ(grid.status, 0) << grid.err;
   EXPECT_EQ(grid.out.rfind("Program: Glossy Gate\n", 0), 0u) << grid.out;
   EXPECT_EQ(readBytes(render("by-name.wav", {"--program", "Glossy Gate", "--seconds", "1"})),
-            readBytes(render("by-index.wav", {"--program", "3", "--seconds", "1"})));
+            readBytes(render("by-number.wav", {"--program", "4", "--seconds", "1"})));
 }
 
 TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
@@ -172,8 +263,8 @@ TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
     ASSERT_EQ(grid.status, 0) << grid.err;
     EXPECT_EQ(grid.out.rfind(std::string("Program: ") + name + "\n", 0), 0u) << grid.out;
   }
-  const ToolResult rendered = tool({"render", FRIZZET_PLUGIN_PATH, "--seconds", "0.5", "--library", library,
-                                    "--library-bank", "Kit", "--library-program", "2"});
+  const ToolResult rendered = tool({"render", FRIZZET_PLUGIN_PATH, "--seconds", "0.5", "--levels-only", "--library",
+                                    library, "--library-bank", "Kit", "--library-program", "2"});
   ASSERT_EQ(rendered.status, 0) << rendered.err;
   EXPECT_NE(rendered.out.find("playing \"Beta\""), std::string::npos) << rendered.out;
 }
@@ -269,6 +360,34 @@ TEST_F(FrizzetTool, DrawsAPictureOfTheRender) {
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   // The width and height fields of the header chunk: 1200 pixels wide.
   EXPECT_EQ((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19], 1200);
+}
+
+TEST_F(FrizzetTool, ThePictureDrawsABarLineAtEveryBarOfTheTimeSignature) {
+  // 8 s at 120 BPM on a plot 1096 pixels wide from x 96; the top of the input lane shows the lines
+  // without steps or waveform over them.
+  struct Case {
+    const char* signature;
+    double seconds;
+    bool barLine;
+  };
+  const std::vector<Case> cases{
+      {"7/8", 1.75, true}, {"7/8", 3.5, true},   {"7/8", 5.25, true}, {"7/8", 2.0, false},
+      {"4/4", 2.0, true},  {"4/4", 1.75, false}, {"3/4", 1.5, true},  {"3/4", 2.0, false},
+  };
+  constexpr int kBarGrey = 153;  // 0.6 of full scale
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signature) + " at " + std::to_string(c.seconds) + " s");
+    const std::string picture = folder.path("bars.png");
+    render("out.wav", {"--seconds", "8", "--program", "1", "--time-signature", c.signature, "--picture", picture});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(picture.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    const int x = static_cast<int>(std::round(96.0 + c.seconds / 8.0 * 1096.0));
+    const int y = 26 + 11 * 12 + 10 + 3;
+    const unsigned char* pixel =
+        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image) + 4 * x;
+    EXPECT_EQ(pixel[1] == kBarGrey, c.barLine) << "green " << static_cast<int>(pixel[1]);
+    cairo_surface_destroy(image);
+  }
 }
 
 TEST_F(FrizzetTool, EverySubcommandHasHelp) {

@@ -1,5 +1,5 @@
 // frizzet-host on hostile command lines and files: numbers that are not finite, renders too long
-// to hold or to write, headers that lie about their lengths, special files and MIDI files that
+// to run or to write, headers that lie about their lengths, special files and MIDI files that
 // run past their ends. Each is refused with exit status 2 and its reason before the plug-in is
 // loaded, and leaves no file behind; a signal that ends the tool leaves no temporary file.
 
@@ -127,13 +127,9 @@ TEST_F(HostileInput, IsRefusedWithItsReasonBeforeThePlugInLoadsAndLeavesNothing)
       {"a bench length that is not a number",
        {"bench", "PLUGIN", "--seconds", "nan"},
        "--seconds: must be a number from 0.001 to 3600, not nan"},
-      {"an hour at 768 kHz, more than is held",
-       {"render", "PLUGIN", "--seconds", "3600", "--rate", "768000"},
-       "the render would be 2764800000 frames long (input and tail, 41.2 GiB held in memory); at most 268435456 "
-       "frames"},
-      {"a WAV input at 2^31 - 1 Hz with ten minutes of tail",
+      {"a WAV input at 2^31 - 1 Hz with ten minutes of tail, more frames than a day at 768 kHz",
        {"render", "PLUGIN", "--input", "@fast.wav", "--tail", "600"},
-       "the render would be 1288490188202 frames long"},
+       "the render would be 1288490188202 frames long (input and tail); at most 66355200000 frames are rendered"},
       {"a FLAC header claiming 2^36 frames",
        {"render", "PLUGIN", "--input", "@endless.flac", "--out", "@out.wav"},
        "the render would last 397.7 hours (input and tail); at most 24 hours are rendered"},
@@ -197,9 +193,7 @@ TEST_F(HostileInput, IsRefusedWithItsReasonBeforeThePlugInLoadsAndLeavesNothing)
 TEST_F(HostileInput, TheHelpStatesTheLimitsOfARender) {
   const tooltest::ToolResult help = tooltest::runTool({"render", "--help"}, folder.path());
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("refused beyond 268435456 frames (4 GiB; 93 minutes at 48 kHz) and beyond 24 hours of\n"
-                          "audio"),
-            std::string::npos)
+  EXPECT_NE(help.out.find("It is refused beyond 24 hours of audio and beyond 66355200000\nframes"), std::string::npos)
       << help.out;
 }
 

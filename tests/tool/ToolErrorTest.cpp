@@ -39,6 +39,12 @@ class ToolErrors : public ::testing::Test {
     const std::vector<uint8_t> bank = tooltest::valuesBank("MgFz", 1000, 0, {program});
     tooltest::writeBytes(folder.path("truncated.fxb"), std::vector<uint8_t>(bank.begin(), bank.begin() + 100));
     tooltest::writeBytes(folder.path("other.fxp"), tooltest::valuesProgram("DMbc", 256, "Other", {0.5f}));
+    folder.write("lanes-missing.json", "{\"automation\": []}");
+    folder.write("backwards.json",
+                 R"({"lanes": [{"parameter": "mix", "keyframes": [{"at": 2, "value": 0}, {"at": 1, "value": 1}]}]})");
+    folder.write("minutes.json",
+                 R"({"lanes": [{"parameter": "mix", "time": "minutes", "keyframes": [{"at": 1, "value": 0}]}]})");
+    folder.write("unknown-lane.json", R"({"lanes": [{"parameter": "mixx", "keyframes": [{"at": 1, "value": 0}]}]})");
     folder.write("library/Kit.skbnk", testsupport::bankText({testsupport::markedProgram("Alpha", "0.25")}));
   }
 
@@ -57,6 +63,25 @@ TEST_F(ToolErrors, BadInputIsReportedWithStatusTwoAndLeavesNoOutput) {
       {"malformed note", {"--note", "1:maybe"}, "malformed --note \"1:maybe\""},
       {"note with a key out of range", {"--note", "1:on:128"}, "malformed --note"},
       {"malformed automation", {"--automate", "mix=50"}, "malformed --automate \"mix=50\""},
+      {"a ramp without its end beat", {"--automate", "mix=0@4..1"}, "malformed --automate \"mix=0@4..1\""},
+      {"a ramp without its end value", {"--automate", "mix=0@4..@8"}, "malformed --automate"},
+      {"a ramp that ends before it starts", {"--automate", "mix=0@4..1@2"}, "must end at a later beat than it starts"},
+      {"a ramp to a refused value",
+       {"--automate", "trigger=Host@0..Sideways@4"},
+       "refused the value \"Sideways\" for parameter 4"},
+      {"an automation file that is not JSON", {"--automation", "@not-audio.wav"}, "is not JSON"},
+      {"an automation file without lanes", {"--automation", "@lanes-missing.json"}, "has no \"lanes\""},
+      {"keyframes out of order",
+       {"--automation", "@backwards.json"},
+       "lane 1 keyframe 2 is not later than the keyframe before it"},
+      {"a lane in minutes", {"--automation", "@minutes.json"}, "\"time\" must be \"beats\" or \"seconds\""},
+      {"a lane of an unknown parameter", {"--automation", "@unknown-lane.json"}, "unknown parameter \"mixx\""},
+      {"a bit depth FLAC cannot store", {"--out", "@out.flac", "--bit-depth", "32"}, "FLAC stores 16 or 24 bits"},
+      {"float samples in FLAC", {"--out", "@out.flac", "--float"}, "FLAC stores 16 or 24 bits, not float"},
+      {"a bit depth for Vorbis", {"--out", "@out.ogg", "--bit-depth", "16"}, "Ogg Vorbis has no bit depth"},
+      {"a bit depth that is none", {"--bit-depth", "20"}, "--bit-depth"},
+      {"three output channels", {"--channels", "3"}, "--channels"},
+      {"a bit depth beside float samples", {"--bit-depth", "16", "--float"}, "excludes"},
       {"malformed time signature", {"--time-signature", "4/3"}, "malformed time signature \"4/3\""},
       {"unreadable MIDI file", {"--midi", "@not-audio.wav"}, "cannot read the MIDI file"},
       {"truncated program file", {"--preset", "@truncated.fxp"}, "truncated.fxp is truncated"},

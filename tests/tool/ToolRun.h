@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ struct ToolResult {
   int status = -1;  // the exit status; -1 when the tool did not exit normally
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  // the tool's largest resident set
 };
 
 inline std::string readText(const std::string& path) {
@@ -50,9 +52,10 @@ struct StartedTool {
 
 // Starts the tool with the arguments and extra environment entries ("NAME=VALUE"), with the
 // signals a shell's background job would ignore set back to their default actions; its output
-// goes to files in folder.
+// goes to files in folder, its standard input comes from the file given.
 inline StartedTool startTool(const std::vector<std::string>& arguments, const std::string& folder,
-                             const std::vector<std::string>& extraEnvironment = {}) {
+                             const std::vector<std::string>& extraEnvironment = {},
+                             const std::string& standardInput = "/dev/null") {
   std::vector<std::string> argumentTexts{FRIZZET_HOST_TOOL_PATH};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -73,7 +76,7 @@ inline StartedTool startTool(const std::vector<std::string>& arguments, const st
   started.errPath = folder + "/tool-stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, standardInput.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -97,7 +100,9 @@ inline StartedTool startTool(const std::vector<std::string>& arguments, const st
 // Its output is collected into result and its output files are removed.
 inline int finishTool(const StartedTool& started, ToolResult& result) {
   int waitStatus = -1;
-  if (started.pid > 0 && waitpid(started.pid, &waitStatus, 0) != started.pid) waitStatus = -1;
+  rusage usage{};
+  if (started.pid > 0 && wait4(started.pid, &waitStatus, 0, &usage) != started.pid) waitStatus = -1;
+  result.peakKilobytes = usage.ru_maxrss;
   if (waitStatus != -1 && WIFEXITED(waitStatus)) result.status = WEXITSTATUS(waitStatus);
   result.out = readText(started.outPath);
   result.err = readText(started.errPath);
@@ -108,9 +113,10 @@ inline int finishTool(const StartedTool& started, ToolResult& result) {
 
 // Runs the tool to its end (startTool).
 inline ToolResult runTool(const std::vector<std::string>& arguments, const std::string& folder,
-                          const std::vector<std::string>& extraEnvironment = {}) {
+                          const std::vector<std::string>& extraEnvironment = {},
+                          const std::string& standardInput = "/dev/null") {
   ToolResult result;
-  finishTool(startTool(arguments, folder, extraEnvironment), result);
+  finishTool(startTool(arguments, folder, extraEnvironment, standardInput), result);
   return result;
 }
 

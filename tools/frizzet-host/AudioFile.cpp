@@ -28,8 +28,8 @@ struct FileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-// Files are read and written in pieces of this many frames, so that no interleaved copy of a
-// whole render is held beside it.
+// Files are read and written in pieces of at most this many frames, so that an interleaved copy
+// of a long block stays small.
 constexpr size_t kPieceFrames = 65536;
 
 // A file that takes whatever libsndfile writes and keeps nothing: where it is tried whether
@@ -120,32 +120,49 @@ AudioInputFile::AudioInputFile(const std::string& name) : path(name) {
 
 AudioInputFile::~AudioInputFile() { sf_close(file); }
 
-Audio AudioInputFile::readAll() {
-  Audio audio;
-  audio.sampleRate = rate;
-  audio.channels.assign(channels, std::vector<float>(static_cast<size_t>(length)));
-  std::vector<float> piece(kPieceFrames * channels);
-  for (size_t done = 0; done < static_cast<size_t>(length);) {
-    const auto wanted = static_cast<sf_count_t>(std::min(kPieceFrames, static_cast<size_t>(length) - done));
-    const sf_count_t read = sf_readf_float(file, piece.data(), wanted);
+void AudioInputFile::read(float* const* buffers, size_t frames) {
+  for (size_t done = 0; done < frames;) {
+    const size_t wanted = std::min(kPieceFrames, frames - done);
+    interleaved.resize(wanted * channels);
+    const sf_count_t read = sf_readf_float(file, interleaved.data(), static_cast<sf_count_t>(wanted));
     if (read <= 0) {
       const std::string reason = sf_error(file) != 0 ? sf_strerror(file) : "it ends before the length its header gives";
       throw BadInput("cannot read " + path + ": " + reason);
     }
     for (size_t n = 0; n < static_cast<size_t>(read); ++n)
-      for (size_t c = 0; c < channels; ++c) audio.channels[c][done + n] = piece[n * channels + c];
+      for (size_t c = 0; c < channels; ++c) buffers[c][done + n] = interleaved[n * channels + c];
     done += static_cast<size_t>(read);
   }
-  return audio;
 }
 
-int outputFormatFor(const std::string& path) {
-  const std::string extension = lowerExtension(path);
-  if (extension == "wav") return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  if (extension == "aiff" || extension == "aif") return SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
-  if (extension == "flac") return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-  if (extension == "ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-  throw BadInput("unsupported output format for " + path + ": use .wav, .aiff, .aif, .flac or .ogg");
+namespace {
+int integerSubtype(int bitDepth) {
+  switch (bitDepth) {
+    case 16: return SF_FORMAT_PCM_16;
+    case 24: return SF_FORMAT_PCM_24;
+    default: return SF_FORMAT_PCM_32;
+  }
+}
+}  // namespace
+
+int outputFormatFor(const std::string& path, const SampleEncoding& encoding) {
+  const std::string extension = path == "-" ? "wav" : lowerExtension(path);
+  const bool given = encoding.floating || encoding.bitDepth != 0;
+  const int chosen = encoding.floating ? SF_FORMAT_FLOAT : integerSubtype(encoding.bitDepth);
+  if (extension == "wav") return SF_FORMAT_WAV | (given ? chosen : SF_FORMAT_FLOAT);
+  if (extension == "aiff" || extension == "aif") return SF_FORMAT_AIFF | (given ? chosen : SF_FORMAT_PCM_24);
+  if (extension == "flac") {
+    if (encoding.floating || encoding.bitDepth == 32)
+      throw BadInput("cannot write " + path + ": FLAC stores 16 or 24 bits, not " +
+                     (encoding.floating ? "float" : "32 bits"));
+    return SF_FORMAT_FLAC | (given ? chosen : SF_FORMAT_PCM_24);
+  }
+  if (extension == "ogg") {
+    if (given)
+      throw BadInput("cannot write " + path + ": Ogg Vorbis has no bit depth; leave out --bit-depth and --float");
+    return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  }
+  throw BadInput("unsupported output format for " + path + ": use .wav, .aiff, .aif, .flac, .ogg or - (WAV)");
 }
 
 SF_INFO formatInfo(int format, double sampleRate, size_t channels) {
@@ -171,27 +188,39 @@ void checkOutputFormat(const std::string& path, int format, double sampleRate, s
                    (reason.empty() ? "" : " (" + reason + ")"));
 }
 
-void writeAudioFile(int descriptor, const std::string& path, int format, const Audio& audio) {
-  SF_INFO info = formatInfo(format, audio.sampleRate, audio.channels.size());
-  std::unique_ptr<SNDFILE, FileCloser> file(sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE));
+AudioOutputFile::AudioOutputFile(int descriptor, const std::string& name, int format, double sampleRate,
+                                 size_t channelCount)
+    : path(name), channels(channelCount) {
+  SF_INFO info = formatInfo(format, sampleRate, channels);
+  file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
   if (!file) throw Failure("cannot write " + path + ": " + sf_strerror(nullptr));
   // Integer formats clip instead of wrapping around when a sample is beyond full scale.
-  sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   // The PEAK chunk of float files carries the time of writing: without it, the same render gives
   // the same file.
-  sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+}
 
-  const size_t channels = audio.channels.size();
-  std::vector<float> piece(kPieceFrames * channels);
-  for (size_t done = 0; done < audio.frames();) {
-    const size_t frames = std::min(kPieceFrames, audio.frames() - done);
-    for (size_t n = 0; n < frames; ++n)
-      for (size_t c = 0; c < channels; ++c) piece[n * channels + c] = audio.channels[c][done + n];
-    if (sf_writef_float(file.get(), piece.data(), static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
-      throw Failure("cannot write " + path + ": " + sf_strerror(file.get()));
-    done += frames;
+AudioOutputFile::~AudioOutputFile() {
+  if (file) sf_close(file);
+}
+
+void AudioOutputFile::write(const float* const* buffers, size_t frames) {
+  for (size_t done = 0; done < frames;) {
+    const size_t piece = std::min(kPieceFrames, frames - done);
+    interleaved.resize(piece * channels);
+    for (size_t n = 0; n < piece; ++n)
+      for (size_t c = 0; c < channels; ++c) interleaved[n * channels + c] = buffers[c][done + n];
+    if (sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(piece)) != static_cast<sf_count_t>(piece))
+      throw Failure("cannot write " + path + ": " + sf_strerror(file));
+    done += piece;
   }
-  if (sf_close(file.release()) != 0) throw Failure("cannot write " + path);
+}
+
+void AudioOutputFile::close() {
+  SNDFILE* closing = file;
+  file = nullptr;
+  if (sf_close(closing) != 0) throw Failure("cannot write " + path);
 }
 
 }  // namespace tool

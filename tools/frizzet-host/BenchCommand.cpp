@@ -2,6 +2,7 @@
 
 #include "tools/frizzet-host/Bench.h"
 #include "tools/frizzet-host/Commands.h"
+#include "tools/frizzet-host/PluginMessages.h"
 #include "tools/frizzet-host/PluginSession.h"
 
 namespace tool {
@@ -17,6 +18,7 @@ int runBench(const BenchOptions& options) {
   readStateFiles(state);
   useLibraryFolder(options.library);
 
+  const SilencedPluginMessages silenced(options.quiet);
   auto plugin = loadPlugin(options.pluginPath);
   preparePlugin(*plugin, options.sampleRate, options.blockSize);
   const ParameterLookup lookup(*plugin);
@@ -33,7 +35,7 @@ int runBench(const BenchOptions& options) {
   const BenchResult result = benchPlugin(*plugin, plan);
   plugin->suspend();
 
-  std::printf("Plug-in: %s, program %d \"%s\"\n", plugin->effectName().c_str(), plugin->getProgram(),
+  std::printf("Plug-in: %s, program %d \"%s\"\n", plugin->effectName().c_str(), plugin->getProgram() + 1,
               programName.c_str());
   std::printf("Bench: %d runs of %.2f s at %.0f Hz in blocks of %d, transport playing at %.1f BPM\n", plan.runs,
               plan.seconds, plan.sampleRate, plan.blockSize, kBenchTempo);

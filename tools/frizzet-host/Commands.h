@@ -27,7 +27,7 @@ struct RenderOptions {
   std::string inputPath;  // empty: the built-in loop
   double seconds = 4.0;
   double sampleRate = 48000.0;
-  double tail = 0.0;
+  std::string tail = "0";  // seconds, or "auto": as the plug-in reports
   double tempo = 120.0;
   std::string timeSignature = "4/4";
   double startBeat = 0.0;
@@ -36,9 +36,14 @@ struct RenderOptions {
   std::vector<std::string> notes;
   std::string midiPath;
   std::vector<std::string> automations;
-  std::string outPath;
+  std::string automationPath;  // empty: none
+  std::string outPath;         // "-": standard output
+  int bitDepth = 0;            // 0: the format's own
+  bool floating = false;
+  int channels = 0;  // 0: as the input
   std::string picturePath;
   std::string savePresetPath;
+  bool levelsOnly = false;  // no --out: the levels alone
   bool quiet = false;
 };
 
@@ -50,12 +55,28 @@ struct BenchOptions {
   double sampleRate = 48000.0;
   int32_t blockSize = 256;
   int32_t runs = 5;
+  bool quiet = false;  // nothing from the plug-in itself
+};
+
+// A program of a bank to write: a program of the plug-in (number or name) or a preset file.
+struct BankEntry {
+  bool isPreset = false;
+  std::string text;
+};
+
+struct BankOptions {
+  std::string pluginPath;
+  std::string outPath;
+  std::vector<BankEntry> entries;  // in the order of the command line
+  std::vector<std::string> sets;   // applied to every program
+  bool quiet = false;
 };
 
 int runInfo(const InfoOptions& options);
 int runPattern(const PatternOptions& options);
 int runRender(const RenderOptions& options);
 int runBench(const BenchOptions& options);
+int runBank(const BankOptions& options);
 
 // Points the plug-in's library search at the folder (FZ_SK_PATH), before any plug-in is loaded;
 // throws BadInput when it is not a folder. Nothing for an empty text.

@@ -1,7 +1,6 @@
 #include "tools/frizzet-host/DrumLoop.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace tool {
 
@@ -9,17 +8,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
 
-Audio makeDrumLoop(double seconds, double tempo, double sampleRate) {
-  const auto frames = static_cast<size_t>(std::llround(seconds * sampleRate));
-  Audio audio;
-  audio.sampleRate = sampleRate;
-  audio.channels.assign(2, std::vector<float>(frames, 0.0f));
-  std::vector<float>& left = audio.channels[0];
-  std::vector<float>& right = audio.channels[1];
-  const double beatFrames = sampleRate * 60.0 / tempo;
-  uint32_t noiseState = 0x9E3779B9u;
-  float previousNoise = 0.0f;
-  for (size_t n = 0; n < frames; ++n) {
+DrumLoop::DrumLoop(double tempo, double rate) : sampleRate(rate), beatFrames(rate * 60.0 / tempo) {}
+
+void DrumLoop::generate(float* left, float* right, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) {
+    const size_t n = position++;
     noiseState ^= noiseState << 13;
     noiseState ^= noiseState >> 17;
     noiseState ^= noiseState << 5;
@@ -38,10 +31,9 @@ Audio makeDrumLoop(double seconds, double tempo, double sampleRate) {
     const double snare = (beat % 2 == 1) ? 0.25 * std::exp(-sinceBeat / 0.05) * noise : 0.0;
     const double hat = sinceOffbeat >= 0.0 ? 0.2 * std::exp(-sinceOffbeat / 0.015) * highNoise : 0.0;
 
-    left[n] = static_cast<float>(kick + snare + 0.7 * hat);
-    right[n] = static_cast<float>(kick + snare + hat);
+    left[i] = static_cast<float>(kick + snare + 0.7 * hat);
+    right[i] = static_cast<float>(kick + snare + hat);
   }
-  return audio;
 }
 
 }  // namespace tool

@@ -1,12 +1,26 @@
 #pragma once
-// The built-in test signal: a drum-like stereo loop at a tempo.
+// The built-in test signal: a drum-like stereo loop at a tempo, made a block at a time.
 
-#include "tools/frizzet-host/AudioFile.h"
+#include <cstddef>
+#include <cstdint>
 
 namespace tool {
 
 // A kick with a falling pitch on every beat, a snare-like noise burst on beats two and four and
 // short high noise ticks on the off-beats, the ticks slightly to the right.
-Audio makeDrumLoop(double seconds, double tempo, double sampleRate);
+class DrumLoop {
+ public:
+  DrumLoop(double tempo, double sampleRate);
+
+  // The next frames of the loop, left and right.
+  void generate(float* left, float* right, size_t frames);
+
+ private:
+  double sampleRate;
+  double beatFrames;
+  size_t position = 0;
+  uint32_t noiseState = 0x9E3779B9u;
+  float previousNoise = 0.0f;
+};
 
 }  // namespace tool

@@ -31,4 +31,16 @@ inline CLI::Validator finiteRange(double low, double high) {
       "FINITE in [" + rangeBoundText(low) + ", " + rangeBoundText(high) + "]");
 }
 
+// The same, or the one word given (such as "auto").
+inline CLI::Validator finiteRangeOr(double low, double high, const std::string& word) {
+  const CLI::Validator range = finiteRange(low, high);
+  return CLI::Validator(
+      [range, word](std::string& text) -> std::string {
+        if (text == word) return {};
+        const std::string problem = range(text);
+        return problem.empty() ? problem : problem.substr(0, problem.rfind(", not ")) + " or " + word + ", not " + text;
+      },
+      range.get_description() + " or " + word);
+}
+
 }  // namespace tool

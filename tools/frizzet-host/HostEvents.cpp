@@ -67,11 +67,25 @@ Assignment parseAssignment(const std::string& text, const char* option) {
 }
 
 TimedAssignment parseTimedAssignment(const std::string& text) {
-  const size_t at = text.rfind('@');
+  const auto malformed = [&text] {
+    return BadInput("malformed --automate \"" + text +
+                    "\": expected ID=VALUE@BEAT or ID=VALUE@BEAT..VALUE@BEAT, such as mix=0.5@4 or mix=0@4..1@8");
+  };
+  const size_t firstAt = text.find('@');
+  const size_t dots = firstAt == std::string::npos ? std::string::npos : text.find("..", firstAt);
+  const std::string step = dots == std::string::npos ? text : text.substr(0, dots);
+  const size_t at = step.rfind('@');
   TimedAssignment timed;
-  if (at == std::string::npos || !readBeat(text.substr(at + 1), timed.beat))
-    throw BadInput("malformed --automate \"" + text + "\": expected ID=VALUE@BEAT, such as mix=50@4");
-  timed.assignment = parseAssignment(text.substr(0, at), "--automate");
+  if (at == std::string::npos || !readBeat(step.substr(at + 1), timed.beat)) throw malformed();
+  timed.assignment = parseAssignment(step.substr(0, at), "--automate");
+  if (dots == std::string::npos) return timed;
+  const std::string end = text.substr(dots + 2);
+  const size_t endAt = end.rfind('@');
+  if (endAt == std::string::npos || endAt == 0 || !readBeat(end.substr(endAt + 1), timed.endBeat)) throw malformed();
+  timed.ramp = true;
+  timed.endValue = end.substr(0, endAt);
+  if (timed.endBeat <= timed.beat)
+    throw BadInput("the ramp --automate \"" + text + "\" must end at a later beat than it starts");
   return timed;
 }
 

@@ -37,10 +37,14 @@ struct Assignment {
   std::string value;
 };
 
-// "ID=VALUE@BEAT".
+// "ID=VALUE@BEAT", or a ramp "ID=VALUE@BEAT..VALUE@BEAT" from the first value at the first beat
+// to the second at the second.
 struct TimedAssignment {
   Assignment assignment;
   double beat = 0.0;
+  bool ramp = false;
+  std::string endValue;
+  double endBeat = 0.0;
 };
 
 // "N/D" with N from 1 to 64 and D a power of two from 1 to 64; throws BadInput.
@@ -50,7 +54,8 @@ TimeSignature parseTimeSignature(const std::string& text);
 TimedMidi parseNote(const std::string& text);
 // "ID=VALUE"; throws BadInput, naming the option, when there is no "=" or nothing before it.
 Assignment parseAssignment(const std::string& text, const char* option);
-// "ID=VALUE@BEAT", split at the last "@"; throws BadInput.
+// "ID=VALUE@BEAT" (split at the last "@"), or "ID=VALUE@BEAT..VALUE@BEAT" (split at the first
+// ".." after an "@") whose second beat is later than its first; throws BadInput.
 TimedAssignment parseTimedAssignment(const std::string& text);
 
 }  // namespace tool

@@ -10,19 +10,23 @@ namespace {
 double decibels(double linear) { return linear > 0.0 ? 20.0 * std::log10(linear) : -INFINITY; }
 }  // namespace
 
-Level measureLevel(const std::vector<float>& samples) {
-  Level level;
-  double sum = 0.0;
-  for (float x : samples) {
+void LevelMeter::add(const float* samples, size_t frames) {
+  for (size_t n = 0; n < frames; ++n) {
+    const float x = samples[n];
+    ++count;
     if (!std::isfinite(x)) {
-      ++level.nonFinite;
+      ++measured.nonFinite;
       continue;
     }
-    level.peak = std::max(level.peak, std::fabs(x));
+    measured.peak = std::max(measured.peak, std::fabs(x));
     sum += static_cast<double>(x) * x;
   }
-  level.rms = samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
-  return level;
+}
+
+Level LevelMeter::level() const {
+  Level result = measured;
+  result.rms = count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
+  return result;
 }
 
 std::string levelLine(const std::string& what, const Level& level) {

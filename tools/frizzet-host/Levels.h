@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 namespace tool {
 
@@ -13,7 +12,17 @@ struct Level {
   size_t nonFinite = 0;  // samples left out of peak and RMS
 };
 
-Level measureLevel(const std::vector<float>& samples);
+// Measures a channel a block at a time.
+class LevelMeter {
+ public:
+  void add(const float* samples, size_t count);
+  Level level() const;
+
+ private:
+  Level measured;
+  double sum = 0.0;
+  size_t count = 0;
+};
 
 // "WHAT: peak 0.501187 (-6.0 dBFS), RMS 0.1 (-20.0 dBFS)[, N samples not finite]".
 std::string levelLine(const std::string& what, const Level& level);

@@ -1,10 +1,12 @@
 #include "tools/frizzet-host/PendingOutput.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/frizzet-host/TemporaryFiles.h"
@@ -25,9 +27,51 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool toStandardOutput(const std::string& path) { return path == "-"; }
+
+std::string temporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder && *folder ? folder : "/tmp";
+}
+
+// Copies the file to standard output; false when reading or writing fails.
+bool copyToStandardOutput(const std::string& path) {
+  const int source = open(path.c_str(), O_RDONLY);
+  if (source < 0) return false;
+  char buffer[65536];
+  bool copied = true;
+  for (;;) {
+    const ssize_t got = read(source, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      copied = false;
+      break;
+    }
+    for (ssize_t sent = 0; sent < got && copied;) {
+      const ssize_t written = write(STDOUT_FILENO, buffer + sent, static_cast<size_t>(got - sent));
+      if (written < 0 && errno == EINTR) continue;
+      copied = written > 0;
+      sent += written > 0 ? written : 0;
+    }
+    if (!copied) break;
+  }
+  close(source);
+  return copied;
+}
+
 }  // namespace
 
 PendingOutput::PendingOutput(std::string path) : finalPath(std::move(path)) {
+  if (toStandardOutput(finalPath)) {
+    temporary = temporaryFolder() + "/frizzet-host-output.XXXXXX";
+    fd = makeTemporaryFile(temporary.data(), slot);
+    if (fd < 0) {
+      temporary.clear();
+      throw BadInput("cannot write to standard output through a temporary file: " + std::string(std::strerror(errno)));
+    }
+    return;
+  }
   struct stat status {};
   if (finalPath.empty() || finalPath.back() == '/' ||
       (stat(finalPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
@@ -62,6 +106,11 @@ void PendingOutput::commit() {
     const bool closed = close(fd) == 0;
     fd = -1;
     if (!closed) throw Failure("cannot write " + finalPath + ": " + std::strerror(errno));
+  }
+  if (toStandardOutput(finalPath)) {
+    if (!copyToStandardOutput(temporary))
+      throw Failure(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return;  // the destructor removes the temporary file
   }
   if (std::rename(temporary.c_str(), finalPath.c_str()) != 0)
     throw Failure("cannot write " + finalPath + ": " + std::strerror(errno));

@@ -3,7 +3,8 @@
 // same folder (so the final rename cannot cross file systems) and renamed at commit. The
 // temporary file is made when the object is, so an output that cannot be written is reported
 // before any work is done; without a commit it is removed again, also when a signal ends the
-// tool (TemporaryFiles.h).
+// tool (TemporaryFiles.h). The path "-" is standard output: the temporary file is made in the
+// temporary folder and copied to standard output at commit, so nothing half-made is sent either.
 
 #include <string>
 

@@ -1,7 +1,9 @@
 #include "tools/frizzet-host/PluginInfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
@@ -28,6 +30,88 @@ std::vector<std::string> programNames(vsthost::LoadedPlugin& plugin) {
   return names;
 }
 
+namespace {
+
+// The plug-in's value text (and label) at a normalized value; the parameter keeps its value.
+std::string displayAt(vsthost::LoadedPlugin& plugin, int32_t index, float normalized) {
+  const float before = plugin.getParameter(index);
+  plugin.setParameter(index, normalized);
+  const std::string label = plugin.parameterLabel(index);
+  const std::string text = plugin.parameterDisplay(index) + (label.empty() ? "" : " " + label);
+  plugin.setParameter(index, before);
+  return text;
+}
+
+// "632 Hz" -> "Hz", "-6.0 dB" -> "dB", "50%" -> "%", a note length such as "1/8" -> "bar"; ""
+// for a text that is no number with a unit.
+std::string unitOf(const std::string& text) {
+  static const std::regex numberAndUnit("^ *[-+]?[0-9]+(?:\\.[0-9]+)? ?([A-Za-z%]+) *$");
+  static const std::regex fraction("^ *[0-9]+/[0-9]+ *$");
+  std::smatch match;
+  if (std::regex_match(text, match, numberAndUnit)) return match[1].str();
+  return std::regex_match(text, fraction) ? "bar" : "";
+}
+
+bool isNumber(const std::string& text) {
+  static const std::regex number("^ *[-+]?[0-9]+(?:\\.[0-9]+)? *$");
+  return std::regex_match(text, number);
+}
+
+// Whole numbers that show as names (such as a step's Off, Start and Hold) are choices too.
+constexpr float kMostNamedWholeValues = 32.0f;
+
+std::string unitOfTexts(const std::vector<std::string>& texts) {
+  std::vector<std::string> units;
+  for (const std::string& text : texts) {
+    const std::string unit = unitOf(text);
+    if (!unit.empty() && std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
+  }
+  std::string joined;
+  for (const std::string& unit : units) joined += (joined.empty() ? "" : ", ") + unit;
+  return joined;
+}
+
+bool isSwitch(vsthost::LoadedPlugin& plugin, int32_t index) {
+  vst::VstParameterProperties properties{};
+  return plugin.dispatch(vst::effGetParameterProperties, index, 0, &properties) != 0 &&
+         (properties.flags & vst::kVstParameterIsSwitch) != 0;
+}
+
+// Frizzet's descriptor gives the default and the choices; for other plug-ins the boundary gives
+// the value at load and, for switches, their two texts.
+void describeRange(vsthost::LoadedPlugin& plugin, const Parameter* descriptor, ParameterInfo& parameter) {
+  const int32_t index = parameter.index;
+  parameter.minimum = displayAt(plugin, index, 0.0f);
+  parameter.maximum = displayAt(plugin, index, 1.0f);
+  parameter.defaultValue = descriptor ? descriptor->toNormalized(descriptor->defaultValue) : parameter.value;
+  parameter.defaultDisplay = displayAt(plugin, index, parameter.defaultValue);
+  if (descriptor && descriptor->kind == ParameterKind::Choice) {
+    for (size_t k = 0; k < descriptor->choices.size(); ++k)
+      parameter.choices.push_back(displayAt(plugin, index, descriptor->toNormalized(static_cast<float>(k))));
+  } else if (descriptor && descriptor->kind == ParameterKind::Integer &&
+             descriptor->max - descriptor->min < kMostNamedWholeValues) {
+    std::vector<std::string> texts;
+    for (float v = descriptor->min; v <= descriptor->max; v += 1.0f)
+      texts.push_back(displayAt(plugin, index, descriptor->toNormalized(v)));
+    if (!std::all_of(texts.begin(), texts.end(), isNumber)) parameter.choices = texts;
+  } else if (descriptor ? descriptor->kind == ParameterKind::Toggle : isSwitch(plugin, index)) {
+    parameter.choices = {parameter.minimum, parameter.maximum};
+  }
+  parameter.unit = !parameter.label.empty() ? parameter.label
+                   : parameter.choices.empty()
+                       ? unitOfTexts({parameter.minimum, parameter.defaultDisplay, parameter.maximum})
+                       : "";
+  parameter.automatable = plugin.dispatch(vst::effCanBeAutomated, index) != 0;
+}
+
+std::string joined(const std::vector<std::string>& texts, const char* separator) {
+  std::string text;
+  for (const std::string& item : texts) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+}  // namespace
+
 PluginInfo describePlugin(vsthost::LoadedPlugin& plugin) {
   PluginInfo info;
   info.name = plugin.effectName();
@@ -53,6 +137,11 @@ PluginInfo describePlugin(vsthost::LoadedPlugin& plugin) {
     parameter.value = plugin.getParameter(i);
     info.parameters.push_back(parameter);
   }
+  // Ranges are found by setting each parameter and putting it back, which may set off what the
+  // plug-in does on a change (such as loading a library program): after every current value is
+  // read.
+  for (ParameterInfo& parameter : info.parameters)
+    describeRange(plugin, table.contains(parameter.index) ? &table.descriptor(parameter.index) : nullptr, parameter);
   return info;
 }
 
@@ -67,18 +156,23 @@ std::string infoText(const PluginInfo& info) {
   text += std::string("State: ") + (info.programChunks ? "chunk" : "parameter values") + "\n";
   text += "Programs: " + std::to_string(info.programs.size()) + "\n";
   for (size_t i = 0; i < info.programs.size(); ++i) {
-    std::snprintf(line, sizeof line, "  %3zu  %s\n", i, info.programs[i].c_str());
+    std::snprintf(line, sizeof line, "  %3zu  %s\n", i + 1, info.programs[i].c_str());
     text += line;
   }
   text += "Parameters: " + std::to_string(info.parameters.size()) + "\n";
   for (const ParameterInfo& p : info.parameters) {
     const std::string value = p.display + (p.label.empty() ? "" : " " + p.label);
+    std::string facts = p.choices.empty() ? p.minimum + " .. " + p.maximum : "choices " + joined(p.choices, " | ");
+    facts += ", default " + p.defaultDisplay;
+    if (!p.unit.empty()) facts += ", unit " + p.unit;
+    if (!p.automatable) facts += ", not automatable";
     if (p.id.empty()) {
-      std::snprintf(line, sizeof line, "  %4d  %-24s %s\n", p.index, p.name.c_str(), value.c_str());
+      std::snprintf(line, sizeof line, "  %4d  %-24s %-14s ", p.index, p.name.c_str(), value.c_str());
     } else {
-      std::snprintf(line, sizeof line, "  %4d  %-10s %-24s %s\n", p.index, p.id.c_str(), p.name.c_str(), value.c_str());
+      std::snprintf(line, sizeof line, "  %4d  %-10s %-24s %-14s ", p.index, p.id.c_str(), p.name.c_str(),
+                    value.c_str());
     }
-    text += line;
+    text += line + ("[" + facts + "]\n");
   }
   return text;
 }
@@ -102,6 +196,12 @@ std::string infoJson(const PluginInfo& info) {
     entry["value"] = p.value;
     entry["display"] = p.display;
     entry["label"] = p.label;
+    entry["minimum"] = p.minimum;
+    entry["maximum"] = p.maximum;
+    entry["default"] = {{"value", p.defaultValue}, {"display", p.defaultDisplay}};
+    entry["unit"] = p.unit;
+    entry["choices"] = p.choices;
+    entry["automatable"] = p.automatable;
     parameters.push_back(entry);
   }
   json["parameters"] = parameters;

@@ -1,6 +1,7 @@
 #pragma once
 // What a plug-in says about itself: name, vendor, unique ID, version, pins, programs and every
-// parameter with its current value text, as text for people or as JSON for scripts.
+// parameter with its current value text, range, choices, default, unit and whether a host may
+// automate it, as text for people or as JSON for scripts.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,17 @@ struct ParameterInfo {
   std::string id;  // Frizzet's parameter id; empty for other plug-ins
   std::string display;
   std::string label;
-  float value = 0.0f;  // normalized
+  float value = 0.0f;   // normalized
+  std::string minimum;  // the value texts at normalized 0 and 1
+  std::string maximum;
+  // Frizzet's default; for other plug-ins the value it loads with, which is all a host can learn.
+  float defaultValue = 0.0f;
+  std::string defaultDisplay;
+  // The unit: the label, or else the units that the value texts at the minimum, the default and
+  // the maximum give after their numbers ("Hz"; "ms, s" where the unit changes along the range).
+  std::string unit;
+  std::vector<std::string> choices;  // the texts of a choice or switch, in order; empty otherwise
+  bool automatable = false;
 };
 
 struct PluginInfo {

@@ -52,16 +52,17 @@ void preparePlugin(vsthost::LoadedPlugin& plugin, double sampleRate, int32_t blo
 
 int32_t findProgram(vsthost::LoadedPlugin& plugin, const std::string& key) {
   const std::vector<std::string> names = programNames(plugin);
+  // Numbers count from 1, as hosts show programs.
   if (!key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-    if (key.size() < 10 && std::stol(key) < static_cast<long>(names.size()))
-      return static_cast<int32_t>(std::stol(key));
+    if (key.size() < 10 && std::stol(key) >= 1 && std::stol(key) <= static_cast<long>(names.size()))
+      return static_cast<int32_t>(std::stol(key) - 1);
     throw BadInput("program " + key + " is out of range (the plug-in has " + std::to_string(names.size()) +
-                   " programs)");
+                   " programs, from 1)");
   }
   for (size_t i = 0; i < names.size(); ++i)
     if (editDistance(names[i], key) == 0) return static_cast<int32_t>(i);
   std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::to_string(i) + " \"" + names[i] + "\"";
+  for (size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + std::to_string(i + 1) + " \"" + names[i] + "\"";
   throw BadInput("the plug-in has no program \"" + key + "\"; its programs: " + (list.empty() ? "none" : list));
 }
 

@@ -54,7 +54,8 @@ float normalizedFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& l
 // Sets one parameter to the value its text stands for (normalizedFromText).
 void setFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, const Assignment& assignment);
 
-// The index of a program given by index or name (any case); throws BadInput naming the programs.
+// The index of a program given by number (from 1) or name (any case); throws BadInput naming the
+// programs.
 int32_t findProgram(vsthost::LoadedPlugin& plugin, const std::string& key);
 
 }  // namespace tool

@@ -9,23 +9,29 @@ namespace tool {
 
 namespace {
 
-// The input's samples of one block, read in place where the block lies within the input; the
-// block that runs past its end and the tail read a copy padded with silence.
+// The input of one block: the source's next frames while it lasts, then silence.
 class BlockInput {
  public:
-  BlockInput(const std::vector<float>& channel, size_t blockSize) : samples(channel), padded(blockSize, 0.0f) {}
+  BlockInput(BlockSource& input, size_t inputFrames, size_t blockSize)
+      : source(input), remaining(inputFrames), left(blockSize, 0.0f), right(blockSize, 0.0f) {}
 
-  const float* at(size_t position, size_t frames) {
-    if (position + frames <= samples.size()) return samples.data() + position;
-    std::fill(padded.begin(), padded.end(), 0.0f);
-    if (position < samples.size())
-      std::copy(samples.begin() + static_cast<std::ptrdiff_t>(position), samples.end(), padded.begin());
-    return padded.data();
+  void next(size_t frames) {
+    const size_t fromSource = std::min(frames, remaining);
+    float* buffers[2] = {left.data(), right.data()};
+    if (fromSource > 0) source.read(buffers, fromSource);
+    remaining -= fromSource;
+    for (float* buffer : buffers) std::fill(buffer + fromSource, buffer + frames, 0.0f);
   }
 
+  const float* leftChannel() const { return left.data(); }
+  // A mono source feeds both inputs.
+  const float* rightChannel() const { return source.channelCount() == 1 ? left.data() : right.data(); }
+
  private:
-  const std::vector<float>& samples;
-  std::vector<float> padded;
+  BlockSource& source;
+  size_t remaining;
+  std::vector<float> left;
+  std::vector<float> right;
 };
 
 void setUpTransport(vsthost::LoadedPlugin& plugin, const HostSetup& host, double sampleRate) {
@@ -40,17 +46,13 @@ void setUpTransport(vsthost::LoadedPlugin& plugin, const HostSetup& host, double
 
 }  // namespace
 
-Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const RenderPlan& plan,
-                    const ProgressCallback& progress) {
-  const double sampleRate = input.sampleRate;
-  const size_t total = input.frames() + plan.tailFrames;
+void renderThrough(vsthost::LoadedPlugin& plugin, BlockSource& source, size_t inputFrames, double sampleRate,
+                   const RenderPlan& plan, BlockSink& sink, const ProgressCallback& progress) {
+  const size_t total = inputFrames + plan.tailFrames;
   const auto blockSize = static_cast<size_t>(plan.host.blockSize);
-  BlockInput inLeft(input.channels.front(), blockSize);
-  BlockInput inRight(input.channels.back(), blockSize);
-  Audio output;
-  output.sampleRate = sampleRate;
-  output.channels.assign(2, std::vector<float>(total, 0.0f));
-
+  BlockInput input(source, inputFrames, blockSize);
+  std::vector<float> outLeft(blockSize, 0.0f), outRight(blockSize, 0.0f);
+  const bool oneOutput = plugin.numOutputs() == 1;
   std::vector<TimedMidi> midi = plan.midi;
   std::stable_sort(midi.begin(), midi.end(), [](const TimedMidi& a, const TimedMidi& b) { return a.beat < b.beat; });
   std::vector<ScheduledChange> changes = plan.changes;
@@ -60,6 +62,7 @@ Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const Ren
   setUpTransport(plugin, plan.host, sampleRate);
   const double framesPerBeat = sampleRate * 60.0 / plan.host.tempo;
   size_t nextMidi = 0, nextChange = 0;
+  std::vector<bool> rampDone(plan.ramps.size(), false);
   std::vector<vsthost::MidiMessage> blockMidi;
   for (size_t position = 0; position < total; position += blockSize) {
     const size_t frames = std::min(blockSize, total - position);
@@ -68,6 +71,14 @@ Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const Ren
 
     for (; nextChange < changes.size() && changes[nextChange].beat < endBeat; ++nextChange)
       plugin.setParameter(changes[nextChange].index, changes[nextChange].normalized);
+    for (size_t r = 0; r < plan.ramps.size(); ++r) {
+      const ScheduledRamp& ramp = plan.ramps[r];
+      if (rampDone[r] || endBeat <= ramp.startBeat) continue;
+      const double along =
+          (std::clamp(blockBeat, ramp.startBeat, ramp.endBeat) - ramp.startBeat) / (ramp.endBeat - ramp.startBeat);
+      plugin.setParameter(ramp.index, static_cast<float>(ramp.startValue + (ramp.endValue - ramp.startValue) * along));
+      rampDone[r] = blockBeat >= ramp.endBeat;
+    }
     blockMidi.clear();
     for (; nextMidi < midi.size() && midi[nextMidi].beat < endBeat; ++nextMidi) {
       const double offset = std::max(0.0, (midi[nextMidi].beat - blockBeat) * framesPerBeat);
@@ -77,13 +88,12 @@ Audio renderThrough(vsthost::LoadedPlugin& plugin, const Audio& input, const Ren
     }
     if (!blockMidi.empty()) plugin.sendMidi(blockMidi);
 
-    plugin.processStereoBlock(inLeft.at(position, frames), inRight.at(position, frames),
-                              output.channels[0].data() + position, output.channels[1].data() + position,
+    input.next(frames);
+    plugin.processStereoBlock(input.leftChannel(), input.rightChannel(), outLeft.data(), outRight.data(),
                               static_cast<int32_t>(frames));
+    sink.write(outLeft.data(), oneOutput ? outLeft.data() : outRight.data(), frames);
     if (progress) progress(static_cast<double>(position + frames) / static_cast<double>(total));
   }
-  if (plugin.numOutputs() == 1) output.channels[1] = output.channels[0];
-  return output;
 }
 
 }  // namespace tool

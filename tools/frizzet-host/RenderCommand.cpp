@@ -7,12 +7,14 @@
 #include <optional>
 
 #include "tools/frizzet-host/AudioFile.h"
+#include "tools/frizzet-host/AutomationFile.h"
 #include "tools/frizzet-host/Commands.h"
 #include "tools/frizzet-host/DrumLoop.h"
 #include "tools/frizzet-host/FrizzetIdentity.h"
 #include "tools/frizzet-host/Levels.h"
 #include "tools/frizzet-host/MidiFile.h"
 #include "tools/frizzet-host/PendingOutput.h"
+#include "tools/frizzet-host/PluginMessages.h"
 #include "tools/frizzet-host/PresetTransfer.h"
 #include "tools/frizzet-host/ProgressBar.h"
 #include "tools/frizzet-host/Render.h"
@@ -20,6 +22,7 @@
 #include "tools/frizzet-host/RenderPicture.h"
 #include "tools/frizzet-host/StepTimeline.h"
 #include "tools/frizzet-host/ToolError.h"
+#include "tools/frizzet-host/WaveformSummary.h"
 
 namespace tool {
 
@@ -29,50 +32,97 @@ bool endsWithAnyCase(const std::string& text, const std::string& ending) {
   return text.size() >= ending.size() && editDistance(text.substr(text.size() - ending.size()), ending) == 0;
 }
 
-// Everything the render reads, read and checked before the plug-in is loaded.
-struct RenderInputs {
-  Audio input;
+RenderPlan readPlan(const RenderOptions& options, int64_t tailFrames) {
   RenderPlan plan;
-};
-
-RenderInputs readInputs(const RenderOptions& options, std::optional<AudioInputFile>& inputFile, int64_t tailFrames) {
-  RenderInputs inputs;
-  HostSetup& host = inputs.plan.host;
+  HostSetup& host = plan.host;
   host.tempo = options.tempo;
   host.signature = parseTimeSignature(options.timeSignature);
   host.startBeat = options.startBeat;
   host.playing = !options.stopped;
   host.blockSize = options.blockSize;
-  for (const std::string& note : options.notes) inputs.plan.midi.push_back(parseNote(note));
+  for (const std::string& note : options.notes) plan.midi.push_back(parseNote(note));
   if (!options.midiPath.empty())
-    for (const TimedMidi& message : readMidiFile(options.midiPath)) inputs.plan.midi.push_back(message);
-  inputs.input = inputFile ? inputFile->readAll() : makeDrumLoop(options.seconds, options.tempo, options.sampleRate);
-  inputs.plan.tailFrames = static_cast<size_t>(tailFrames);
-  return inputs;
+    for (const TimedMidi& message : readMidiFile(options.midiPath)) plan.midi.push_back(message);
+  plan.tailFrames = static_cast<size_t>(tailFrames);
+  return plan;
 }
 
-// The output in the input's channel layout: a mono input gets the mean of the two outputs.
-Audio inInputLayout(const Audio& output, size_t inputChannels) {
-  if (inputChannels != 1) return output;
-  Audio mono;
-  mono.sampleRate = output.sampleRate;
-  mono.channels.assign(1, std::vector<float>(output.frames()));
-  for (size_t n = 0; n < output.frames(); ++n)
-    mono.channels[0][n] = 0.5f * (output.channels[0][n] + output.channels[1][n]);
-  return mono;
-}
+// The render's input, the file or the built-in loop, measured (and summarised for the picture)
+// as it is read.
+class MeasuredInput final : public BlockSource {
+ public:
+  MeasuredInput(std::optional<AudioInputFile>& input, const RenderOptions& options, WaveformSummary* pictureLane)
+      : file(input), loop(options.tempo, options.sampleRate), summary(pictureLane), meters(channelCount()) {}
 
-std::vector<ScheduledChange> resolveAutomation(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup,
-                                               const std::vector<std::string>& texts) {
-  std::vector<ScheduledChange> changes;
-  for (const std::string& text : texts) {
-    const TimedAssignment timed = parseTimedAssignment(text);
-    ScheduledChange change;
-    change.beat = timed.beat;
-    change.normalized = normalizedFromText(plugin, lookup, timed.assignment, change.index);
-    changes.push_back(change);
+  size_t channelCount() const override { return file ? file->channelCount() : 2; }
+
+  void read(float* const* buffers, size_t frames) override {
+    if (file)
+      file->read(buffers, frames);
+    else
+      loop.generate(buffers[0], buffers[1], frames);
+    for (size_t c = 0; c < meters.size(); ++c) meters[c].add(buffers[c], frames);
+    if (summary) summary->add(buffers, frames);
   }
-  return changes;
+
+  const std::vector<LevelMeter>& levels() const { return meters; }
+
+ private:
+  std::optional<AudioInputFile>& file;
+  DrumLoop loop;
+  WaveformSummary* summary;
+  std::vector<LevelMeter> meters;
+};
+
+// The render's output in the input's channel layout (a mono input gets the mean of the two
+// outputs), measured, summarised for the picture and written to the output file as it comes.
+class RenderOutput final : public BlockSink {
+ public:
+  RenderOutput(size_t channels, size_t blockSize, AudioOutputFile* outputFile, WaveformSummary* pictureLane)
+      : file(outputFile), summary(pictureLane), meters(channels), mono(channels == 1 ? blockSize : 0) {}
+
+  void write(const float* left, const float* right, size_t frames) override {
+    const float* stereo[2] = {left, right};
+    const float* const* buffers = stereo;
+    const float* mix[1] = {mono.data()};
+    if (meters.size() == 1) {
+      for (size_t n = 0; n < frames; ++n) mono[n] = 0.5f * (left[n] + right[n]);
+      buffers = mix;
+    }
+    for (size_t c = 0; c < meters.size(); ++c) meters[c].add(buffers[c], frames);
+    if (summary) summary->add(buffers, frames);
+    if (file) file->write(buffers, frames);
+  }
+
+  const std::vector<LevelMeter>& levels() const { return meters; }
+
+ private:
+  AudioOutputFile* file;
+  WaveformSummary* summary;
+  std::vector<LevelMeter> meters;
+  std::vector<float> mono;
+};
+
+// The steps and the ramps of --automate and the automation file, their values as the normalized
+// values a host automates.
+void resolveAutomation(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup,
+                       const std::vector<TimedAssignment>& automation, RenderPlan& plan) {
+  for (const TimedAssignment& timed : automation) {
+    int32_t index = 0;
+    const float start = normalizedFromText(plugin, lookup, timed.assignment, index);
+    if (!timed.ramp) {
+      plan.changes.push_back({timed.beat, index, start});
+      continue;
+    }
+    const float end = normalizedFromText(plugin, lookup, {timed.assignment.parameter, timed.endValue}, index);
+    plan.ramps.push_back({index, timed.beat, start, timed.endBeat, end});
+  }
+}
+
+// The tail the plug-in reports, in frames: none when it reports 1 (no tail) or 0 (not known).
+int64_t pluginTailFrames(vsthost::LoadedPlugin& plugin) {
+  const intptr_t reported = plugin.dispatch(vst::effGetTailSize);
+  return reported > 1 ? static_cast<int64_t>(reported) : 0;
 }
 
 const char* channelName(size_t channel, size_t count) {
@@ -80,11 +130,10 @@ const char* channelName(size_t channel, size_t count) {
   return channel == 0 ? "left" : channel == 1 ? "right" : "other";
 }
 
-void printLevels(const char* what, const Audio& audio) {
-  for (size_t c = 0; c < audio.channels.size(); ++c)
-    std::printf("%s\n", levelLine(std::string(what) + " " + channelName(c, audio.channels.size()),
-                                  measureLevel(audio.channels[c]))
-                            .c_str());
+void printLevels(FILE* report, const char* what, const std::vector<LevelMeter>& meters) {
+  for (size_t c = 0; c < meters.size(); ++c)
+    std::fprintf(report, "%s\n",
+                 levelLine(std::string(what) + " " + channelName(c, meters.size()), meters[c].level()).c_str());
 }
 
 }  // namespace
@@ -103,12 +152,19 @@ int runRender(const RenderOptions& options) {
     throw BadInput("--save-preset writes a program file: give a name ending in .fxp");
   if (!options.picturePath.empty() && !endsWithAnyCase(options.picturePath, ".png"))
     throw BadInput("--picture writes a PNG file: give a name ending in .png");
-  for (const std::string& text : options.automations) parseTimedAssignment(text);
+  std::vector<TimedAssignment> automation;
+  for (const std::string& text : options.automations) automation.push_back(parseTimedAssignment(text));
+  if (!options.automationPath.empty())
+    for (TimedAssignment& timed : readAutomationFile(options.automationPath, options.tempo, options.startBeat))
+      automation.push_back(std::move(timed));
   for (const std::string& text : options.state.sets) parseAssignment(text, "--set");
   parseTimeSignature(options.timeSignature);
   StateOptions state = options.state;
   readStateFiles(state);
-  const int outFormat = options.outPath.empty() ? 0 : outputFormatFor(options.outPath);
+  const SampleEncoding encoding{options.bitDepth, options.floating};
+  const int outFormat = options.outPath.empty() ? 0 : outputFormatFor(options.outPath, encoding);
+  // With the audio on standard output, what the tool reports goes to standard error.
+  FILE* const report = options.outPath == "-" ? stderr : stdout;
 
   // The render's length from the input's header (or the loop's options), checked before
   // anything is read or held.
@@ -116,49 +172,79 @@ int runRender(const RenderOptions& options) {
   if (!options.inputPath.empty()) inputFile.emplace(options.inputPath);
   const double sampleRate = inputFile ? inputFile->sampleRate() : options.sampleRate;
   const int64_t inputFrames = inputFile ? inputFile->frames() : std::llround(options.seconds * options.sampleRate);
-  const int64_t tailFrames = std::llround(options.tail * sampleRate);
-  const int64_t frames = inputFrames + tailFrames;
-  checkRenderDuration(frames, sampleRate);
-  if (!options.outPath.empty())
-    checkOutputFormat(options.outPath, outFormat, sampleRate, inputFile ? inputFile->channelCount() : 2, frames);
-  checkRenderMemory(frames, sampleRate);
+  // An automatic tail is known once the plug-in is loaded, and checked again then.
+  const bool reportedTail = options.tail == "auto";
+  int64_t tailFrames = reportedTail ? 0 : std::llround(std::strtod(options.tail.c_str(), nullptr) * sampleRate);
+  int64_t frames = inputFrames + tailFrames;
+  const size_t inputChannels = inputFile ? inputFile->channelCount() : 2;
+  // The output has the input's layout unless --channels says otherwise; one channel is the mean
+  // of the plug-in's two outputs.
+  const size_t channels = options.channels != 0 ? static_cast<size_t>(options.channels) : inputChannels;
+  const auto checkLength = [&] {
+    checkRenderDuration(frames, sampleRate);
+    if (!options.outPath.empty()) checkOutputFormat(options.outPath, outFormat, sampleRate, channels, frames);
+    checkRenderFrames(frames);
+  };
+  checkLength();
 
   std::optional<PendingOutput> audioOut, pictureOut, presetOut;
   if (!options.outPath.empty()) audioOut.emplace(options.outPath);
   if (!options.picturePath.empty()) pictureOut.emplace(options.picturePath);
   if (!options.savePresetPath.empty()) presetOut.emplace(options.savePresetPath);
   useLibraryFolder(options.library);
-  RenderInputs inputs = readInputs(options, inputFile, tailFrames);
-  inputFile.reset();
+  RenderPlan plan = readPlan(options, tailFrames);
+  // A render that writes nothing must not look like one that wrote its output.
+  if (!audioOut && !pictureOut && !presetOut && !options.levelsOnly)
+    throw BadInput(
+        "nothing to write: give --out FILE (or --picture, --save-preset), or --levels-only to render for "
+        "the levels alone");
 
+  const SilencedPluginMessages silenced(options.quiet);
   auto plugin = loadPlugin(options.pluginPath);
-  preparePlugin(*plugin, inputs.input.sampleRate, options.blockSize);
+  preparePlugin(*plugin, sampleRate, options.blockSize);
+  if (reportedTail) {
+    tailFrames = pluginTailFrames(*plugin);
+    frames = inputFrames + tailFrames;
+    checkLength();
+    plan.tailFrames = static_cast<size_t>(tailFrames);
+  }
   const ParameterLookup lookup(*plugin);
   const std::string programName = applyState(*plugin, state, lookup);
-  inputs.plan.changes = resolveAutomation(*plugin, lookup, options.automations);
+  resolveAutomation(*plugin, lookup, automation, plan);
   const bool frizzet = isFrizzet(*plugin);
   std::optional<PictureSteps> steps;
   if (pictureOut && frizzet) steps = PictureSteps{readPattern(*plugin), {}};
+  std::optional<WaveformSummary> inputLane, outputLane;
+  if (pictureOut) {
+    inputLane.emplace(kPictureColumns, static_cast<size_t>(frames), inputChannels);
+    outputLane.emplace(kPictureColumns, static_cast<size_t>(frames), channels);
+  }
+  std::optional<AudioOutputFile> audioFile;
+  if (audioOut) audioFile.emplace(audioOut->releaseDescriptor(), audioOut->path(), outFormat, sampleRate, channels);
 
+  MeasuredInput input(inputFile, options, inputLane ? &*inputLane : nullptr);
+  RenderOutput output(channels, static_cast<size_t>(options.blockSize), audioFile ? &*audioFile : nullptr,
+                      outputLane ? &*outputLane : nullptr);
   plugin->resume();
-  Audio output;
   {
     ProgressBar bar(!options.quiet);
-    output = renderThrough(*plugin, inputs.input, inputs.plan, [&](double done) { bar.update(done); });
+    renderThrough(*plugin, input, static_cast<size_t>(inputFrames), sampleRate, plan, output,
+                  [&](double done) { bar.update(done); });
   }
   plugin->suspend();
-  output = inInputLayout(output, inputs.input.channels.size());
+  if (audioFile) audioFile->close();
 
   if (!options.quiet) {
-    std::printf("Plug-in: %s, program %d, playing \"%s\"\n", plugin->effectName().c_str(), plugin->getProgram(),
-                programName.c_str());
-    std::printf("Rendered %.2f s (with %.2f s tail) at %.1f BPM %d/%d, %.0f Hz, blocks of %d%s\n",
-                static_cast<double>(output.frames()) / output.sampleRate, options.tail, options.tempo,
-                inputs.plan.host.signature.numerator, inputs.plan.host.signature.denominator, output.sampleRate,
-                options.blockSize, options.stopped ? ", transport stopped" : "");
-    printLevels("Input", inputs.input);
+    std::fprintf(report, "Plug-in: %s, program %d, playing \"%s\"\n", plugin->effectName().c_str(),
+                 plugin->getProgram() + 1, programName.c_str());
+    std::fprintf(report, "Rendered %.2f s (with %.2f s tail%s) at %.1f BPM %d/%d, %.0f Hz, blocks of %d%s\n",
+                 static_cast<double>(frames) / sampleRate, static_cast<double>(tailFrames) / sampleRate,
+                 reportedTail ? ", as the plug-in reports" : "", options.tempo, plan.host.signature.numerator,
+                 plan.host.signature.denominator, sampleRate, options.blockSize,
+                 options.stopped ? ", transport stopped" : "");
+    printLevels(report, "Input", input.levels());
   }
-  printLevels("Output", output);
+  printLevels(report, "Output", output.levels());
 
   if (presetOut) {
     const std::vector<uint8_t> bytes = programFileBytes(captureProgram(*plugin, programName));
@@ -166,16 +252,16 @@ int runRender(const RenderOptions& options) {
       throw Failure("cannot write " + presetOut->path());
   }
   if (pictureOut) {
-    if (steps) steps->timeline = stepTimeline(steps->pattern, inputs.plan, output.sampleRate, output.frames());
+    if (steps) steps->timeline = stepTimeline(steps->pattern, plan, sampleRate, static_cast<size_t>(frames));
     const std::string title = plugin->effectName() + ": " + programName;
-    writeRenderPicture(pictureOut->descriptor(), pictureOut->path(), title, inputs.input, output, inputs.plan.host,
-                       steps);
+    writeRenderPicture(pictureOut->descriptor(), pictureOut->path(), title, *inputLane, *outputLane,
+                       static_cast<size_t>(frames), sampleRate, plan.host, steps);
   }
-  if (audioOut) writeAudioFile(audioOut->releaseDescriptor(), audioOut->path(), outFormat, output);
   for (std::optional<PendingOutput>* pending : {&audioOut, &pictureOut, &presetOut}) {
     if (!*pending) continue;
     (*pending)->commit();
-    if (!options.quiet) std::printf("Wrote %s\n", (*pending)->path().c_str());
+    if (!options.quiet)
+      std::fprintf(report, "Wrote %s\n", (*pending)->path() == "-" ? "standard output" : (*pending)->path().c_str());
   }
   return 0;
 }

@@ -1,23 +1,28 @@
 #pragma once
-// How long a render may be. The render holds its input and its output in memory, about 16 bytes
-// a frame (two channels of each, or a mono input, the two outputs and their mono mix), so its
-// length in frames is bounded by what may be held; and no render lasts more than 24 hours of
-// audio, however it is held.
+// How long a render may be. A render holds only blocks, so memory does not bound it; time does:
+// no render lasts more than 24 hours of audio, nor more frames than 24 hours at the highest rate
+// the built-in loop is made at (an input file may claim any rate), nor more than a frame count
+// of this machine holds.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 
 namespace tool {
 
 inline constexpr double kLongestRenderHours = 24.0;
-inline constexpr int64_t kMostRenderFrames = int64_t{1} << 28;  // 4 GiB held at 16 bytes a frame
-inline constexpr double kHeldBytesPerFrame = 16.0;
+inline constexpr double kHighestLoopRate = 768000.0;
+inline constexpr int64_t kMostRenderFrames = std::min<uint64_t>(
+    static_cast<uint64_t>(kLongestRenderHours * 3600.0 * kHighestLoopRate), std::numeric_limits<size_t>::max());
 
-// Throw BadInput, with the reason, when a render of that many frames (input and tail) at that
-// rate lasts longer than 24 hours, or holds more than kMostRenderFrames.
+// Throws BadInput, with the reason, when a render of that many frames (input and tail) at that
+// rate lasts longer than 24 hours, or has more than kMostRenderFrames.
 void checkRenderDuration(int64_t frames, double sampleRate);
-void checkRenderMemory(int64_t frames, double sampleRate);
+void checkRenderFrames(int64_t frames);
 
 // The limits as --help states them.
-const char* renderLimitsText();
+std::string renderLimitsText();
 
 }  // namespace tool

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "tools/frizzet-host/StepTimeline.h"
 #include "tools/frizzet-host/ToolError.h"
@@ -23,6 +26,7 @@ constexpr double kRowHeight = 12.0;
 constexpr double kLaneHeight = 140.0;
 constexpr double kGap = 10.0;
 constexpr double kAxisHeight = 18.0;
+static_assert(kPictureColumns == static_cast<size_t>(kWidth - kLabelWidth - kRightMargin), "a column a pixel");
 
 struct Rgb {
   double r, g, b;
@@ -59,19 +63,27 @@ struct TimeAxis {
   }
 };
 
+// A line at every beat of the time signature (every eighth in 7/8) and a darker one at every bar,
+// bars that start between quarter notes included; beat lines are left out where they would be
+// less than 4 pixels apart, and so are bar lines.
 void drawBeatLines(cairo_t* cr, const TimeAxis& axis, const HostSetup& host, double sampleRate, double top,
                    double bottom) {
-  const double framesPerBeat = sampleRate * 60.0 / host.tempo;
-  const double beatsPerBar = host.signature.numerator * 4.0 / host.signature.denominator;
-  const double firstBeat = std::ceil(host.startBeat);
-  for (double beat = firstBeat;; beat += 1.0) {
-    const double frame = (beat - host.startBeat) * framesPerBeat;
+  const double framesPerQuarter = sampleRate * 60.0 / host.tempo;
+  const double unit = 4.0 / host.signature.denominator;  // a beat of the signature, in quarter notes
+  const int64_t beatsPerBar = host.signature.numerator;
+  const double pixelsPerUnit =
+      unit * framesPerQuarter / static_cast<double>(std::max<size_t>(axis.frames, 1)) * axis.plotWidth();
+  const bool beats = pixelsPerUnit >= 4.0;
+  if (!beats && pixelsPerUnit * static_cast<double>(beatsPerBar) < 4.0) return;
+  const auto first = static_cast<int64_t>(std::ceil(host.startBeat / unit - 1e-9));
+  for (int64_t k = first;; ++k) {
+    const double frame = (static_cast<double>(k) * unit - host.startBeat) * framesPerQuarter;
     if (frame > static_cast<double>(axis.frames)) break;
-    const double barPosition = beat / beatsPerBar;
-    setColour(cr, std::fabs(barPosition - std::round(barPosition)) < 1e-9 ? kBarLine : kBeatLine);
+    const bool bar = k % beatsPerBar == 0;
+    if (!bar && !beats) continue;
+    setColour(cr, bar ? kBarLine : kBeatLine);
     cairo_rectangle(cr, std::round(axis.x(frame)), top, 1.0, bottom - top);
     cairo_fill(cr);
-    if (framesPerBeat / static_cast<double>(axis.frames) * axis.plotWidth() < 4.0) break;  // too dense to draw
   }
 }
 
@@ -87,68 +99,112 @@ void drawSteps(cairo_t* cr, const TimeAxis& axis, const PictureSteps& steps, dou
       continue;
     }
     // Runs of one step, each drawn as a cell; a Start cell gets a dark edge where it begins.
-    for (size_t i = 0; i < steps.timeline.size();) {
-      size_t end = i;
-      while (end < steps.timeline.size() && steps.timeline[end] == steps.timeline[i]) ++end;
-      const int32_t step = steps.timeline[i];
-      if (step >= 0) {
-        const int32_t value = pattern.steps[static_cast<size_t>(t)][static_cast<size_t>(step)];
-        const double x0 = axis.x(static_cast<double>(i * kTimelineResolution));
-        const double x1 = axis.x(static_cast<double>(std::min(end * kTimelineResolution, axis.frames)));
-        if (value == StepStart || value == StepHold) {
-          setColour(cr, kHold);
-          cairo_rectangle(cr, x0, y, x1 - x0, kRowHeight - 1.0);
-          cairo_fill(cr);
-        }
-        if (value == StepStart) {
-          setColour(cr, kStart);
-          cairo_rectangle(cr, x0, y, std::min(2.0, x1 - x0), kRowHeight - 1.0);
-          cairo_fill(cr);
-        }
+    for (size_t i = 0; i < steps.timeline.size(); ++i) {
+      const StepRun& run = steps.timeline[i];
+      if (run.step < 0) continue;
+      const size_t end = i + 1 < steps.timeline.size() ? steps.timeline[i + 1].firstFrame : axis.frames;
+      const int32_t value = pattern.steps[static_cast<size_t>(t)][static_cast<size_t>(run.step)];
+      const double x0 = axis.x(static_cast<double>(run.firstFrame));
+      const double x1 = axis.x(static_cast<double>(std::min(end, axis.frames)));
+      if (value == StepStart || value == StepHold) {
+        setColour(cr, kHold);
+        cairo_rectangle(cr, x0, y, x1 - x0, kRowHeight - 1.0);
+        cairo_fill(cr);
       }
-      i = end;
+      if (value == StepStart) {
+        setColour(cr, kStart);
+        cairo_rectangle(cr, x0, y, std::min(2.0, x1 - x0), kRowHeight - 1.0);
+        cairo_fill(cr);
+      }
     }
   }
 }
 
-void drawWaveform(cairo_t* cr, const TimeAxis& axis, const Audio& audio, double top, const std::string& name) {
+void drawWaveform(cairo_t* cr, const TimeAxis& axis, const WaveformSummary& summary, double top,
+                  const std::string& name) {
   label(cr, 4.0, top + 14.0, name);
   const double middle = top + kLaneHeight / 2.0;
   setColour(cr, kBarLine);
   cairo_rectangle(cr, kLabelWidth, middle, axis.plotWidth(), 1.0);
   cairo_fill(cr);
-  const int columns = static_cast<int>(axis.plotWidth());
-  for (size_t c = 0; c < audio.channels.size(); ++c) {
-    const std::vector<float>& samples = audio.channels[c];
+  for (size_t c = 0; c < summary.channelCount(); ++c) {
     setColour(cr, kChannelColours[c % 2], 0.65);
-    for (int column = 0; column < columns; ++column) {
-      // Columns cover the render's frames; the input, without the tail, ends before the output.
-      const auto span = static_cast<double>(axis.frames);
-      const auto begin = static_cast<size_t>(static_cast<double>(column) / columns * span);
-      const auto end = std::max(begin + 1, static_cast<size_t>(static_cast<double>(column + 1) / columns * span));
-      if (begin >= samples.size()) break;
-      float low = 0.0f, high = 0.0f;
-      for (size_t n = begin; n < std::min(end, samples.size()); ++n) {
-        if (!std::isfinite(samples[n])) continue;
-        low = std::min(low, samples[n]);
-        high = std::max(high, samples[n]);
-      }
+    const std::vector<WaveformColumn>& columns = summary.channel(c);
+    // The input, without the tail, ends before the output: its last columns are never reached.
+    for (size_t column = 0; column < columns.size() && columns[column].reached; ++column) {
       const double scale = kLaneHeight / 2.0 - 2.0;
-      const double yHigh = middle - std::clamp(static_cast<double>(high), -1.0, 1.0) * scale;
-      const double yLow = middle - std::clamp(static_cast<double>(low), -1.0, 1.0) * scale;
-      cairo_rectangle(cr, kLabelWidth + column, yHigh, 1.0, std::max(1.0, yLow - yHigh));
+      const double yHigh = middle - std::clamp(static_cast<double>(columns[column].high), -1.0, 1.0) * scale;
+      const double yLow = middle - std::clamp(static_cast<double>(columns[column].low), -1.0, 1.0) * scale;
+      cairo_rectangle(cr, kLabelWidth + static_cast<double>(column), yHigh, 1.0, std::max(1.0, yLow - yHigh));
       cairo_fill(cr);
     }
   }
 }
 
+// "12.5 s" below a minute, "2:30" from a minute on.
+std::string timeLabel(double seconds, double step) {
+  char text[32];
+  if (step >= 60.0) {
+    const auto whole = static_cast<int64_t>(std::llround(seconds));
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(whole / 60),
+                  static_cast<long long>(whole % 60));
+  } else {
+    std::snprintf(text, sizeof text, step < 1.0 ? "%.1f s" : "%.0f s", seconds);
+  }
+  return text;
+}
+
+// Time labels at the smallest round step that keeps them apart at any length.
 void drawSecondsAxis(cairo_t* cr, const TimeAxis& axis, double sampleRate, double top) {
+  constexpr double kLabelSpacing = 64.0;  // pixels from one label's start to the next
+  constexpr double kSteps[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 14400};
   const double seconds = static_cast<double>(axis.frames) / sampleRate;
-  const double stepSeconds = seconds > 60.0 ? 10.0 : seconds > 12.0 ? 2.0 : seconds > 3.0 ? 0.5 : 0.1;
-  for (double s = 0.0; s <= seconds + 1e-9; s += stepSeconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", s);
-    label(cr, std::min(axis.x(s * sampleRate), kWidth - 40.0), top + 13.0, text, 9.0);
+  const double pixelsPerSecond = seconds > 0.0 ? axis.plotWidth() / seconds : axis.plotWidth();
+  double step = kSteps[std::size(kSteps) - 1];
+  for (const double candidate : kSteps) {
+    if (candidate * pixelsPerSecond >= kLabelSpacing) {
+      step = candidate;
+      break;
+    }
+  }
+  double previous = -kLabelSpacing;
+  for (int64_t n = 0;; ++n) {
+    const double s = static_cast<double>(n) * step;
+    if (s > seconds + 1e-9) break;
+    // The last label is moved in from the right edge; it is left out if that puts it too close.
+    const double x = std::min(axis.x(s * sampleRate), kWidth - 40.0);
+    if (x - previous < 0.75 * kLabelSpacing) continue;
+    label(cr, x, top + 13.0, timeLabel(s, step), 9.0);
+    previous = x;
+  }
+}
+
+// The colours, from the right edge of the title row: the steps' Start and Hold where the grid is
+// drawn, and the waveforms' channels.
+void drawLegend(cairo_t* cr, bool steps, size_t channels) {
+  struct Entry {
+    const char* name;
+    Rgb colour;
+  };
+  std::vector<Entry> entries;
+  if (steps) entries.insert(entries.end(), {{"Start", kStart}, {"Hold", kHold}});
+  if (channels == 1) {
+    entries.push_back({"mono", kChannelColours[0]});
+  } else {
+    entries.insert(entries.end(), {{"left", kChannelColours[0]}, {"right", kChannelColours[1]}});
+  }
+  double x = kWidth - kRightMargin;
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    cairo_set_font_size(cr, 9.0);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, entry->name, &extents);
+    x -= extents.x_advance;
+    label(cr, x, 17.0, entry->name, 9.0);
+    x -= 14.0;
+    setColour(cr, entry->colour);
+    cairo_rectangle(cr, x, 9.0, 10.0, 9.0);
+    cairo_fill(cr);
+    x -= 12.0;
   }
 }
 
@@ -165,8 +221,9 @@ cairo_status_t writeToDescriptor(void* closure, const unsigned char* data, unsig
 
 }  // namespace
 
-void writeRenderPicture(int descriptor, const std::string& path, const std::string& title, const Audio& input,
-                        const Audio& output, const HostSetup& host, const std::optional<PictureSteps>& steps) {
+void writeRenderPicture(int descriptor, const std::string& path, const std::string& title, const WaveformSummary& input,
+                        const WaveformSummary& output, size_t frames, double sampleRate, const HostSetup& host,
+                        const std::optional<PictureSteps>& steps) {
   const double gridHeight = steps ? kDeviceTypeCount * kRowHeight + kGap : 0.0;
   const double height = kTitleHeight + gridHeight + 2.0 * kLaneHeight + kGap + kAxisHeight;
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
@@ -176,16 +233,17 @@ void writeRenderPicture(int descriptor, const std::string& path, const std::stri
   setColour(cr.get(), kBackground);
   cairo_paint(cr.get());
 
-  const TimeAxis axis{output.frames()};
+  const TimeAxis axis{frames};
   label(cr.get(), 4.0, 17.0, title, 12.0);
+  drawLegend(cr.get(), steps.has_value(), output.channelCount());
   const double gridTop = kTitleHeight;
   const double inputTop = gridTop + gridHeight;
   const double outputTop = inputTop + kLaneHeight + kGap;
-  drawBeatLines(cr.get(), axis, host, output.sampleRate, gridTop, outputTop + kLaneHeight);
+  drawBeatLines(cr.get(), axis, host, sampleRate, gridTop, outputTop + kLaneHeight);
   if (steps) drawSteps(cr.get(), axis, *steps, gridTop);
   drawWaveform(cr.get(), axis, input, inputTop, "Input");
   drawWaveform(cr.get(), axis, output, outputTop, "Output");
-  drawSecondsAxis(cr.get(), axis, output.sampleRate, outputTop + kLaneHeight);
+  drawSecondsAxis(cr.get(), axis, sampleRate, outputTop + kLaneHeight);
 
   int target = descriptor;
   if (cairo_surface_write_to_png_stream(surface.get(), writeToDescriptor, &target) != CAIRO_STATUS_SUCCESS)

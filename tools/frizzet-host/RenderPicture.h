@@ -6,20 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "tools/frizzet-host/AudioFile.h"
 #include "tools/frizzet-host/FrizzetPattern.h"
 #include "tools/frizzet-host/Render.h"
+#include "tools/frizzet-host/StepTimeline.h"
+#include "tools/frizzet-host/WaveformSummary.h"
 
 namespace tool {
 
 struct PictureSteps {
   FrizzetPattern pattern;
-  std::vector<int32_t> timeline;  // stepTimeline of the render
+  std::vector<StepRun> timeline;  // stepTimeline of the render
 };
+
+// The columns of the picture's waveform lanes, one for each pixel.
+inline constexpr size_t kPictureColumns = 1096;
 
 // Draws the picture and writes it as PNG to the open descriptor (which stays open); path is for
 // the messages. Throws Failure when the PNG cannot be written.
-void writeRenderPicture(int descriptor, const std::string& path, const std::string& title, const Audio& input,
-                        const Audio& output, const HostSetup& host, const std::optional<PictureSteps>& steps);
+// The lanes are summaries of kPictureColumns columns over the render's frames (input and tail).
+void writeRenderPicture(int descriptor, const std::string& path, const std::string& title, const WaveformSummary& input,
+                        const WaveformSummary& output, size_t frames, double sampleRate, const HostSetup& host,
+                        const std::optional<PictureSteps>& steps);
 
 }  // namespace tool

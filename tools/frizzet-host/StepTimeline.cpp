@@ -21,14 +21,14 @@ int32_t stepAt(const FrizzetPattern& pattern, double position) {
 
 }  // namespace
 
-std::vector<int32_t> stepTimeline(const FrizzetPattern& pattern, const RenderPlan& plan, double sampleRate,
+std::vector<StepRun> stepTimeline(const FrizzetPattern& pattern, const RenderPlan& plan, double sampleRate,
                                   size_t frames) {
   std::vector<TimedMidi> midi = plan.midi;
   std::stable_sort(midi.begin(), midi.end(), [](const TimedMidi& a, const TimedMidi& b) { return a.beat < b.beat; });
   const double framesPerBeat = sampleRate * 60.0 / plan.host.tempo;
   const bool playing = plan.host.playing;
 
-  std::vector<int32_t> steps;
+  std::vector<StepRun> runs;
   size_t nextMidi = 0;
   int32_t held = 0;
   bool latched = false;
@@ -63,9 +63,10 @@ std::vector<int32_t> stepTimeline(const FrizzetPattern& pattern, const RenderPla
         break;
       default: break;
     }
-    steps.push_back(run ? stepAt(pattern, patternPosition) : -1);
+    const int32_t step = run ? stepAt(pattern, patternPosition) : -1;
+    if (runs.empty() || runs.back().step != step) runs.push_back({frame, step});
   }
-  return steps;
+  return runs;
 }
 
 }  // namespace tool

@@ -12,8 +12,15 @@ namespace tool {
 
 inline constexpr int32_t kTimelineResolution = 32;  // frames, as the engine's sub-blocks
 
-// The step (or -1 for none) of every 32-frame stretch of a render of that many frames.
-std::vector<int32_t> stepTimeline(const FrizzetPattern& pattern, const RenderPlan& plan, double sampleRate,
+// A stretch of the render that plays one step (or -1 for none), from its first frame to the next
+// run's.
+struct StepRun {
+  size_t firstFrame = 0;
+  int32_t step = -1;
+};
+
+// The runs of a render of that many frames, found at every 32nd frame.
+std::vector<StepRun> stepTimeline(const FrizzetPattern& pattern, const RenderPlan& plan, double sampleRate,
                                   size_t frames);
 
 }  // namespace tool
