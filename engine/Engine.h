@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/DeviceSlot.h"
 #include "engine/devices/Delay.h"
 #include "engine/devices/Distortion.h"
 #include "engine/devices/Gater.h"
@@ -44,8 +45,8 @@ class Engine {
   std::atomic<int32_t> currentStep{-1};
 
   float sampleRate = 44100.0f;
-  std::array<fz::Module*, kDeviceTypeCount> devices{};
-  std::array<fz::HistoryBuffer, kDeviceTypeCount> history;
+  // Every device kind's slot in DeviceType order; the Randomizer's holds no device.
+  std::array<DeviceSlot, kDeviceTypeCount> slots;
 
   fz::Modulator modulator;
   fz::TapeStop tapeStop;
@@ -87,13 +88,6 @@ class Engine {
   // One device of the chain: its history, its start, its fade, then its insert or send path.
   void runChainDevice(int32_t t, float* left, float* right, int32_t count, const float* plain,
                       fz::DeviceContext& context);
-  // The fade level of a device over one sub-block, from `from` to `to`; a device that stays below
-  // the silent level is not heard at all.
-  struct Fade {
-    float from;
-    float to;
-    bool silent;
-  };
   // What follows every device: its output filter, pan and volume, and its share of the mix.
   struct OutputSettings {
     int32_t filterType;
@@ -101,11 +95,11 @@ class Engine {
     float pan;
     float gain;
   };
-  void runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, float* left, float* right, int32_t count,
-                 const fz::DeviceContext& context, const Fade& fade, const OutputSettings& output);
-  // The Delay while it is heard or its echoes still sound.
-  void runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
-                    const OutputSettings& output);
+  static void runInsert(DeviceSlot& slot, float* left, float* right, int32_t count, fz::DeviceContext& context,
+                        const Fade::Ramp& fade, const OutputSettings& output);
+  // A send while it is heard or its tail still sounds.
+  static void runSend(DeviceSlot& slot, float* left, float* right, int32_t count, fz::DeviceContext& context,
+                      const Fade::Ramp& fade, const OutputSettings& output);
   // Master mix, volume, pan and soft clip over one sub-block, in place.
   void applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,
                         const float* plain) const;

@@ -14,13 +14,13 @@ class Delay final : public Module {
   // Empties the lines (what was written reads as silence); the delay time and the write
   // position run on.
   void reset() override;
-  // The engine calls processDelay instead.
-  void process(float*, float*, int32_t, const DeviceContext&, const HistoryBuffer&) override {}
-  // Delays the send signal (scaled by inputLevel) in place: input in, delayed signal out.
-  void processDelay(float* left, float* right, int32_t count, const DeviceContext& context, float inputLevel);
+  // Delays the send signal (scaled by the context's inputLevel) in place: input in, delayed
+  // signal out.
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
+  bool isSend() const override { return true; }
   // True when nothing audible has been written into or read from the lines for a whole line
   // length, so every echo has died away and the engine may stop calling the device.
-  bool tailFinished() const;
+  bool tailFinished() const override;
 
   std::vector<float> lineLeft;
   std::vector<float> lineRight;

@@ -85,7 +85,7 @@ Distortion::Shaping Distortion::shapingFor(const DeviceContext& context) {
           makeup * deviceParameter(context, DistortionSlot::Wet)};
 }
 
-void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   const Shaping& s = shaping.get(context, shapingFor);
   switch (s.curve) {
     case Razor: shapeStereo<Razor>(*this, left, right, count, s); break;

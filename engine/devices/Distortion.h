@@ -9,8 +9,7 @@ namespace fz {
 // tone control around 1800 Hz, and separate wet and dry levels.
 class Distortion final : public Module {
  public:
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
   float toneLeft = 0.0f;  // one-pole low-pass states of the tone control
   float toneRight = 0.0f;

@@ -10,11 +10,9 @@ namespace fz {
 class Gater final : public Module {
  public:
   void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
-  float gateLevel = 1.0f;            // the current gain
-  const float* gateSteps = nullptr;  // the 16 Gate Step plain values, set by the engine each block
+  float gateLevel = 1.0f;  // the current gain
 
  private:
   struct Settings {

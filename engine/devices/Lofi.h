@@ -9,8 +9,7 @@ namespace fz {
 // resolution reduction by signed (mid-tread) or unsigned (mid-rise) quantisation.
 class Lofi final : public Module {
  public:
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
   double phase = 1.0;  // hold phase in cycles; starting at 1 captures the very first sample
   float holdLeft = 0.0f;

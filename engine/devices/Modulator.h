@@ -11,8 +11,7 @@ class Modulator final : public Module {
  public:
   // A step that starts the device starts the oscillator at phase 0.
   void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
   double phase = 0.0;         // oscillator phase in cycles, [0, 1)
   float envelopeLeft = 0.0f;  // followers of |left| and |right|

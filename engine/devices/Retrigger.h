@@ -10,8 +10,7 @@ namespace fz {
 class Retrigger final : public Module {
  public:
   void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }
 
   double repeatPhase = 0.0;   // samples into the current repeat

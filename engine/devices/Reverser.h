@@ -10,8 +10,7 @@ namespace fz {
 class Reverser final : public Module {
  public:
   void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }
 
   double offset = 0.0;    // read position relative to historyStart

@@ -19,8 +19,7 @@ class Stretcher final : public Module {
   };
 
   void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }
 
   std::array<Grain, 3> grains{};

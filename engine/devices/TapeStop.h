@@ -13,8 +13,7 @@ class TapeStop final : public Module {
   enum State : int32_t { SlowingDown = 0, SpeedingUp = 1, Stopped = 2, FullSpeed = 3 };
 
   void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }
 
   double readPos = 0.0;  // history position being played

@@ -55,9 +55,9 @@ struct DelayRig {
     run(left, right, level);
   }
   void run(std::vector<float>& left, std::vector<float>& right, float level = 1.0f) {
+    context.inputLevel = level;
     for (size_t o = 0; o < left.size(); o += 32)
-      device.processDelay(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), context,
-                          level);
+      device.process(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), context);
   }
 };
 
@@ -96,7 +96,7 @@ TEST(Delay, UnpreparedDelayIsSilent) {
   std::array<float, 32> left, right;
   left.fill(0.5f);
   right.fill(0.5f);
-  delay.processDelay(left.data(), right.data(), 32, context, 1.0f);
+  delay.process(left.data(), right.data(), 32, context);
   for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(left[i] + right[i], 0.0f) << i;
   EXPECT_EQ(delay.peak, 0.0f);
 }
@@ -262,7 +262,7 @@ TEST(Delay, ResetEmptiesTheLinesAndKeepsTimeAndPosition) {
   EXPECT_EQ(rig.device.writeIndex, index);
   EXPECT_EQ(rig.device.smoothedTime, 1234.0);
   std::vector<float> l(32, 0.0f), r(32, 0.0f);
-  rig.device.processDelay(l.data(), r.data(), 32, rig.context, 1.0f);
+  rig.device.process(l.data(), r.data(), 32, rig.context);
   EXPECT_EQ(rig.device.peak, 0.0f);
   for (size_t i = 0; i < l.size(); ++i) EXPECT_EQ(l[i] + r[i], 0.0f) << i;
 }
@@ -282,7 +282,8 @@ struct SendChain {
       std::array<float, 32> left{}, right{};
       left.fill(input);
       right.fill(input);
-      rig.device.processDelay(left.data(), right.data(), 32, rig.context, level);
+      rig.context.inputLevel = level;
+      rig.device.process(left.data(), right.data(), 32, rig.context);
       std::copy(left.begin(), left.end(), output.begin() + ptrdiff_t(o));
       ++calls;
     }

@@ -23,7 +23,6 @@ struct DistortionRig {
   fz::Distortion device;
   std::array<float, kDeviceBlockSize> block{};
   fz::DeviceContext context;
-  fz::HistoryBuffer history;
 
   explicit DistortionRig(float sampleRate = 48000.0f) {
     context.sampleRate = sampleRate;
@@ -39,7 +38,7 @@ struct DistortionRig {
 
   float first(float x) {
     float left = x, right = x;
-    device.process(&left, &right, 1, context, history);
+    device.process(&left, &right, 1, context);
     EXPECT_EQ(left, right);
     return left;
   }
@@ -108,8 +107,7 @@ TEST(Distortion, ShiftDcBlockerRemovesTheOffsetOfSilence) {
   rig.set(kMode, kShift);
   std::vector<float> left(5000, 0.0f), right(5000, 0.0f);
   for (size_t o = 0; o < left.size(); o += 32)
-    rig.device.process(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), rig.context,
-                       rig.history);
+    rig.device.process(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), rig.context);
   // y - dc = -0.999^(n + 1): a time constant of about 1000 samples.
   for (size_t n : {0u, 999u, 2999u}) EXPECT_NEAR(left[n], -1.2 * std::pow(0.999, double(n + 1)), 1e-4) << n;
   EXPECT_LT(std::fabs(left.back()), 0.01f);
@@ -139,7 +137,7 @@ TEST(Distortion, ToneTiltsAroundTheSplit) {
       std::vector<float> left(2048), right(2048);
       for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = alternating && i % 2 ? -0.25f : 0.25f;
       for (size_t o = 0; o < left.size(); o += 32)
-        rig.device.process(left.data() + o, right.data() + o, 32, rig.context, rig.history);
+        rig.device.process(left.data() + o, right.data() + o, 32, rig.context);
       EXPECT_NEAR(std::fabs(left.back()), 0.25f * (alternating ? tc.nyquistGain : tc.dcGain), 1e-4) << alternating;
     }
   }
@@ -180,8 +178,7 @@ TEST(Distortion, StaysBoundedAtParameterCornersAndRandomSettings) {
     for (int k = 0; k < 5; ++k) rig.set(k, settings[n][size_t(k)]);
     std::vector<float> left(256), right(256);
     fz::testing::fillHostile(left, right);
-    for (size_t o = 0; o < left.size(); o += 32)
-      rig.device.process(left.data() + o, right.data() + o, 32, rig.context, rig.history);
+    for (size_t o = 0; o < left.size(); o += 32) rig.device.process(left.data() + o, right.data() + o, 32, rig.context);
     // Dry passes the input; the shaped part stays within a few units whatever the tone.
     for (size_t i = 0; i < left.size(); ++i) {
       ASSERT_LE(std::fabs(left[i]), std::fabs(fz::testing::hostileLeft(i)) + 6.0f) << "setting " << n;

@@ -18,11 +18,11 @@ struct Probe final : fz::Module {
   explicit Probe(bool history = false) : wantsHistory(history) {}
   void trigger(const fz::DeviceContext& context) override {
     ++triggers;
-    startAtTrigger = historyStart;
-    elapsedAtTrigger = elapsed;
+    startAtTrigger = context.historyStart;
+    elapsedAtTrigger = context.elapsed;
     typeAtTrigger = context.type;
   }
-  void process(float* left, float* right, int32_t count, const fz::DeviceContext&, const fz::HistoryBuffer&) override {
+  void process(float* left, float* right, int32_t count, const fz::DeviceContext&) override {
     counts.push_back(count);
     for (int32_t i = 0; i < count; ++i) {
       left[i] = a * left[i] + b;
@@ -64,7 +64,7 @@ class EngineChainTest : public ::testing::Test {
 
   void setBlock(int32_t d, int32_t c, float value) { plain[size_t(deviceBlockIndex(d, c))] = value; }
   void setStep(int32_t t, int32_t s, int32_t value) { plain[size_t(stepIndex(t, s))] = float(value); }
-  void install(int32_t t, Probe& probe) { engine->devices[size_t(t)] = &probe; }
+  void install(int32_t t, Probe& probe) { engine->slots[size_t(t)].hold(probe); }
 
   // Processes a constant input in blocks; returns the left output.
   std::vector<float> render(float input, int64_t frames, int32_t blockSize = 4096,
@@ -154,7 +154,7 @@ TEST_F(EngineChainTest, HistoryHoldsTheChainSignalAtTheDevicesSlot) {
   setStep(DeviceType::Modulator, 0, StepStart);
   setStep(DeviceType::TapeStop, 1, StepStart);
   render(1.0f, 6400);
-  const fz::HistoryBuffer& history = engine->history[DeviceType::TapeStop];
+  const fz::HistoryBuffer& history = engine->slots[DeviceType::TapeStop].history;
   EXPECT_EQ(history.writePos, 6400);
   EXPECT_NEAR(history.left[0], 1.0f - 1.0f / 96.0f * 1.0f, 1e-6);
   EXPECT_EQ(history.left[200], 0.0f);
@@ -163,11 +163,11 @@ TEST_F(EngineChainTest, HistoryHoldsTheChainSignalAtTheDevicesSlot) {
   EXPECT_EQ(recorder.startAtTrigger, 6016);
   EXPECT_EQ(recorder.elapsedAtTrigger, 0);
   EXPECT_EQ(recorder.typeAtTrigger, DeviceType::TapeStop);
-  EXPECT_EQ(recorder.elapsed, 6400 - 6016);
+  EXPECT_EQ(engine->slots[DeviceType::TapeStop].elapsed, 6400 - 6016);
   // Elapsed time keeps counting while the device is faded out.
   setStep(DeviceType::TapeStop, 1, StepOff);
   render(1.0f, 6400);
-  EXPECT_EQ(recorder.elapsed, 2 * 6400 - 6016);
+  EXPECT_EQ(engine->slots[DeviceType::TapeStop].elapsed, 2 * 6400 - 6016);
 }
 
 TEST_F(EngineChainTest, BlocksAreSplitIntoSubBlocksOf32) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Probe.h"
 #include "engine/Engine.h"
 #include "engine/devices/Random.h"
 #include "params/DeviceParameters.h"
@@ -38,9 +39,11 @@ void randomPlainValues(const ParameterTable& table, uint32_t& state, std::array<
 
 bool stateIsFinite(const Engine& engine) {
   for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
-    const fz::Module& device = *engine.devices[size_t(d)];
-    if (!(device.level >= 0.0f && device.level <= 1.0f)) return false;
-    for (const fz::FilterChannel& f : {device.filterLeft, device.filterRight}) {
+    const DeviceSlot& slot = engine.slots[size_t(d)];
+    const float level = fz::testing::Probe::level(slot.fade);
+    if (!(level >= 0.0f && level <= 1.0f)) return false;
+    for (const fz::FilterChannel& f :
+         {fz::testing::Probe::filterLeft(slot.output), fz::testing::Probe::filterRight(slot.output)}) {
       if (!std::isfinite(f.s1) || !std::isfinite(f.s2)) return false;
     }
   }
@@ -121,7 +124,7 @@ TEST(EngineRobustness, BuffersAreBoundedWhateverTheRate) {
     auto engine = std::make_unique<Engine>();
     engine->prepare(rate);
     for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
-      EXPECT_LE(engine->history[size_t(d)].left.size(), reference->history[size_t(d)].left.size()) << d;
+      EXPECT_LE(engine->slots[size_t(d)].history.left.size(), reference->slots[size_t(d)].history.left.size()) << d;
     }
     EXPECT_LE(engine->delay.lineLeft.size(), reference->delay.lineLeft.size());
     std::vector<float> left(512, 0.25f), right(512, -0.25f);
@@ -160,16 +163,16 @@ TEST(EngineRobustness, ResetSoundsAsIfTheBuffersWereCleared) {
     for (int b = 0; b < 400; ++b) block();
     engine->reset();
     if (clearByHand) {
-      for (fz::HistoryBuffer& history : engine->history) {
-        std::fill(history.left.begin(), history.left.end(), 0.0f);
-        std::fill(history.right.begin(), history.right.end(), 0.0f);
+      for (DeviceSlot& slot : engine->slots) {
+        std::fill(slot.history.left.begin(), slot.history.left.end(), 0.0f);
+        std::fill(slot.history.right.begin(), slot.history.right.end(), 0.0f);
       }
       std::fill(engine->delay.lineLeft.begin(), engine->delay.lineLeft.end(), 0.0f);
       std::fill(engine->delay.lineRight.begin(), engine->delay.lineRight.end(), 0.0f);
     } else {
       bool kept = false;
-      for (const fz::HistoryBuffer& history : engine->history) {
-        for (float v : history.left) kept = kept || v != 0.0f;
+      for (const DeviceSlot& slot : engine->slots) {
+        for (float v : slot.history.left) kept = kept || v != 0.0f;
       }
       EXPECT_TRUE(kept) << "the reset does not touch the buffers' contents";
     }

@@ -58,7 +58,7 @@ TEST(GaterTest, StepsThroughThePatternFromTheTrigger) {
     rig.setDeviceParameter(GaterSlot::Steps, c.steps);
     Gater gater;
     gater.gateLevel = 0.0f;
-    gater.gateSteps = levels.data();
+    rig.context.gateSteps = levels.data();
     const auto frames = static_cast<int64_t>(std::ceil((c.stepCount + 1.5) * c.stepLength));
     const auto out = rig.render(gater, unitSignal, frames);
 
@@ -120,8 +120,8 @@ TEST(GaterTest, EverySampleIsInTheStepOfItsPosition) {
     const double stepLength = stepTime(rig.context, GaterSlot::StepTime);
     const int32_t stepCount = 16;  // Steps at 1
     Gater gater;
-    gater.gateSteps = levels.data();
-    gater.elapsed = c.start;
+    rig.context.gateSteps = levels.data();
+    rig.context.elapsed = c.start;
     // Blocks of uneven lengths, over more than a whole cycle of the pattern.
     const auto frames = static_cast<int64_t>(stepLength * (stepCount + 2));
     std::vector<float> left(64), right(64);
@@ -129,14 +129,14 @@ TEST(GaterTest, EverySampleIsInTheStepOfItsPosition) {
       const auto count = static_cast<int32_t>(std::min<int64_t>(1 + (b * 7) % 32, frames - done));
       std::fill_n(left.begin(), count, 1.0f);
       std::fill_n(right.begin(), count, 1.0f);
-      gater.process(left.data(), right.data(), count, rig.context, rig.history);
+      gater.process(left.data(), right.data(), count, rig.context);
       for (int32_t i = 0; i < count; ++i) {
-        const int64_t n = gater.elapsed + i;
+        const int64_t n = rig.context.elapsed + i;
         const auto step = static_cast<int64_t>(static_cast<double>(n) / stepLength) % stepCount;
         ASSERT_EQ(left[i], levels[step]) << "sample " << n << " of steps of " << stepLength;
         ASSERT_EQ(right[i], levels[step]) << "sample " << n;
       }
-      gater.elapsed += count;
+      rig.context.elapsed += count;
       done += count;
     }
   }
@@ -152,7 +152,7 @@ TEST(GaterTest, SmoothingGlidesOverAFractionOfTheStep) {
     rig.setDeviceParameter(GaterSlot::Timing, TimingEven);
     rig.setDeviceParameter(GaterSlot::Steps, 0.0f);
     Gater gater;
-    gater.gateSteps = levels.data();
+    rig.context.gateSteps = levels.data();
     const auto out = rig.render(gater, unitSignal, 24000);
     // The last full cycle (steps 14 and 15) has settled into its steady swing.
     const auto first = out.left.begin() + 21000;
@@ -169,7 +169,7 @@ TEST(GaterTest, StaysFiniteAtTheCornersAndForRandomParameters) {
     DeviceRig rig(DeviceType::Gater, 2, clock.sampleRate, clock.samplesPerBar);
     for (int32_t k = 0; k < 7; ++k) rig.setDeviceParameter(k, values[k]);
     Gater gater;
-    gater.gateSteps = levels.data();
+    rig.context.gateSteps = levels.data();
     return testing::largestMagnitude(rig.render(gater, testing::noiseSignal, 1024));
   };
   const std::vector<float> ends = {0.0f, 1.0f};

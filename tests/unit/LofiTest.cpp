@@ -23,7 +23,6 @@ struct LofiRig {
   fz::Lofi device;
   std::array<float, kDeviceBlockSize> block{};
   fz::DeviceContext context;
-  fz::HistoryBuffer history;
 
   explicit LofiRig(float sampleRate) {
     context.sampleRate = sampleRate;
@@ -41,7 +40,7 @@ struct LofiRig {
   void run(std::vector<float>& left, std::vector<float>& right) {
     for (size_t o = 0; o < left.size(); o += 32) {
       const auto count = int32_t(std::min<size_t>(32, left.size() - o));
-      device.process(left.data() + o, right.data() + o, count, context, history);
+      device.process(left.data() + o, right.data() + o, count, context);
     }
   }
 };
@@ -141,9 +140,8 @@ TEST(Lofi, HoldAndPhaseRunOnAcrossCalls) {
     right[i] = std::cos(0.031f * float(i));
   }
   std::vector<float> wholeLeft = left, wholeRight = right;
-  whole.device.process(wholeLeft.data(), wholeRight.data(), 256, whole.context, whole.history);
-  for (size_t i = 0; i < left.size(); ++i)
-    split.device.process(left.data() + i, right.data() + i, 1, split.context, split.history);
+  whole.device.process(wholeLeft.data(), wholeRight.data(), 256, whole.context);
+  for (size_t i = 0; i < left.size(); ++i) split.device.process(left.data() + i, right.data() + i, 1, split.context);
   EXPECT_EQ(left, wholeLeft);
   EXPECT_EQ(right, wholeRight);
 }

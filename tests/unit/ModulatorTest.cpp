@@ -25,7 +25,6 @@ struct ModulatorRig {
   fz::Modulator device;
   std::array<float, kDeviceBlockSize> block{};
   fz::DeviceContext context;
-  fz::HistoryBuffer history;
 
   explicit ModulatorRig(float sampleRate = 48000.0f) {
     context.sampleRate = sampleRate;
@@ -47,7 +46,7 @@ struct ModulatorRig {
     right.assign(n, input);
     for (size_t o = 0; o < n; o += 32) {
       const auto count = int32_t(std::min<size_t>(32, n - o));
-      device.process(left.data() + o, right.data() + o, count, context, history);
+      device.process(left.data() + o, right.data() + o, count, context);
     }
   }
 };
@@ -94,7 +93,7 @@ TEST(Modulator, EnvelopeBendsTheRateBySaturatingOctaves) {
     rig.device.envelopeLeft = c.input;
     rig.device.envelopeRight = 0.0f;  // the louder channel drives both oscillators
     std::vector<float> left(64, c.input), right(64, 0.0f);
-    rig.device.process(left.data(), right.data(), 64, rig.context, rig.history);
+    rig.device.process(left.data(), right.data(), 64, rig.context);
     const double expected = std::fmod(64.0 * c.multiple / 48000.0, 1.0);
     EXPECT_NEAR(rig.device.phase, expected, 1e-6);
   }
@@ -170,8 +169,7 @@ TEST(Modulator, StaysBoundedAtParameterCornersAndRandomSettings) {
     for (int k = 0; k < 7; ++k) rig.set(k, settings[n][size_t(k)]);
     std::vector<float> left(256), right(256);
     fz::testing::fillHostile(left, right);
-    for (size_t o = 0; o < left.size(); o += 32)
-      rig.device.process(left.data() + o, right.data() + o, 32, rig.context, rig.history);
+    for (size_t o = 0; o < left.size(); o += 32) rig.device.process(left.data() + o, right.data() + o, 32, rig.context);
     for (size_t i = 0; i < left.size(); ++i) {
       // The modulated input never exceeds the input, and the oscillator adds at most 0.5.
       ASSERT_LE(std::fabs(left[i]), std::fabs(fz::testing::hostileLeft(i)) * 1.0001f + 0.5001f) << "setting " << n;

@@ -157,7 +157,7 @@ TEST(Retrigger, LengthGlidesExponentiallyOverTheTransition) {
   std::vector<std::pair<int64_t, double>> repeats;  // (elapsed when seen, length)
   rig.render(retrigger, rampSignal, 60000, 1, [&] {
     if (repeats.empty() || repeats.back().second != retrigger.repeatLength) {
-      repeats.emplace_back(retrigger.elapsed, retrigger.repeatLength);
+      repeats.emplace_back(rig.slot.elapsed, retrigger.repeatLength);
     }
   });
   ASSERT_GE(repeats.size(), 3u);

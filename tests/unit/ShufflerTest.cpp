@@ -146,7 +146,7 @@ testing::Rendered renderSlices(DeviceRig& rig, Shuffler& shuffler, int64_t frame
   const size_t known = slices.size();
   return rig.render(shuffler, testing::rampSignal, frames, 32, [&] {
     // Slices are longer than a call, so at most one starts in each.
-    const double next = static_cast<double>(shuffler.historyStart + shuffler.elapsed);
+    const double next = static_cast<double>(rig.slot.historyStart + rig.slot.elapsed);
     const double begin = next - shuffler.slicePos;
     if (slices.size() == known || slices.back().begin != begin) {
       Slice slice{

@@ -161,7 +161,7 @@ TEST(StretcherTest, GrainLengthFollowsEnvelopeAndJitter) {
         [&] {
           for (const Stretcher::Grain& grain : stretcher.grains) {
             if (grain.grainActive && grain.grainAge <= 16.0) {
-              starts.push_back({stretcher.elapsed - static_cast<int64_t>(grain.grainAge), grain.grainLength});
+              starts.push_back({rig.slot.elapsed - static_cast<int64_t>(grain.grainAge), grain.grainLength});
             }
           }
         });
