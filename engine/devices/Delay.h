@@ -2,6 +2,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
@@ -22,6 +23,8 @@ class Delay final : public Module {
   // length, so every echo has died away and the engine may stop calling the device.
   bool tailFinished() const override;
 
+ private:
+  friend struct testing::Probe;
   std::vector<float> lineLeft;
   std::vector<float> lineRight;
   int32_t lineMask = 0;          // line length - 1 (a power of two)
@@ -32,8 +35,6 @@ class Delay final : public Module {
   // Consecutive samples in which nothing above the silence threshold was written or read. Empty
   // lines count as silent for a whole line length.
   int64_t quietSamples = 1;
-
- private:
   struct Settings {
     double time;   // the Time setting in samples
     double glide;  // share of the way to the target time per sample

@@ -2,6 +2,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
@@ -10,11 +11,6 @@ namespace fz {
 class Distortion final : public Module {
  public:
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
-
-  float toneLeft = 0.0f;  // one-pole low-pass states of the tone control
-  float toneRight = 0.0f;
-  float dcLeft = 0.0f;  // DC-blocker states of the "Shift" curve
-  float dcRight = 0.0f;
 
   // The curve and the constants its loop uses.
   struct Shaping {
@@ -28,6 +24,9 @@ class Distortion final : public Module {
   };
 
  private:
+  friend struct testing::Probe;
+  float tone[2] = {0.0f, 0.0f};  // one-pole low-pass states of the tone control, left and right
+  float dc[2] = {0.0f, 0.0f};    // DC-blocker states of the "Shift" curve, left and right
   static Shaping shapingFor(const DeviceContext& context);
   SlotSettings<Shaping> shaping;
 };

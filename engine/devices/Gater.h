@@ -4,6 +4,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
@@ -12,9 +13,9 @@ class Gater final : public Module {
   void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
-  float gateLevel = 1.0f;  // the current gain
-
  private:
+  friend struct testing::Probe;
+  float gateLevel = 1.0f;  // the current gain
   struct Settings {
     double stepLength;  // samples per gate step
     int32_t stepCount;

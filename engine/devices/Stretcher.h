@@ -6,6 +6,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
@@ -22,12 +23,12 @@ class Stretcher final : public Module {
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }
 
+ private:
+  friend struct testing::Probe;
   std::array<Grain, 3> grains{};
   double sourcePos = 0.0;       // source position relative to historyStart, in samples
   double spawnCountdown = 0.0;  // samples until the next grain is started
   float envelope = 0.0f;        // envelope follower of the mid signal
-
- private:
   struct Settings {
     double rate;       // source samples per output sample
     double grainBase;  // grain length before the envelope bends it, samples

@@ -2,6 +2,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
@@ -16,11 +17,11 @@ class TapeStop final : public Module {
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }
 
+ private:
+  friend struct testing::Probe;
   double readPos = 0.0;  // history position being played
   float speed = 1.0f;    // playback speed 0..1
   int32_t tapeState = SlowingDown;
-
- private:
   struct Settings {
     float decrement;  // speed lost per sample while slowing down
     float increment;  // speed gained per sample while speeding up

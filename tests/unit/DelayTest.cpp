@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,8 @@
 #include "params/ParameterLayout.h"
 
 namespace {
+
+using fz::testing::Probe;
 
 constexpr int kTime = slotNumber(DelaySlot::Time), kTiming = slotNumber(DelaySlot::Timing),
               kSlew = slotNumber(DelaySlot::Slew), kSpread = slotNumber(DelaySlot::Spread),
@@ -45,7 +48,7 @@ struct DelayRig {
   }
   void set(int k, float value) { block[size_t(block::firstSlot + k)] = value; }
   // Starts the delay time at its target, as after a long glide.
-  void settle() { device.smoothedTime = fz::stepTime(context, kTime); }
+  void settle() { Probe::smoothedTime(device) = fz::stepTime(context, kTime); }
 
   // Feeds an impulse of the given height and returns n samples of both outputs.
   void impulse(float height, size_t n, std::vector<float>& left, std::vector<float>& right, float level = 1.0f) {
@@ -80,9 +83,9 @@ TEST(Delay, LinesHoldEightAndAHalfSecondsRoundedUpToAPowerOfTwo) {
   for (const Case& c : cases) {
     fz::Delay delay;
     delay.prepare(c.sampleRate);
-    EXPECT_EQ(delay.lineLeft.size(), c.length) << c.sampleRate;
-    EXPECT_EQ(delay.lineRight.size(), c.length) << c.sampleRate;
-    EXPECT_EQ(size_t(delay.lineMask) + 1, c.length) << c.sampleRate;
+    EXPECT_EQ(Probe::lineLeft(delay).size(), c.length) << c.sampleRate;
+    EXPECT_EQ(Probe::lineRight(delay).size(), c.length) << c.sampleRate;
+    EXPECT_EQ(size_t(Probe::lineMask(delay)) + 1, c.length) << c.sampleRate;
   }
 }
 
@@ -98,7 +101,7 @@ TEST(Delay, UnpreparedDelayIsSilent) {
   right.fill(0.5f);
   delay.process(left.data(), right.data(), 32, context);
   for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(left[i] + right[i], 0.0f) << i;
-  EXPECT_EQ(delay.peak, 0.0f);
+  EXPECT_EQ(Probe::peak(delay), 0.0f);
 }
 
 TEST(Delay, EchoTimesFollowTimeTimingAndSpread) {
@@ -174,7 +177,7 @@ TEST(Delay, SendReturnAndFadeLevelScaleTheEcho) {
     rig.impulse(0.001f, 751, left, right, c.level);
     EXPECT_NEAR(left[750], c.echo, 1e-9);
     EXPECT_NEAR(right[750], c.echo, 1e-9);
-    EXPECT_NEAR(rig.device.peak, c.peak, 1e-9);
+    EXPECT_NEAR(Probe::peak(rig.device), c.peak, 1e-9);
   }
 }
 
@@ -183,14 +186,14 @@ TEST(Delay, LoudInputWritesExactlyFullScale) {
   rig.set(kReturn, 0.5f);
   std::vector<float> left, right;
   rig.impulse(10.0f, 751, left, right);
-  EXPECT_EQ(rig.device.lineLeft[0], 1.0f);
+  EXPECT_EQ(Probe::lineLeft(rig.device)[0], 1.0f);
   EXPECT_EQ(left[750], 0.5f);
 
   DelayRig negative;
   std::vector<float> l(1, -10.0f), r(1, -20.0f);
   negative.run(l, r);
-  EXPECT_EQ(negative.device.lineLeft[0], -1.0f);
-  EXPECT_EQ(negative.device.lineRight[0], -1.0f);
+  EXPECT_EQ(Probe::lineLeft(negative.device)[0], -1.0f);
+  EXPECT_EQ(Probe::lineRight(negative.device)[0], -1.0f);
 }
 
 TEST(Delay, TimeChangeGlidesAtTheSlewRate) {
@@ -205,16 +208,16 @@ TEST(Delay, TimeChangeGlidesAtTheSlewRate) {
     rig.set(kSlew, c.slew);
     rig.set(kTime, 1.0f / 6.0f);  // 1/4 bar
     rig.settle();
-    const double from = rig.device.smoothedTime;
+    const double from = Probe::smoothedTime(rig.device);
     ASSERT_DOUBLE_EQ(from, 24000.0);
     rig.set(kTime, 0.5f);  // 1/16 bar
     std::vector<float> left(1, 0.0f), right(1, 0.0f);
     rig.run(left, right);
-    EXPECT_NEAR(rig.device.smoothedTime, from + (6000.0 - from) * c.glide, 1e-6);
+    EXPECT_NEAR(Probe::smoothedTime(rig.device), from + (6000.0 - from) * c.glide, 1e-6);
     left.assign(49, 0.0f);
     right.assign(49, 0.0f);
     rig.run(left, right);
-    EXPECT_NEAR(rig.device.smoothedTime, 6000.0 + (from - 6000.0) * std::pow(1.0 - c.glide, 50.0), 1e-6);
+    EXPECT_NEAR(Probe::smoothedTime(rig.device), 6000.0 + (from - 6000.0) * std::pow(1.0 - c.glide, 50.0), 1e-6);
   }
 }
 
@@ -243,7 +246,7 @@ TEST(Delay, TimeStaysInsideTheLineAtVerySlowTempos) {
   rig.set(kTime, 0.0f);
   rig.set(kSpread, 0.0f);
   rig.settle();
-  const size_t maxDelay = size_t(rig.device.lineMask) - 8;
+  const size_t maxDelay = size_t(Probe::lineMask(rig.device)) - 8;
   std::vector<float> left, right;
   rig.impulse(0.5f, maxDelay + 2, left, right);
   EXPECT_NEAR(centroid(left), double(maxDelay), 1e-3);
@@ -254,16 +257,16 @@ TEST(Delay, ResetEmptiesTheLinesAndKeepsTimeAndPosition) {
   DelayRig rig;
   std::vector<float> left(700, 0.3f), right(700, -0.3f);
   rig.run(left, right);
-  const int64_t index = rig.device.writeIndex;
-  rig.device.smoothedTime = 1234.0;
+  const int64_t index = Probe::writeIndex(rig.device);
+  Probe::smoothedTime(rig.device) = 1234.0;
   rig.device.reset();
-  EXPECT_EQ(rig.device.peak, 0.0f);
+  EXPECT_EQ(Probe::peak(rig.device), 0.0f);
   EXPECT_TRUE(rig.device.tailFinished());
-  EXPECT_EQ(rig.device.writeIndex, index);
-  EXPECT_EQ(rig.device.smoothedTime, 1234.0);
+  EXPECT_EQ(Probe::writeIndex(rig.device), index);
+  EXPECT_EQ(Probe::smoothedTime(rig.device), 1234.0);
   std::vector<float> l(32, 0.0f), r(32, 0.0f);
   rig.device.process(l.data(), r.data(), 32, rig.context);
-  EXPECT_EQ(rig.device.peak, 0.0f);
+  EXPECT_EQ(Probe::peak(rig.device), 0.0f);
   for (size_t i = 0; i < l.size(); ++i) EXPECT_EQ(l[i] + r[i], 0.0f) << i;
 }
 
@@ -308,7 +311,7 @@ TEST(Delay, EchoOfAStepShorterThanTheDelayTimeIsHeard) {
 
 TEST(Delay, TailFinishesOneLineLengthAfterTheLastAudibleSample) {
   SendChain chain;
-  const auto length = size_t(chain.rig.device.lineMask) + 1;
+  const auto length = size_t(Probe::lineMask(chain.rig.device)) + 1;
   // A 32-sample step; its one echo (no feedback) leaves the line 750 samples later.
   chain.play(32, 32);
   EXPECT_FALSE(chain.rig.device.tailFinished());
@@ -334,7 +337,7 @@ TEST(Delay, ClosedSendWithEmptyLinesStaysSilent) {
   std::vector<float> left(2048, 10.0f), right(2048, 10.0f);
   chain.rig.run(left, right, 0.0f);
   EXPECT_TRUE(chain.rig.device.tailFinished());
-  EXPECT_EQ(chain.rig.device.peak, 0.0f);
+  EXPECT_EQ(Probe::peak(chain.rig.device), 0.0f);
 }
 
 TEST(Delay, StaysBoundedAtParameterCornersAndRandomSettings) {
@@ -365,7 +368,7 @@ TEST(Delay, StaysBoundedAtParameterCornersAndRandomSettings) {
       ASSERT_LE(std::fabs(left[i]), 1.0f) << "setting " << n;
       ASSERT_LE(std::fabs(right[i]), 1.0f) << "setting " << n;
     }
-    ASSERT_LE(rig.device.peak, 2.0f) << "setting " << n;
+    ASSERT_LE(Probe::peak(rig.device), 2.0f) << "setting " << n;
   }
 }
 

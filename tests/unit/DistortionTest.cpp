@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,8 @@
 #include "params/ParameterLayout.h"
 
 namespace {
+
+using fz::testing::Probe;
 
 constexpr int kMode = slotNumber(DistortionSlot::DistMode), kDrive = slotNumber(DistortionSlot::Drive),
               kTone = slotNumber(DistortionSlot::Tone), kWet = slotNumber(DistortionSlot::Wet),
@@ -111,7 +114,7 @@ TEST(Distortion, ShiftDcBlockerRemovesTheOffsetOfSilence) {
   // y - dc = -0.999^(n + 1): a time constant of about 1000 samples.
   for (size_t n : {0u, 999u, 2999u}) EXPECT_NEAR(left[n], -1.2 * std::pow(0.999, double(n + 1)), 1e-4) << n;
   EXPECT_LT(std::fabs(left.back()), 0.01f);
-  EXPECT_NEAR(rig.device.dcLeft, -1.0f, 0.01f);
+  EXPECT_NEAR(Probe::dcLeft(rig.device), -1.0f, 0.01f);
   EXPECT_EQ(left, right);
 }
 

@@ -18,6 +18,8 @@
 
 namespace {
 
+using fz::testing::Probe;
+
 // Plain values of random normalized values, as the process entry computes them; every device is
 // in the chain and the pattern is dense so that most devices play.
 void randomPlainValues(const ParameterTable& table, uint32_t& state, std::array<float, kParameterCount>& plain) {
@@ -126,7 +128,7 @@ TEST(EngineRobustness, BuffersAreBoundedWhateverTheRate) {
     for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
       EXPECT_LE(engine->slots[size_t(d)].history.left.size(), reference->slots[size_t(d)].history.left.size()) << d;
     }
-    EXPECT_LE(engine->delay.lineLeft.size(), reference->delay.lineLeft.size());
+    EXPECT_LE(Probe::lineLeft(engine->delay).size(), Probe::lineLeft(reference->delay).size());
     std::vector<float> left(512, 0.25f), right(512, -0.25f);
     ParameterTable table;
     buildParameterTable(table);
@@ -167,8 +169,8 @@ TEST(EngineRobustness, ResetSoundsAsIfTheBuffersWereCleared) {
         std::fill(slot.history.left.begin(), slot.history.left.end(), 0.0f);
         std::fill(slot.history.right.begin(), slot.history.right.end(), 0.0f);
       }
-      std::fill(engine->delay.lineLeft.begin(), engine->delay.lineLeft.end(), 0.0f);
-      std::fill(engine->delay.lineRight.begin(), engine->delay.lineRight.end(), 0.0f);
+      std::fill(Probe::lineLeft(engine->delay).begin(), Probe::lineLeft(engine->delay).end(), 0.0f);
+      std::fill(Probe::lineRight(engine->delay).begin(), Probe::lineRight(engine->delay).end(), 0.0f);
     } else {
       bool kept = false;
       for (const DeviceSlot& slot : engine->slots) {

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 #include "engine/devices/Gater.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
 namespace fz {
 namespace {
+
+using fz::testing::Probe;
 
 using testing::DeviceRig;
 
@@ -57,7 +60,7 @@ TEST(GaterTest, StepsThroughThePatternFromTheTrigger) {
     rig.setDeviceParameter(GaterSlot::Timing, c.timing);
     rig.setDeviceParameter(GaterSlot::Steps, c.steps);
     Gater gater;
-    gater.gateLevel = 0.0f;
+    Probe::gateLevel(gater) = 0.0f;
     rig.context.gateSteps = levels.data();
     const auto frames = static_cast<int64_t>(std::ceil((c.stepCount + 1.5) * c.stepLength));
     const auto out = rig.render(gater, unitSignal, frames);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,8 @@
 #include "params/ParameterLayout.h"
 
 namespace {
+
+using fz::testing::Probe;
 
 constexpr int kRate = slotNumber(LofiSlot::Rate), kBits = slotNumber(LofiSlot::Bits),
               kMode = slotNumber(LofiSlot::LofiMode), kFmDepth = slotNumber(LofiSlot::FmDepth),
@@ -65,7 +68,7 @@ TEST(Lofi, HoldRateFollowsRateAndFmWithinItsLimits) {
     LofiRig rig(c.sampleRate);
     rig.set(kRate, c.rate);
     rig.set(kFmDepth, c.fmDepth);
-    rig.device.envelope = 1.0f;  // saturated: the slow release keeps it above 0.5 throughout
+    Probe::envelope(rig.device) = 1.0f;  // saturated: the slow release keeps it above 0.5 throughout
     // A ramp that the 8192-level quantiser passes exactly, so every capture shows as a change.
     std::vector<float> left(8192), right(8192);
     for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = -1.0f + float(i) / 4096.0f;
@@ -121,7 +124,7 @@ TEST(Lofi, QuantisesSignedAndUnsigned) {
     left[10] = right[10] = 0.77f;  // between captures: must not be heard
     rig.run(left, right);
     for (size_t i = 0; i < left.size(); ++i) ASSERT_FLOAT_EQ(left[i], c.expected) << "sample " << i;
-    EXPECT_EQ(rig.device.holdLeft, c.held);
+    EXPECT_EQ(Probe::holdLeft(rig.device), c.held);
   }
 }
 

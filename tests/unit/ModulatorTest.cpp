@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,8 @@
 #include "params/ParameterLayout.h"
 
 namespace {
+
+using fz::testing::Probe;
 
 constexpr int kFreq = slotNumber(ModulatorSlot::Freq), kDepth = slotNumber(ModulatorSlot::Depth),
               kOscVolume = slotNumber(ModulatorSlot::OscVolume), kFmDepth = slotNumber(ModulatorSlot::FmDepth),
@@ -90,12 +93,12 @@ TEST(Modulator, EnvelopeBendsTheRateBySaturatingOctaves) {
     SCOPED_TRACE(c.input);
     ModulatorRig rig;
     rig.set(kFmDepth, c.fmDepth);
-    rig.device.envelopeLeft = c.input;
-    rig.device.envelopeRight = 0.0f;  // the louder channel drives both oscillators
+    Probe::envelopeLeft(rig.device) = c.input;
+    Probe::envelopeRight(rig.device) = 0.0f;  // the louder channel drives both oscillators
     std::vector<float> left(64, c.input), right(64, 0.0f);
     rig.device.process(left.data(), right.data(), 64, rig.context);
     const double expected = std::fmod(64.0 * c.multiple / 48000.0, 1.0);
-    EXPECT_NEAR(rig.device.phase, expected, 1e-6);
+    EXPECT_NEAR(Probe::phase(rig.device), expected, 1e-6);
   }
 }
 
@@ -148,9 +151,9 @@ TEST(Modulator, TriggerRestartsTheOscillatorAtPhaseZero) {
   ModulatorRig rig;
   std::vector<float> left, right;
   rig.run(left, right, 1.0f, 100);
-  ASSERT_GT(rig.device.phase, 0.0);
+  ASSERT_GT(Probe::phase(rig.device), 0.0);
   rig.device.trigger(rig.context);
-  EXPECT_EQ(rig.device.phase, 0.0);
+  EXPECT_EQ(Probe::phase(rig.device), 0.0);
 }
 
 TEST(Modulator, StaysBoundedAtParameterCornersAndRandomSettings) {

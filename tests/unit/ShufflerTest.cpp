@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 #include "engine/devices/Random.h"
 #include "engine/devices/Shuffler.h"
 #include "params/DeviceParameters.h"
@@ -14,6 +15,8 @@
 
 namespace fz {
 namespace {
+
+using fz::testing::Probe;
 
 using testing::DeviceRig;
 
@@ -147,10 +150,14 @@ testing::Rendered renderSlices(DeviceRig& rig, Shuffler& shuffler, int64_t frame
   return rig.render(shuffler, testing::rampSignal, frames, 32, [&] {
     // Slices are longer than a call, so at most one starts in each.
     const double next = static_cast<double>(rig.slot.historyStart + rig.slot.elapsed);
-    const double begin = next - shuffler.slicePos;
+    const double begin = next - Probe::slicePos(shuffler);
     if (slices.size() == known || slices.back().begin != begin) {
-      Slice slice{
-          begin, shuffler.sliceStart, shuffler.sliceLength, shuffler.reversed, stepsBetween(before, rig.generator), {}};
+      Slice slice{begin,
+                  Probe::sliceStart(shuffler),
+                  Probe::sliceLength(shuffler),
+                  Probe::reversed(shuffler),
+                  stepsBetween(before, rig.generator),
+                  {}};
       uint32_t replay = before;
       for (double& u : slice.u) u = unitRandom(replay);
       slices.push_back(slice);

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 #include "engine/devices/Stretcher.h"
 #include "params/DeviceUnits.h"
 #include "params/ParameterLayout.h"
 
 namespace fz {
 namespace {
+
+using fz::testing::Probe;
 
 using testing::DeviceRig;
 
@@ -78,8 +81,8 @@ TEST(StretcherTest, KeepsStartingGrainsAfterANonFiniteInputSample) {
     if (++block == 100) generatorBefore = rig.generator;
   });
   EXPECT_NE(rig.generator, generatorBefore);
-  EXPECT_TRUE(std::isfinite(stretcher.envelope));
-  EXPECT_TRUE(std::isfinite(stretcher.spawnCountdown));
+  EXPECT_TRUE(std::isfinite(Probe::envelope(stretcher)));
+  EXPECT_TRUE(std::isfinite(Probe::spawnCountdown(stretcher)));
 }
 
 struct SourceCase {
@@ -159,7 +162,7 @@ TEST(StretcherTest, GrainLengthFollowsEnvelopeAndJitter) {
         },
         6000, 16,
         [&] {
-          for (const Stretcher::Grain& grain : stretcher.grains) {
+          for (const Stretcher::Grain& grain : Probe::grains(stretcher)) {
             if (grain.grainActive && grain.grainAge <= 16.0) {
               starts.push_back({rig.slot.elapsed - static_cast<int64_t>(grain.grainAge), grain.grainLength});
             }
