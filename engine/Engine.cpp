@@ -23,11 +23,11 @@ void guardMaster(float* samples, int32_t count) {
   for (int32_t i = 0; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
 }
 
-Engine::OutputSettings outputSettings(const float* block) {
+}  // namespace
+
+Engine::OutputSettings Engine::outputSettings(const float* block) {
   return {choiceIndex(block[block::filter], 0, 4), block[block::mix], block[block::pan], 2.0f * block[block::volume]};
 }
-
-}  // namespace
 
 Engine::Engine() {
   const std::array<fz::Module*, kDeviceTypeCount> devices = {

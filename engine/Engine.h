@@ -17,6 +17,7 @@
 #include "engine/devices/Shuffler.h"
 #include "engine/devices/Stretcher.h"
 #include "engine/devices/TapeStop.h"
+#include "engine/devices/TestProbe.h"
 #include "params/ParameterLayout.h"
 
 class Engine {
@@ -43,6 +44,9 @@ class Engine {
 
   // Step being played, -1 when none; read by the library worker.
   std::atomic<int32_t> currentStep{-1};
+
+ private:
+  friend struct fz::testing::Probe;
 
   float sampleRate = 44100.0f;
   // Every device kind's slot in DeviceType order; the Randomizer's holds no device.
@@ -95,6 +99,7 @@ class Engine {
     float pan;
     float gain;
   };
+  static OutputSettings outputSettings(const float* block);
   static void runInsert(DeviceSlot& slot, float* left, float* right, int32_t count, fz::DeviceContext& context,
                         const Fade::Ramp& fade, const OutputSettings& output);
   // A send while it is heard or its tail still sounds.

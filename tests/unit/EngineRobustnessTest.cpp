@@ -41,15 +41,14 @@ void randomPlainValues(const ParameterTable& table, uint32_t& state, std::array<
 
 bool stateIsFinite(const Engine& engine) {
   for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
-    const DeviceSlot& slot = engine.slots[size_t(d)];
-    const float level = fz::testing::Probe::level(slot.fade);
+    const DeviceSlot& slot = Probe::slots(engine)[size_t(d)];
+    const float level = Probe::level(slot.fade);
     if (!(level >= 0.0f && level <= 1.0f)) return false;
-    for (const fz::FilterChannel& f :
-         {fz::testing::Probe::filterLeft(slot.output), fz::testing::Probe::filterRight(slot.output)}) {
+    for (const fz::FilterChannel& f : {Probe::filterLeft(slot.output), Probe::filterRight(slot.output)}) {
       if (!std::isfinite(f.s1) || !std::isfinite(f.s2)) return false;
     }
   }
-  return std::isfinite(engine.freeRunningPosition());
+  return std::isfinite(Probe::freeRunningPosition(engine));
 }
 
 TEST(EngineRobustness, OutputStaysFiniteForAnyParametersTempoRateAndBlockSize) {
@@ -126,9 +125,11 @@ TEST(EngineRobustness, BuffersAreBoundedWhateverTheRate) {
     auto engine = std::make_unique<Engine>();
     engine->prepare(rate);
     for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
-      EXPECT_LE(engine->slots[size_t(d)].history.left.size(), reference->slots[size_t(d)].history.left.size()) << d;
+      EXPECT_LE(Probe::slots(*engine)[size_t(d)].history.left.size(),
+                Probe::slots(*reference)[size_t(d)].history.left.size())
+          << d;
     }
-    EXPECT_LE(Probe::lineLeft(engine->delay).size(), Probe::lineLeft(reference->delay).size());
+    EXPECT_LE(Probe::lineLeft(Probe::delay(*engine)).size(), Probe::lineLeft(Probe::delay(*reference)).size());
     std::vector<float> left(512, 0.25f), right(512, -0.25f);
     ParameterTable table;
     buildParameterTable(table);
@@ -165,15 +166,15 @@ TEST(EngineRobustness, ResetSoundsAsIfTheBuffersWereCleared) {
     for (int b = 0; b < 400; ++b) block();
     engine->reset();
     if (clearByHand) {
-      for (DeviceSlot& slot : engine->slots) {
+      for (DeviceSlot& slot : Probe::slots(*engine)) {
         std::fill(slot.history.left.begin(), slot.history.left.end(), 0.0f);
         std::fill(slot.history.right.begin(), slot.history.right.end(), 0.0f);
       }
-      std::fill(Probe::lineLeft(engine->delay).begin(), Probe::lineLeft(engine->delay).end(), 0.0f);
-      std::fill(Probe::lineRight(engine->delay).begin(), Probe::lineRight(engine->delay).end(), 0.0f);
+      std::fill(Probe::lineLeft(Probe::delay(*engine)).begin(), Probe::lineLeft(Probe::delay(*engine)).end(), 0.0f);
+      std::fill(Probe::lineRight(Probe::delay(*engine)).begin(), Probe::lineRight(Probe::delay(*engine)).end(), 0.0f);
     } else {
       bool kept = false;
-      for (const DeviceSlot& slot : engine->slots) {
+      for (const DeviceSlot& slot : Probe::slots(*engine)) {
         for (float v : slot.history.left) kept = kept || v != 0.0f;
       }
       EXPECT_TRUE(kept) << "the reset does not touch the buffers' contents";

@@ -2,6 +2,7 @@
 // The one way the unit tests look inside the devices and the engine (each of them names
 // fz::testing::Probe its friend).
 
+#include "engine/Engine.h"
 #include "engine/Fade.h"
 #include "engine/devices/OutputStage.h"
 
@@ -12,6 +13,54 @@ struct Probe {
   static const FilterChannel& filterLeft(const OutputStage& stage) { return stage.filterLeft; }
   static const FilterChannel& filterRight(const OutputStage& stage) { return stage.filterRight; }
   static float level(const Fade& fade) { return fade.level; }
+
+  // The engine's state and steps.
+  static void runStepClock(Engine& engine, const float* plain, bool playing, double position) {
+    engine.runStepClock(plain, playing, position);
+  }
+  static void pickRandomDevice(Engine& engine, const float* plain) { engine.pickRandomDevice(plain); }
+  static void setFreeTempo(Engine& engine, double tempo) { engine.setFreeTempo(tempo); }
+  static double freeRunningPosition(const Engine& engine) { return engine.freeRunningPosition(); }
+  template <typename E>
+  static auto& slots(E& engine) {
+    return engine.slots;
+  }
+  template <typename E>
+  static auto& heldNotes(E& engine) {
+    return engine.heldNotes;
+  }
+  template <typename E>
+  static auto& noteOnPending(E& engine) {
+    return engine.noteOnPending;
+  }
+  template <typename E>
+  static auto& active(E& engine) {
+    return engine.active;
+  }
+  template <typename E>
+  static auto& triggered(E& engine) {
+    return engine.triggered;
+  }
+  template <typename E>
+  static auto& randomChoice(E& engine) {
+    return engine.randomChoice;
+  }
+  template <typename E>
+  static auto& randomState(E& engine) {
+    return engine.randomState;
+  }
+  template <typename E>
+  static auto& sampleRate(E& engine) {
+    return engine.sampleRate;
+  }
+  template <typename E>
+  static auto& freeSamples(E& engine) {
+    return engine.freeSamples;
+  }
+  template <typename E>
+  static auto& delay(E& engine) {
+    return engine.delay;
+  }
 
   // The devices' own state, by the name it has in the device.
   // Delay
