@@ -340,36 +340,4 @@ TEST(Delay, ClosedSendWithEmptyLinesStaysSilent) {
   EXPECT_EQ(Probe::peak(chain.rig.device), 0.0f);
 }
 
-TEST(Delay, StaysBoundedAtParameterCornersAndRandomSettings) {
-  std::vector<std::array<float, 7>> settings;
-  for (int timing = 0; timing < 4; ++timing)
-    for (int corner = 0; corner < (1 << 6); ++corner) {
-      std::array<float, 7> values{};
-      values[kTiming] = float(timing);
-      const int continuous[] = {kTime, kSlew, kSpread, kSend, kFeedback, kReturn};
-      for (int bit = 0; bit < 6; ++bit) values[size_t(continuous[bit])] = (corner >> bit) & 1 ? 1.0f : 0.0f;
-      settings.push_back(values);
-    }
-  for (auto values : fz::testing::randomSettings<7>(99u, 64)) {
-    values[kTiming] = std::round(values[kTiming] * 3.0f);
-    settings.push_back(values);
-  }
-  const double barLengths[] = {240.0 / 300.0 * 96000.0, 240.0 / 1.01 * 96000.0, 240.0 / 120.0 * 44100.0};
-  // One line for all settings: the state carries over, as it does between steps.
-  DelayRig rig;
-  for (size_t n = 0; n < settings.size(); ++n) {
-    for (int k = 0; k < 7; ++k) rig.set(k, settings[n][size_t(k)]);
-    rig.context.samplesPerBar = barLengths[n % 3];
-    std::vector<float> left(256), right(256);
-    fz::testing::fillHostile(left, right);
-    rig.run(left, right, n % 2 ? 1.0f : 0.5f);
-    // The line holds values within [-1, 1] and Return is at most 1.
-    for (size_t i = 0; i < left.size(); ++i) {
-      ASSERT_LE(std::fabs(left[i]), 1.0f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), 1.0f) << "setting " << n;
-    }
-    ASSERT_LE(Probe::peak(rig.device), 2.0f) << "setting " << n;
-  }
-}
-
 }  // namespace

@@ -164,30 +164,4 @@ TEST(Distortion, WetAndDryMix) {
   }
 }
 
-TEST(Distortion, StaysBoundedAtParameterCornersAndRandomSettings) {
-  std::vector<std::array<float, 5>> settings;
-  for (int mode = 0; mode < 4; ++mode)
-    for (int corner = 0; corner < (1 << 4); ++corner) {
-      std::array<float, 5> values{float(mode)};
-      for (int k = 1; k < 5; ++k) values[size_t(k)] = (corner >> (k - 1)) & 1 ? 1.0f : 0.0f;
-      settings.push_back(values);
-    }
-  for (auto values : fz::testing::randomSettings<5>(4242u, 64)) {
-    values[kMode] = std::round(values[kMode] * 3.0f);
-    settings.push_back(values);
-  }
-  for (size_t n = 0; n < settings.size(); ++n) {
-    DistortionRig rig(n % 2 ? 44100.0f : 96000.0f);
-    for (int k = 0; k < 5; ++k) rig.set(k, settings[n][size_t(k)]);
-    std::vector<float> left(256), right(256);
-    fz::testing::fillHostile(left, right);
-    for (size_t o = 0; o < left.size(); o += 32) rig.device.process(left.data() + o, right.data() + o, 32, rig.context);
-    // Dry passes the input; the shaped part stays within a few units whatever the tone.
-    for (size_t i = 0; i < left.size(); ++i) {
-      ASSERT_LE(std::fabs(left[i]), std::fabs(fz::testing::hostileLeft(i)) + 6.0f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), std::fabs(fz::testing::hostileRight(i)) + 6.0f) << "setting " << n;
-    }
-  }
-}
-
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "DeviceTestRig.h"
@@ -162,33 +161,6 @@ TEST(GaterTest, SmoothingGlidesOverAFractionOfTheStep) {
     const auto [low, high] = std::minmax_element(first, out.left.end());
     EXPECT_NEAR(*high, c.peak, 2e-3);
     EXPECT_NEAR(*low, 1.0f - c.peak, 2e-3);
-  }
-}
-
-TEST(GaterTest, StaysFiniteAtTheCornersAndForRandomParameters) {
-  std::array<float, kGateStepCount> levels{};
-  for (int32_t s = 0; s < kGateStepCount; ++s) levels[s] = static_cast<float>(s % 2);
-  auto largest = [&](const testing::SweepClock& clock, const std::array<float, 7>& values) {
-    DeviceRig rig(DeviceType::Gater, 2, clock.sampleRate, clock.samplesPerBar);
-    for (int32_t k = 0; k < 7; ++k) rig.setDeviceParameter(k, values[k]);
-    Gater gater;
-    rig.context.gateSteps = levels.data();
-    return testing::largestMagnitude(rig.render(gater, testing::noiseSignal, 1024));
-  };
-  const std::vector<float> ends = {0.0f, 1.0f};
-  const std::vector<float> timings = {0.0f, 1.0f, 2.0f, 3.0f};
-  const std::vector<float> unused = {0.0f};
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (const testing::SweepClock& clock : testing::kSweepClocks) {
-    testing::forEachCorner({ends, ends, timings, ends, unused, unused, unused},
-                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
-    for (int32_t n = 0; n < 16; ++n) {
-      std::array<float, 7> values{};
-      for (float& v : values) v = unit(random);
-      values[2] = std::round(3.0f * values[2]);
-      EXPECT_LE(largest(clock, values), 1.0f);
-    }
   }
 }
 

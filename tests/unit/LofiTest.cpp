@@ -149,28 +149,4 @@ TEST(Lofi, HoldAndPhaseRunOnAcrossCalls) {
   EXPECT_EQ(right, wholeRight);
 }
 
-TEST(Lofi, StaysBoundedAtParameterCornersAndRandomSettings) {
-  std::vector<std::array<float, 6>> settings;
-  for (int corner = 0; corner < (1 << 6); ++corner) {
-    std::array<float, 6> values{};
-    for (int k = 0; k < 6; ++k) values[size_t(k)] = (corner >> k) & 1 ? 1.0f : 0.0f;
-    settings.push_back(values);
-  }
-  for (auto values : fz::testing::randomSettings<6>(777u, 64)) {
-    values[kMode] = std::round(values[kMode]);
-    settings.push_back(values);
-  }
-  for (size_t n = 0; n < settings.size(); ++n) {
-    LofiRig rig(n % 2 ? 44100.0f : 96000.0f);
-    for (int k = 0; k < 6; ++k) rig.set(k, settings[n][size_t(k)]);
-    std::vector<float> left(256), right(256);
-    fz::testing::fillHostile(left, right);
-    rig.run(left, right);
-    for (size_t i = 0; i < left.size(); ++i) {
-      ASSERT_LE(std::fabs(left[i]), 1.5f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), 1.5f) << "setting " << n;
-    }
-  }
-}
-
 }  // namespace

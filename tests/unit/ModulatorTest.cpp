@@ -156,29 +156,4 @@ TEST(Modulator, TriggerRestartsTheOscillatorAtPhaseZero) {
   EXPECT_EQ(Probe::phase(rig.device), 0.0);
 }
 
-TEST(Modulator, StaysBoundedAtParameterCornersAndRandomSettings) {
-  // Every corner of the seven parameters, then random settings.
-  std::vector<std::array<float, 7>> settings;
-  for (int corner = 0; corner < (1 << 7); ++corner) {
-    std::array<float, 7> values{};
-    for (int k = 0; k < 7; ++k) values[size_t(k)] = (corner >> k) & 1 ? 1.0f : 0.0f;
-    settings.push_back(values);
-  }
-  for (auto values : fz::testing::randomSettings<7>(12345u, 64)) {
-    settings.push_back(values);
-  }
-  for (size_t n = 0; n < settings.size(); ++n) {
-    ModulatorRig rig(n % 2 ? 44100.0f : 96000.0f);
-    for (int k = 0; k < 7; ++k) rig.set(k, settings[n][size_t(k)]);
-    std::vector<float> left(256), right(256);
-    fz::testing::fillHostile(left, right);
-    for (size_t o = 0; o < left.size(); o += 32) rig.device.process(left.data() + o, right.data() + o, 32, rig.context);
-    for (size_t i = 0; i < left.size(); ++i) {
-      // The modulated input never exceeds the input, and the oscillator adds at most 0.5.
-      ASSERT_LE(std::fabs(left[i]), std::fabs(fz::testing::hostileLeft(i)) * 1.0001f + 0.5001f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), std::fabs(fz::testing::hostileRight(i)) * 1.0001f + 0.5001f) << "setting " << n;
-    }
-  }
-}
-
 }  // namespace

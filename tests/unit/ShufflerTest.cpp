@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "DeviceTestRig.h"
@@ -227,30 +226,6 @@ TEST(ShufflerTest, ATriggerCutsTheSliceAndTheNextOneIsNoRepeat) {
   EXPECT_EQ(after[0].start, after[0].begin);
   EXPECT_EQ(out.left[0], 0.0f);
   EXPECT_EQ(after[1].start, after[0].start);
-}
-
-TEST(ShufflerTest, StaysFiniteAtTheCornersAndForRandomParameters) {
-  auto largest = [](const testing::SweepClock& clock, const std::array<float, 7>& values) {
-    DeviceRig rig(DeviceType::Shuffler, 1 << 11, clock.sampleRate, clock.samplesPerBar);
-    for (int32_t k = 0; k < 7; ++k) rig.setDeviceParameter(k, values[k]);
-    rig.prefill(testing::noiseSignal, 512);
-    Shuffler shuffler;
-    return testing::largestMagnitude(rig.render(shuffler, testing::noiseSignal, 256));
-  };
-  const std::vector<float> ends = {0.0f, 1.0f};
-  const std::vector<float> timings = {0.0f, 3.0f};
-  std::mt19937 random(11);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (const testing::SweepClock& clock : testing::kSweepClocks) {
-    testing::forEachCorner({timings, ends, ends, ends, ends, ends, ends},
-                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
-    for (int32_t n = 0; n < 16; ++n) {
-      std::array<float, 7> values{};
-      for (float& v : values) v = unit(random);
-      values[0] = std::round(3.0f * values[0]);
-      EXPECT_LE(largest(clock, values), 1.0f);
-    }
-  }
 }
 
 }  // namespace

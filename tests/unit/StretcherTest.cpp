@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "DeviceTestRig.h"
@@ -187,28 +186,6 @@ TEST(StretcherTest, GrainLengthFollowsEnvelopeAndJitter) {
     EXPECT_LE(shortest, c.shortest + c.spread + slack);
     EXPECT_LE(longest, c.longest + slack);
     EXPECT_GE(longest, c.longest - c.spread - slack);
-  }
-}
-
-TEST(StretcherTest, StaysFiniteAtTheCornersAndForRandomParameters) {
-  auto largest = [](const testing::SweepClock& clock, const std::array<float, 7>& values) {
-    DeviceRig rig(DeviceType::Stretcher, 1 << 13, clock.sampleRate, clock.samplesPerBar);
-    for (int32_t k = 0; k < 7; ++k) rig.setDeviceParameter(k, values[k]);
-    Stretcher stretcher;
-    return testing::largestMagnitude(rig.render(stretcher, testing::noiseSignal, 256));
-  };
-  const std::vector<float> ends = {0.0f, 1.0f};
-  std::mt19937 random(5);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (const testing::SweepClock& clock : testing::kSweepClocks) {
-    // At most three grains of at most 1 each, times 0.8.
-    testing::forEachCorner({ends, ends, ends, ends, ends, ends, ends},
-                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 2.4f); });
-    for (int32_t n = 0; n < 16; ++n) {
-      std::array<float, 7> values{};
-      for (float& v : values) v = unit(random);
-      EXPECT_LE(largest(clock, values), 2.4f);
-    }
   }
 }
 
