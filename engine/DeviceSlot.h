@@ -3,6 +3,7 @@
 // at the device's place, when the device last started, its fade and its output stage. The device
 // tests drive a device through a slot too, so they take the engine's very steps.
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/Fade.h"
@@ -10,7 +11,10 @@
 #include "engine/devices/Module.h"
 #include "engine/devices/OutputStage.h"
 
-struct DeviceSlot {
+// Aligned to 256 bytes, so a slot's length is a power of two on 32 and 64-bit targets alike: the
+// chain finds slot t with one shift, where any other length costs a multiplication the compiler
+// repeats for every device in every sub-block.
+struct alignas(256) DeviceSlot {
   fz::Module* device = nullptr;
   fz::HistoryBuffer history;  // unallocated (mask 0) for a device that needs none
   Fade fade;
@@ -47,3 +51,4 @@ struct DeviceSlot {
     context.elapsed = elapsed;
   }
 };
+static_assert(std::has_single_bit(sizeof(DeviceSlot)), "a slot found by one shift (see above)");

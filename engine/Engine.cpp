@@ -30,9 +30,7 @@ Engine::OutputSettings Engine::outputSettings(const float* block) {
 }
 
 Engine::Engine() {
-  const std::array<fz::Module*, kDeviceTypeCount> devices = {
-      nullptr, &modulator, &tapeStop, &retrigger, &reverser, &stretcher, &lofi, &distortion, &gater, &delay, &shuffler};
-  for (int32_t d = 1; d < kDeviceTypeCount; ++d) slots[d].hold(*devices[d]);
+  std::apply([this](auto&... device) { (slots[device.kType].hold(device), ...); }, devices);
 }
 
 void Engine::prepare(double newSampleRate) {
@@ -143,13 +141,12 @@ void Engine::runChain(float* left, float* right, int32_t count, const float* pla
   for (const int32_t t : order) {
     if (done[static_cast<size_t>(t)]) continue;  // a device plays at its first slot only
     done[static_cast<size_t>(t)] = true;
-    runChainDevice(t, left, right, count, plain, context);
+    runChainDevice(t, slots[static_cast<size_t>(t)], left, right, count, plain, context);
   }
 }
 
-void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count, const float* plain,
+void Engine::runChainDevice(int32_t t, DeviceSlot& slot, float* left, float* right, int32_t count, const float* plain,
                             fz::DeviceContext& context) {
-  DeviceSlot& slot = slots[static_cast<size_t>(t)];
   const float* block = plain + deviceBlockIndex(t, 0);
   context.parameters = block;
   context.type = t;

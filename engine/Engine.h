@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "engine/DeviceSlot.h"
 #include "engine/devices/Delay.h"
@@ -19,6 +21,19 @@
 #include "engine/devices/TapeStop.h"
 #include "engine/devices/TestProbe.h"
 #include "params/ParameterLayout.h"
+
+// The device classes, one per effect device kind, in DeviceType order after the Randomizer (which
+// has none): the one line a new device joins in the engine.
+using EngineDevices = std::tuple<fz::Modulator, fz::TapeStop, fz::Retrigger, fz::Reverser, fz::Stretcher, fz::Lofi,
+                                 fz::Distortion, fz::Gater, fz::Delay, fz::Shuffler>;
+
+template <size_t... i>
+constexpr bool devicesInTypeOrder(std::index_sequence<i...>) {
+  return ((std::tuple_element_t<i, EngineDevices>::kType == static_cast<int32_t>(i) + 1) && ...);
+}
+static_assert(std::tuple_size_v<EngineDevices> == kEffectDeviceCount &&
+                  devicesInTypeOrder(std::make_index_sequence<std::tuple_size_v<EngineDevices>>()),
+              "one device class per effect device kind, in DeviceType order");
 
 class Engine {
  public:
@@ -52,16 +67,7 @@ class Engine {
   // Every device kind's slot in DeviceType order; the Randomizer's holds no device.
   std::array<DeviceSlot, kDeviceTypeCount> slots;
 
-  fz::Modulator modulator;
-  fz::TapeStop tapeStop;
-  fz::Retrigger retrigger;
-  fz::Reverser reverser;
-  fz::Stretcher stretcher;
-  fz::Lofi lofi;
-  fz::Distortion distortion;
-  fz::Gater gater;
-  fz::Delay delay;
-  fz::Shuffler shuffler;
+  EngineDevices devices;
 
   uint32_t randomState = 1;
   std::array<bool, kDeviceTypeCount> active{};
@@ -90,7 +96,7 @@ class Engine {
   void runChain(float* left, float* right, int32_t count, const float* plain,
                 const std::array<int32_t, kEffectDeviceCount>& order, fz::DeviceContext& context);
   // One device of the chain: its history, its start, its fade, then its insert or send path.
-  void runChainDevice(int32_t t, float* left, float* right, int32_t count, const float* plain,
+  void runChainDevice(int32_t t, DeviceSlot& slot, float* left, float* right, int32_t count, const float* plain,
                       fz::DeviceContext& context);
   // What follows every device: its output filter, pan and volume, and its share of the mix.
   struct OutputSettings {

@@ -10,6 +10,8 @@ namespace fz {
 // times, soft-clipped feedback, and separate send and return gains. Its echoes outlast its steps.
 class Delay final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Delay;  // its row in the device catalog
+
   // Sizes the lines to 8.5 seconds rounded up to a power of two: the only allocation of any device.
   void prepare(float sampleRate) override;
   // Empties the lines (what was written reads as silence); the delay time and the write

@@ -10,6 +10,8 @@ namespace fz {
 // tone control around 1800 Hz, and separate wet and dry levels.
 class Distortion final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Distortion;  // its row in the device catalog
+
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
   // The curve and the constants its loop uses.

@@ -10,6 +10,8 @@ namespace fz {
 // resolution reduction by signed (mid-tread) or unsigned (mid-rise) quantisation.
 class Lofi final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Lofi;  // its row in the device catalog
+
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
  private:

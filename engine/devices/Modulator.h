@@ -10,6 +10,8 @@ namespace fz {
 // eight octaves; the right channel's oscillator can be phase-shifted against the left.
 class Modulator final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Modulator;  // its row in the device catalog
+
   // A step that starts the device starts the oscillator at phase 0.
   void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;

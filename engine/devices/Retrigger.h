@@ -10,6 +10,8 @@ namespace fz {
 // exponentially from a start length to an end length and a decay per repeat.
 class Retrigger final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Retrigger;  // its row in the device catalog
+
   void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }

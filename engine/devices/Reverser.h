@@ -10,6 +10,8 @@ namespace fz {
 // points.
 class Reverser final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Reverser;  // its row in the device catalog
+
   void trigger(const DeviceContext& context) override;
   void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }

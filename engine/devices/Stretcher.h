@@ -12,6 +12,8 @@ namespace fz {
 
 class Stretcher final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Stretcher;  // its row in the device catalog
+
   struct Grain {
     double grainStart = 0.0;   // sourcePos when the grain was started
     double grainAge = 0.0;     // samples played

@@ -10,6 +10,8 @@ namespace fz {
 // machine stopping or starting, and fades the sound as it slows.
 class TapeStop final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::TapeStop;  // its row in the device catalog
+
   enum PlayMode : int32_t { StopStart = 0, Stop = 1, StartStop = 2, Start = 3 };
   enum State : int32_t { SlowingDown = 0, SpeedingUp = 1, Stopped = 2, FullSpeed = 3 };
 

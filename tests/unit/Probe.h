@@ -57,9 +57,10 @@ struct Probe {
   static auto& freeSamples(E& engine) {
     return engine.freeSamples;
   }
+  // The engine's Delay, whose lines some tests look at.
   template <typename E>
   static auto& delay(E& engine) {
-    return engine.delay;
+    return std::get<fz::Delay>(engine.devices);
   }
 
   // The devices' own state, by the name it has in the device.
