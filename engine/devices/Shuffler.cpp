@@ -70,7 +70,7 @@ void Shuffler::process(float* left, float* right, int32_t count, const DeviceCon
   bool backwards = reversed;
   for (int32_t i = 0; i < count; ++i) {
     const double realPos = firstPos + i;
-    if (position >= length) {
+    if (position >= length) [[unlikely]] {  // once a slice: keeps the loop's registers for the reads
       newSlice(context, realPos, size);
       start = sliceStart;
       position = slicePos;
