@@ -23,19 +23,13 @@ constexpr int kTime = slotNumber(DelaySlot::Time), kTiming = slotNumber(DelaySlo
 constexpr float kFree = 0.0f, kEven = 1.0f;
 constexpr double kSamplesPerBar = 96000.0;  // 120 BPM at 48 kHz
 
-// A Delay driven directly at 48 kHz: 1/128 bar (750 samples), no glide left to do, no spread, full
-// send and return, no feedback. Tests that run through a whole line size it for a lower rate
+// A Delay in the device rig at 48 kHz: 1/128 bar (750 samples), no glide left to do, no spread,
+// full send and return, no feedback. Tests that run through a whole line size it for a lower rate
 // (4 kHz: 65536 samples) to stay short.
-struct DelayRig {
+struct DelayRig : fz::testing::DeviceRig {
   fz::Delay device;
-  std::array<float, kDeviceBlockSize> block{};
-  fz::DeviceContext context;
 
-  explicit DelayRig(float lineRate = 48000.0f) {
-    context.sampleRate = 48000.0f;
-    context.samplesPerBar = kSamplesPerBar;
-    context.parameters = block.data();
-    context.type = DeviceType::Delay;
+  explicit DelayRig(float lineRate = 48000.0f) : DeviceRig(DeviceType::Delay, 2, 48000.0f, kSamplesPerBar) {
     device.prepare(lineRate);
     set(kTime, 1.0f);
     set(kTiming, kEven);
@@ -46,7 +40,7 @@ struct DelayRig {
     set(kReturn, 1.0f);
     settle();
   }
-  void set(int k, float value) { block[size_t(block::firstSlot + k)] = value; }
+  void set(int k, float value) { setDeviceParameter(k, value); }
   // Starts the delay time at its target, as after a long glide.
   void settle() { Probe::smoothedTime(device) = fz::stepTime(context, kTime); }
 
@@ -57,10 +51,10 @@ struct DelayRig {
     left[0] = right[0] = height;
     run(left, right, level);
   }
+  // The signal through the Delay in place, its input at the given level (its fade level).
   void run(std::vector<float>& left, std::vector<float>& right, float level = 1.0f) {
     context.inputLevel = level;
-    for (size_t o = 0; o < left.size(); o += 32)
-      device.process(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), context);
+    play(device, left, right);
   }
 };
 

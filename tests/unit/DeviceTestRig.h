@@ -90,6 +90,17 @@ class DeviceRig {
     return out;
   }
 
+  // The signal through a device that plays on from where it stands (no new start), in place, in
+  // sub-blocks of 32.
+  void play(Module& device, std::vector<float>& left, std::vector<float>& right) {
+    slot.hold(device);
+    for (size_t o = 0; o < left.size(); o += 32) {
+      const auto count = static_cast<int32_t>(std::min<size_t>(32, left.size() - o));
+      writeHistory(slot.history, left.data() + o, right.data() + o, count);
+      slot.play(left.data() + o, right.data() + o, count, context);
+    }
+  }
+
   std::array<float, 14> parameters{};
   uint32_t generator;
   DeviceSlot slot;  // the device's history and its start, as the engine keeps them
