@@ -7,27 +7,11 @@
 
 namespace {
 
-constexpr float kSilentLevel = 0.0001f;
-constexpr double kFadeInSeconds = 0.002;
-constexpr double kFadeOutSeconds = 0.004;
 constexpr float kOutputLimit = 50.0f;
 
 // Tempo used for every time in the engine: the host's when it is above 1 BPM, else 120. An
 // infinite tempo counts as missing too.
 double effectiveTempo(double tempo) { return tempo > 1.0 && std::isfinite(tempo) ? tempo : 120.0; }
-
-// A device's fade level ramps in 2 ms up or 4 ms down.
-Engine::Fade advanceFade(fz::Module& device, bool plays, int32_t count, float sampleRate) {
-  const float target = plays ? 1.0f : 0.0f;
-  const float from = device.level;
-  if (from == target) return {from, from, from <= kSilentLevel};
-  // In double, so a 2 ms fade at 48 kHz is exactly three sub-blocks.
-  const auto delta =
-      static_cast<float>(count / ((plays ? kFadeInSeconds : kFadeOutSeconds) * static_cast<double>(sampleRate)));
-  const float to = target > from ? std::min(from + delta, target) : std::max(from - delta, target);
-  device.level = to;
-  return {from, to, to <= kSilentLevel && from <= kSilentLevel};
-}
 
 // The master mix, volume and pan of one channel, in place.
 void mixMaster(float* wet, const float* dry, int32_t count, float mix, float volume, float gain) {
@@ -39,21 +23,20 @@ void guardMaster(float* samples, int32_t count) {
   for (int32_t i = 0; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
 }
 
-Engine::OutputSettings outputSettings(const float* block) {
+}  // namespace
+
+Engine::OutputSettings Engine::outputSettings(const float* block) {
   return {choiceIndex(block[block::filter], 0, 4), block[block::mix], block[block::pan], 2.0f * block[block::volume]};
 }
 
-}  // namespace
-
 Engine::Engine() {
-  devices = {nullptr, &modulator,  &tapeStop, &retrigger, &reverser, &stretcher,
-             &lofi,   &distortion, &gater,    &delay,     &shuffler};
+  std::apply([this](auto&... device) { (slots[device.kType].hold(device), ...); }, devices);
 }
 
 void Engine::prepare(double newSampleRate) {
   sampleRate = static_cast<float>(newSampleRate);
   for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
-    fz::Module& device = *devices[d];
+    fz::Module& device = *slots[d].device;
     device.prepare(sampleRate);
     if (!device.needsHistory()) continue;
     const int32_t length =
@@ -62,7 +45,7 @@ void Engine::prepare(double newSampleRate) {
     // as it was.
     std::vector<float> left(static_cast<size_t>(length), 0.0f);
     std::vector<float> right(static_cast<size_t>(length), 0.0f);
-    fz::HistoryBuffer& buffer = history[d];
+    fz::HistoryBuffer& buffer = slots[d].history;
     buffer.left.swap(left);
     buffer.right.swap(right);
     buffer.writePos = 0;
@@ -74,13 +57,12 @@ void Engine::prepare(double newSampleRate) {
 
 void Engine::reset() {
   for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
-    fz::Module& device = *devices[d];
-    device.reset();
-    device.level = 0.0f;
-    device.filterLeft.s1 = device.filterLeft.s2 = 0.0f;
-    device.filterRight.s1 = device.filterRight.s2 = 0.0f;
+    DeviceSlot& slot = slots[d];
+    slot.device->reset();
+    slot.fade.reset();
+    slot.output.reset();
     // Everything written so far reads as silence from now on.
-    history[d].validFrom = history[d].writePos;
+    slot.history.validFrom = slot.history.writePos;
   }
   running = false;
   freePosition = 0.0;
@@ -127,7 +109,7 @@ void Engine::process(float* left, float* right, int32_t frames, const float* pla
   context.sampleRate = sampleRate;
   context.samplesPerBar = 240.0 / beatTempo * static_cast<double>(sampleRate);
   context.generator = &randomState;
-  gater.gateSteps = plain + gateStepIndex(0);
+  context.gateSteps = plain + gateStepIndex(0);
 
   std::array<int32_t, kEffectDeviceCount> order{};
   for (int32_t n = 1; n <= kEffectDeviceCount; ++n) {
@@ -159,67 +141,54 @@ void Engine::runChain(float* left, float* right, int32_t count, const float* pla
   for (const int32_t t : order) {
     if (done[static_cast<size_t>(t)]) continue;  // a device plays at its first slot only
     done[static_cast<size_t>(t)] = true;
-    runChainDevice(t, left, right, count, plain, context);
+    runChainDevice(t, slots[static_cast<size_t>(t)], left, right, count, plain, context);
   }
 }
 
-void Engine::runChainDevice(int32_t t, float* left, float* right, int32_t count, const float* plain,
+void Engine::runChainDevice(int32_t t, DeviceSlot& slot, float* left, float* right, int32_t count, const float* plain,
                             fz::DeviceContext& context) {
-  fz::Module& device = *devices[static_cast<size_t>(t)];
-  fz::HistoryBuffer& buffer = history[static_cast<size_t>(t)];
   const float* block = plain + deviceBlockIndex(t, 0);
   context.parameters = block;
   context.type = t;
 
   // Only the devices that draw on the past have a buffer (mask 0 otherwise).
-  if (buffer.mask >= 1) fz::writeHistory(buffer, left, right, count);
+  if (slot.history.mask >= 1) fz::writeHistory(slot.history, left, right, count);
   const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
-  if (plays && triggered[static_cast<size_t>(t)]) fz::startDevice(device, buffer, count, context);
-  const Fade fade = advanceFade(device, plays, count, sampleRate);
+  if (plays && triggered[static_cast<size_t>(t)]) slot.start(count, context);
+  const Fade::Ramp fade = slot.fade.advance(plays, count, sampleRate);
 
-  if (t == DeviceType::Delay) {
-    if (fade.silent && delay.tailFinished()) return;
-    runDelaySend(left, right, count, context, fade, outputSettings(block));
+  if (slot.send) {
+    if (fade.silent && slot.device->tailFinished()) return;
+    runSend(slot, left, right, count, context, fade, outputSettings(block));
   } else if (fade.silent) {
-    device.elapsed += count;  // not heard, but its time since the start runs on
+    slot.elapsed += count;  // not heard, but its time since the start runs on
   } else {
-    runInsert(device, buffer, left, right, count, context, fade, outputSettings(block));
+    runInsert(slot, left, right, count, context, fade, outputSettings(block));
   }
 }
 
 // An insert: the device's output replaces the signal by its fade level and mix, the crossfade
 // following the level ramp sample by sample.
-void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, float* left, float* right, int32_t count,
-                       const fz::DeviceContext& context, const Fade& fade, const OutputSettings& output) {
+void Engine::runInsert(DeviceSlot& slot, float* left, float* right, int32_t count, fz::DeviceContext& context,
+                       const Fade::Ramp& fade, const OutputSettings& output) {
   float workLeft[fz::kSubBlock];
   float workRight[fz::kSubBlock];
   fz::copyStereo(left, right, workLeft, workRight, count);
-  fz::runDevice(device, workLeft, workRight, count, context, buffer);
-  fz::applyOutputStage(device, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  const auto blend = [&](int32_t i, float g) {
-    left[i] = left[i] * (1.0f - g) + workLeft[i] * g;
-    right[i] = right[i] * (1.0f - g) + workRight[i] * g;
-  };
-  if (fade.from == fade.to) {
-    // A level that stays where it is: every step of the ramp is from + 0, which is from.
-    const float g = fade.from * output.mix;
-    for (int32_t i = 0; i < count; ++i) blend(i, g);
-    return;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    blend(i, (fade.from + (fade.to - fade.from) * static_cast<float>(i + 1) / static_cast<float>(count)) * output.mix);
-  }
+  slot.play(workLeft, workRight, count, context);
+  slot.output.process(workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
+  Fade::blend(fade, output.mix, left, right, workLeft, workRight, count);
 }
 
-// The Delay is a send: its input is scaled by its fade level, and its echoes are added to the
-// signal and keep sounding after the input has faded out, until they have died away.
-void Engine::runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
-                          const OutputSettings& output) {
+// A send: its input is scaled by its fade level, and its output is added to the signal and keeps
+// sounding after the input has faded out, until it has died away.
+void Engine::runSend(DeviceSlot& slot, float* left, float* right, int32_t count, fz::DeviceContext& context,
+                     const Fade::Ramp& fade, const OutputSettings& output) {
   float workLeft[fz::kSubBlock];
   float workRight[fz::kSubBlock];
   fz::copyStereo(left, right, workLeft, workRight, count);
-  delay.processDelay(workLeft, workRight, count, context, fade.to);
-  fz::applyOutputStage(delay, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
+  context.inputLevel = fade.to;
+  slot.play(workLeft, workRight, count, context);
+  slot.output.process(workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
   for (int32_t i = 0; i < count; ++i) {
     left[i] += workLeft[i] * output.mix;
     right[i] += workRight[i] * output.mix;

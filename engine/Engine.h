@@ -4,7 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
+#include "engine/DeviceSlot.h"
 #include "engine/devices/Delay.h"
 #include "engine/devices/Distortion.h"
 #include "engine/devices/Gater.h"
@@ -16,7 +19,21 @@
 #include "engine/devices/Shuffler.h"
 #include "engine/devices/Stretcher.h"
 #include "engine/devices/TapeStop.h"
+#include "engine/devices/TestProbe.h"
 #include "params/ParameterLayout.h"
+
+// The device classes, one per effect device kind, in DeviceType order after the Randomizer (which
+// has none): the one line a new device joins in the engine.
+using EngineDevices = std::tuple<fz::Modulator, fz::TapeStop, fz::Retrigger, fz::Reverser, fz::Stretcher, fz::Lofi,
+                                 fz::Distortion, fz::Gater, fz::Delay, fz::Shuffler>;
+
+template <size_t... i>
+constexpr bool devicesInTypeOrder(std::index_sequence<i...>) {
+  return ((std::tuple_element_t<i, EngineDevices>::kType == static_cast<int32_t>(i) + 1) && ...);
+}
+static_assert(std::tuple_size_v<EngineDevices> == kEffectDeviceCount &&
+                  devicesInTypeOrder(std::make_index_sequence<std::tuple_size_v<EngineDevices>>()),
+              "one device class per effect device kind, in DeviceType order");
 
 class Engine {
  public:
@@ -43,20 +60,14 @@ class Engine {
   // Step being played, -1 when none; read by the library worker.
   std::atomic<int32_t> currentStep{-1};
 
-  float sampleRate = 44100.0f;
-  std::array<fz::Module*, kDeviceTypeCount> devices{};
-  std::array<fz::HistoryBuffer, kDeviceTypeCount> history;
+ private:
+  friend struct fz::testing::Probe;
 
-  fz::Modulator modulator;
-  fz::TapeStop tapeStop;
-  fz::Retrigger retrigger;
-  fz::Reverser reverser;
-  fz::Stretcher stretcher;
-  fz::Lofi lofi;
-  fz::Distortion distortion;
-  fz::Gater gater;
-  fz::Delay delay;
-  fz::Shuffler shuffler;
+  float sampleRate = 44100.0f;
+  // Every device kind's slot in DeviceType order; the Randomizer's holds no device.
+  std::array<DeviceSlot, kDeviceTypeCount> slots;
+
+  EngineDevices devices;
 
   uint32_t randomState = 1;
   std::array<bool, kDeviceTypeCount> active{};
@@ -85,15 +96,8 @@ class Engine {
   void runChain(float* left, float* right, int32_t count, const float* plain,
                 const std::array<int32_t, kEffectDeviceCount>& order, fz::DeviceContext& context);
   // One device of the chain: its history, its start, its fade, then its insert or send path.
-  void runChainDevice(int32_t t, float* left, float* right, int32_t count, const float* plain,
+  void runChainDevice(int32_t t, DeviceSlot& slot, float* left, float* right, int32_t count, const float* plain,
                       fz::DeviceContext& context);
-  // The fade level of a device over one sub-block, from `from` to `to`; a device that stays below
-  // the silent level is not heard at all.
-  struct Fade {
-    float from;
-    float to;
-    bool silent;
-  };
   // What follows every device: its output filter, pan and volume, and its share of the mix.
   struct OutputSettings {
     int32_t filterType;
@@ -101,11 +105,12 @@ class Engine {
     float pan;
     float gain;
   };
-  void runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, float* left, float* right, int32_t count,
-                 const fz::DeviceContext& context, const Fade& fade, const OutputSettings& output);
-  // The Delay while it is heard or its echoes still sound.
-  void runDelaySend(float* left, float* right, int32_t count, const fz::DeviceContext& context, const Fade& fade,
-                    const OutputSettings& output);
+  static OutputSettings outputSettings(const float* block);
+  static void runInsert(DeviceSlot& slot, float* left, float* right, int32_t count, fz::DeviceContext& context,
+                        const Fade::Ramp& fade, const OutputSettings& output);
+  // A send while it is heard or its tail still sounds.
+  static void runSend(DeviceSlot& slot, float* left, float* right, int32_t count, fz::DeviceContext& context,
+                      const Fade::Ramp& fade, const OutputSettings& output);
   // Master mix, volume, pan and soft clip over one sub-block, in place.
   void applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,
                         const float* plain) const;

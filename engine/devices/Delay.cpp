@@ -75,7 +75,7 @@ Delay::Settings Delay::settingsFor(const DeviceContext& context) {
   return settled;
 }
 
-void Delay::processDelay(float* left, float* right, int32_t count, const DeviceContext& context, float inputLevel) {
+void Delay::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   peak = 0.0f;
   if (count < 1) return;
   if (lineLeft.empty()) {  // not prepared: nothing to delay, so nothing comes out
@@ -90,7 +90,7 @@ void Delay::processDelay(float* left, float* right, int32_t count, const DeviceC
   run.glide = settled.glide;
   run.factorLeft = settled.factorLeft;
   run.factorRight = settled.factorRight;
-  run.sendGain = inputLevel * deviceParameter(context, DelaySlot::Send);
+  run.sendGain = context.inputLevel * deviceParameter(context, DelaySlot::Send);
   run.feedback = kMaximumFeedback * deviceParameter(context, DelaySlot::Feedback);
   run.returnGain = deviceParameter(context, DelaySlot::Return);
 

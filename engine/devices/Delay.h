@@ -2,6 +2,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
@@ -9,19 +10,23 @@ namespace fz {
 // times, soft-clipped feedback, and separate send and return gains. Its echoes outlast its steps.
 class Delay final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Delay;  // its row in the device catalog
+
   // Sizes the lines to 8.5 seconds rounded up to a power of two: the only allocation of any device.
   void prepare(float sampleRate) override;
   // Empties the lines (what was written reads as silence); the delay time and the write
   // position run on.
   void reset() override;
-  // The engine calls processDelay instead.
-  void process(float*, float*, int32_t, const DeviceContext&, const HistoryBuffer&) override {}
-  // Delays the send signal (scaled by inputLevel) in place: input in, delayed signal out.
-  void processDelay(float* left, float* right, int32_t count, const DeviceContext& context, float inputLevel);
+  // Delays the send signal (scaled by the context's inputLevel) in place: input in, delayed
+  // signal out.
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
+  bool isSend() const override { return true; }
   // True when nothing audible has been written into or read from the lines for a whole line
   // length, so every echo has died away and the engine may stop calling the device.
-  bool tailFinished() const;
+  bool tailFinished() const override;
 
+ private:
+  friend struct testing::Probe;
   std::vector<float> lineLeft;
   std::vector<float> lineRight;
   int32_t lineMask = 0;          // line length - 1 (a power of two)
@@ -32,8 +37,6 @@ class Delay final : public Module {
   // Consecutive samples in which nothing above the silence threshold was written or read. Empty
   // lines count as silent for a whole line length.
   int64_t quietSamples = 1;
-
- private:
   struct Settings {
     double time;   // the Time setting in samples
     double glide;  // share of the way to the target time per sample

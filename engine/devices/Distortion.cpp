@@ -61,9 +61,10 @@ void shapeChannel(float* samples, int32_t count, float& toneState, float& dcStat
 }
 
 template <Curve curve>
-void shapeStereo(Distortion& device, float* left, float* right, int32_t count, const Distortion::Shaping& s) {
-  shapeChannel<curve>(left, count, device.toneLeft, device.dcLeft, s);
-  shapeChannel<curve>(right, count, device.toneRight, device.dcRight, s);
+void shapeStereo(float* left, float* right, int32_t count, float (&tone)[2], float (&dc)[2],
+                 const Distortion::Shaping& s) {
+  shapeChannel<curve>(left, count, tone[0], dc[0], s);
+  shapeChannel<curve>(right, count, tone[1], dc[1], s);
 }
 }  // namespace
 
@@ -85,13 +86,13 @@ Distortion::Shaping Distortion::shapingFor(const DeviceContext& context) {
           makeup * deviceParameter(context, DistortionSlot::Wet)};
 }
 
-void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   const Shaping& s = shaping.get(context, shapingFor);
   switch (s.curve) {
-    case Razor: shapeStereo<Razor>(*this, left, right, count, s); break;
-    case Shape: shapeStereo<Shape>(*this, left, right, count, s); break;
-    case Fold: shapeStereo<Fold>(*this, left, right, count, s); break;
-    case Shift: shapeStereo<Shift>(*this, left, right, count, s); break;
+    case Razor: shapeStereo<Razor>(left, right, count, tone, dc, s); break;
+    case Shape: shapeStereo<Shape>(left, right, count, tone, dc, s); break;
+    case Fold: shapeStereo<Fold>(left, right, count, tone, dc, s); break;
+    case Shift: shapeStereo<Shift>(left, right, count, tone, dc, s); break;
   }
 }
 

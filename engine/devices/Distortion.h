@@ -2,6 +2,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
@@ -9,13 +10,9 @@ namespace fz {
 // tone control around 1800 Hz, and separate wet and dry levels.
 class Distortion final : public Module {
  public:
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  static constexpr int32_t kType = DeviceType::Distortion;  // its row in the device catalog
 
-  float toneLeft = 0.0f;  // one-pole low-pass states of the tone control
-  float toneRight = 0.0f;
-  float dcLeft = 0.0f;  // DC-blocker states of the "Shift" curve
-  float dcRight = 0.0f;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
   // The curve and the constants its loop uses.
   struct Shaping {
@@ -29,6 +26,9 @@ class Distortion final : public Module {
   };
 
  private:
+  friend struct testing::Probe;
+  float tone[2] = {0.0f, 0.0f};  // one-pole low-pass states of the tone control, left and right
+  float dc[2] = {0.0f, 0.0f};    // DC-blocker states of the "Shift" curve, left and right
   static Shaping shapingFor(const DeviceContext& context);
   SlotSettings<Shaping> shaping;
 };

@@ -7,9 +7,9 @@
 
 namespace fz {
 
-void Gater::trigger(const DeviceContext& /*context*/) {
+void Gater::trigger(const DeviceContext& context) {
   // A new step starts at the first level without a glide.
-  gateLevel = gateSteps != nullptr ? gateSteps[0] : 1.0f;
+  gateLevel = context.gateSteps != nullptr ? context.gateSteps[0] : 1.0f;
 }
 
 Gater::Settings Gater::settingsFor(const DeviceContext& context) {
@@ -42,8 +42,8 @@ int64_t nextGateStepStart(int64_t n, double stepLength) {
 
 }  // namespace
 
-void Gater::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                    const HistoryBuffer& /*history*/) {
+void Gater::process(float* left, float* right, int32_t count, const DeviceContext& context) {
+  const int64_t elapsed = context.elapsed;
   const Settings& s = settings.get(context, settingsFor);
   const double stepLength = s.stepLength;
   const int32_t stepCount = s.stepCount;
@@ -51,7 +51,7 @@ void Gater::process(float* left, float* right, int32_t count, const DeviceContex
 
   // The gate step is worked out where it changes, not divided out for every sample (a 64-bit
   // division and two conversions per sample on ARMv7).
-  const float* steps = gateSteps;
+  const float* steps = context.gateSteps;
   auto targetAt = [&](int64_t n) { return steps != nullptr ? steps[gateStepAt(n, stepLength) % stepCount] : 1.0f; };
   auto changeWithin = [&](int64_t n) {  // the index in this block of the next change after n, or count
     const int64_t next = nextGateStepStart(n, stepLength) - elapsed;

@@ -4,19 +4,20 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
 class Gater final : public Module {
  public:
-  void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  static constexpr int32_t kType = DeviceType::Gater;  // its row in the device catalog
 
-  float gateLevel = 1.0f;            // the current gain
-  const float* gateSteps = nullptr;  // the 16 Gate Step plain values, set by the engine each block
+  void trigger(const DeviceContext& context) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
  private:
+  friend struct testing::Probe;
+  float gateLevel = 1.0f;  // the current gain
   struct Settings {
     double stepLength;  // samples per gate step
     int32_t stepCount;

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "engine/devices/HistoryBuffer.h"
-#include "engine/devices/Module.h"
 
 namespace fz {
 
@@ -28,18 +27,6 @@ int32_t ringLength(double samples) {
   int32_t length = 1;
   while (length < whole && length < (1 << 30)) length <<= 1;
   return length;
-}
-
-void startDevice(Module& device, const HistoryBuffer& history, int32_t count, const DeviceContext& context) {
-  device.historyStart = history.mask >= 1 ? history.writePos - count : 0;
-  device.elapsed = 0;
-  device.trigger(context);
-}
-
-void runDevice(Module& device, float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) {
-  device.process(left, right, count, context, history);
-  device.elapsed += count;
 }
 
 }  // namespace fz

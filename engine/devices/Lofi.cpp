@@ -70,7 +70,7 @@ Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
   return s;
 }
 
-void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   const Settings& s = settings.get(context, settingsFor);
   const float sampleRate = context.sampleRate;
   const float baseRate = s.baseRate;

@@ -26,7 +26,7 @@ Modulator::Settings Modulator::settingsFor(const DeviceContext& context) {
   return s;
 }
 
-void Modulator::process(float* left, float* right, int32_t count, const DeviceContext& context, const HistoryBuffer&) {
+void Modulator::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   const Settings& s = settings.get(context, settingsFor);
   const float depth = s.depth;
   const float oscGain = s.oscGain;

@@ -2,6 +2,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
@@ -9,16 +10,17 @@ namespace fz {
 // eight octaves; the right channel's oscillator can be phase-shifted against the left.
 class Modulator final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Modulator;  // its row in the device catalog
+
   // A step that starts the device starts the oscillator at phase 0.
   void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
 
+ private:
+  friend struct testing::Probe;
   double phase = 0.0;         // oscillator phase in cycles, [0, 1)
   float envelopeLeft = 0.0f;  // followers of |left| and |right|
   float envelopeRight = 0.0f;
-
- private:
   struct Settings {
     float depth;
     float oscGain;

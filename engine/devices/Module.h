@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/devices/DerivedSettings.h"
 #include "engine/devices/DeviceContext.h"
 #include "engine/devices/HistoryBuffer.h"
 #include "params/DeviceParameters.h"
@@ -13,50 +12,25 @@
 
 namespace fz {
 
-// The coefficients of the output filter (a trapezoidal state-variable filter).
-struct FilterCoefficients {
-  float a1 = 1.0f;
-  float a2 = 0.0f;
-  float a3 = 0.0f;
-  float k = 1.0f;
-};
-
-// State and coefficients of one channel of the output filter.
-struct FilterChannel {
-  float s1 = 0.0f;
-  float s2 = 0.0f;
-  float a1 = 1.0f;
-  float a2 = 0.0f;
-  float a3 = 0.0f;
-  float k = 1.0f;
-};
-
 class Module {
  public:
   virtual ~Module() = default;
+  // Sizes what the device keeps for the sample rate: the only place a device may allocate.
   virtual void prepare(float /*sampleRate*/) {}
+  // Clears the device's signal state, as a transport restart should.
   virtual void reset() {}
+  // The device starts anew; the context's historyStart is the first sample it plays from.
   virtual void trigger(const DeviceContext& /*context*/) {}
-  virtual void process(float* left, float* right, int32_t count, const DeviceContext& context,
-                       const HistoryBuffer& history) = 0;
+  // One sub-block of at most kSubBlock samples in place.
+  virtual void process(float* left, float* right, int32_t count, const DeviceContext& context) = 0;
+  // True for a device that reads the recent chain signal (the context's history).
   virtual bool needsHistory() const { return false; }
-
-  float level = 0.0f;        // fade level 0..1, written only by the engine
-  int64_t historyStart = 0;  // history position of the first sample after the last trigger
-  int64_t elapsed = 0;       // samples since the last trigger
-  FilterChannel filterLeft;
-  FilterChannel filterRight;
-  // The filter's coefficients for its Cutoff, Q and the sample rate.
-  DerivedSettings<FilterCoefficients, block::cutoff, 2> filterDesign;
+  // True for a send: its input is scaled by its fade level (the context's inputLevel), its output
+  // is added to the signal, and it is called while its tail sounds.
+  virtual bool isSend() const { return false; }
+  // For a send: true once its output has died away, so it need not be called while not heard.
+  virtual bool tailFinished() const { return true; }
 };
-
-// How the engine drives a device, sub-block by sub-block (the device tests drive it the same way):
-// the sub-block has entered the device's history before the device is called. When the device
-// starts anew at a sub-block, what it plays is measured from that sub-block's first sample.
-void startDevice(Module& device, const HistoryBuffer& history, int32_t count, const DeviceContext& context);
-// One sub-block through a playing device, in place; elapsed counts the samples since its start.
-void runDevice(Module& device, float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history);
 
 // Length in samples of device parameter k with the device's Timing choice (at least 16).
 double stepTime(const DeviceContext& context, int32_t k);
@@ -94,10 +68,6 @@ inline PanGains panGains(float pan) {
   const float p = 2.0f * (pan - 0.5f);
   return {p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f};
 }
-
-// The device's output filter, pan and volume, applied by the engine after the device.
-void applyOutputStage(Module& device, float* left, float* right, int32_t count, int32_t filterType,
-                      const DeviceContext& context, float pan, float gain);
 
 // 1 above 3, -1 below -3, a smooth cubic-over-quadratic curve in between.
 inline float softClip(float x) {

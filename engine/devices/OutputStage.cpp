@@ -1,6 +1,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/devices/OutputStage.h"
+
 #include "engine/devices/Module.h"
 #include "params/DeviceUnits.h"
 
@@ -68,15 +70,15 @@ void runFilter(FilterChannel& channel, float* samples, int32_t count, int32_t fi
 
 }  // namespace
 
-void applyOutputStage(Module& device, float* left, float* right, int32_t count, int32_t filterType,
-                      const DeviceContext& context, float pan, float gain) {
+void OutputStage::process(float* left, float* right, int32_t count, int32_t filterType, const DeviceContext& context,
+                          float pan, float gain) {
   if (filterType > FilterBandStop) filterType = FilterBandStop;
   if (filterType >= FilterLowPass) {
-    const FilterCoefficients& coefficients = device.filterDesign.get(context, designFilter);
-    setCoefficients(device.filterLeft, coefficients);
-    setCoefficients(device.filterRight, coefficients);
-    runFilter(device.filterLeft, left, count, filterType);
-    runFilter(device.filterRight, right, count, filterType);
+    const FilterCoefficients& coefficients = filterDesign.get(context, designFilter);
+    setCoefficients(filterLeft, coefficients);
+    setCoefficients(filterRight, coefficients);
+    runFilter(filterLeft, left, count, filterType);
+    runFilter(filterRight, right, count, filterType);
   }
   const PanGains balance = panGains(pan);
   const float gainLeft = gain * balance.left;
@@ -85,6 +87,11 @@ void applyOutputStage(Module& device, float* left, float* right, int32_t count, 
     left[i] *= gainLeft;
     right[i] *= gainRight;
   }
+}
+
+void OutputStage::reset() {
+  filterLeft.s1 = filterLeft.s2 = 0.0f;
+  filterRight.s1 = filterRight.s2 = 0.0f;
 }
 
 }  // namespace fz

@@ -29,8 +29,10 @@ void Retrigger::trigger(const DeviceContext& context) {
   repeatLength = lengthAt(context, 0.0);
 }
 
-void Retrigger::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                        const HistoryBuffer& history) {
+void Retrigger::process(float* left, float* right, int32_t count, const DeviceContext& context) {
+  const HistoryBuffer& history = *context.history;
+  const int64_t historyStart = context.historyStart;
+  const int64_t elapsed = context.elapsed;
   const float decayBase = 1.0f - 0.7f * deviceParameter(context, RetriggerSlot::Decay);
   float repeatGain = std::pow(decayBase, static_cast<float>(repeatCount));
   const double start = static_cast<double>(historyStart);

@@ -24,8 +24,10 @@ Reverser::Settings Reverser::settingsFor(const DeviceContext& context) {
   return {lo, hi};
 }
 
-void Reverser::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                       const HistoryBuffer& history) {
+void Reverser::process(float* left, float* right, int32_t count, const DeviceContext& context) {
+  const HistoryBuffer& history = *context.history;
+  const int64_t historyStart = context.historyStart;
+  const int64_t elapsed = context.elapsed;
   const Settings& s = settings.get(context, settingsFor);
   const double lo = s.lo;
   const double hi = s.hi;

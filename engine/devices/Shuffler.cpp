@@ -56,8 +56,10 @@ void Shuffler::newSlice(const DeviceContext& context, double realPos, double siz
   slicePos = 0.0;
 }
 
-void Shuffler::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                       const HistoryBuffer& history) {
+void Shuffler::process(float* left, float* right, int32_t count, const DeviceContext& context) {
+  const HistoryBuffer& history = *context.history;
+  const int64_t historyStart = context.historyStart;
+  const int64_t elapsed = context.elapsed;
   const double size = static_cast<double>(history.mask) + 1.0;
   const double firstPos = static_cast<double>(historyStart + elapsed);
   const HistoryReader reader(history);
@@ -68,7 +70,7 @@ void Shuffler::process(float* left, float* right, int32_t count, const DeviceCon
   bool backwards = reversed;
   for (int32_t i = 0; i < count; ++i) {
     const double realPos = firstPos + i;
-    if (position >= length) {
+    if (position >= length) [[unlikely]] {  // once a slice: keeps the loop's registers for the reads
       newSlice(context, realPos, size);
       start = sliceStart;
       position = slicePos;

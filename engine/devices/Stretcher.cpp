@@ -47,8 +47,10 @@ Stretcher::Settings Stretcher::settingsFor(const DeviceContext& context) {
   return s;
 }
 
-void Stretcher::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                        const HistoryBuffer& history) {
+void Stretcher::process(float* left, float* right, int32_t count, const DeviceContext& context) {
+  const HistoryBuffer& history = *context.history;
+  const int64_t historyStart = context.historyStart;
+  const int64_t elapsed = context.elapsed;
   const Settings& s = settings.get(context, settingsFor);
   const double rate = s.rate;
   const double grainBase = s.grainBase;

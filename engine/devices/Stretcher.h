@@ -6,11 +6,14 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/Module.h"
+#include "engine/devices/TestProbe.h"
 
 namespace fz {
 
 class Stretcher final : public Module {
  public:
+  static constexpr int32_t kType = DeviceType::Stretcher;  // its row in the device catalog
+
   struct Grain {
     double grainStart = 0.0;   // sourcePos when the grain was started
     double grainAge = 0.0;     // samples played
@@ -19,16 +22,15 @@ class Stretcher final : public Module {
   };
 
   void trigger(const DeviceContext& context) override;
-  void process(float* left, float* right, int32_t count, const DeviceContext& context,
-               const HistoryBuffer& history) override;
+  void process(float* left, float* right, int32_t count, const DeviceContext& context) override;
   bool needsHistory() const override { return true; }
 
+ private:
+  friend struct testing::Probe;
   std::array<Grain, 3> grains{};
   double sourcePos = 0.0;       // source position relative to historyStart, in samples
   double spawnCountdown = 0.0;  // samples until the next grain is started
   float envelope = 0.0f;        // envelope follower of the mid signal
-
- private:
   struct Settings {
     double rate;       // source samples per output sample
     double grainBase;  // grain length before the envelope bends it, samples

@@ -16,7 +16,7 @@ bool startsAtStandstill(int32_t mode) { return mode == TapeStop::StartStop || mo
 
 void TapeStop::trigger(const DeviceContext& context) {
   const bool fromStandstill = startsAtStandstill(playMode(context));
-  readPos = static_cast<double>(historyStart);
+  readPos = static_cast<double>(context.historyStart);
   speed = fromStandstill ? 0.0f : 1.0f;
   tapeState = fromStandstill ? SpeedingUp : SlowingDown;
 }
@@ -26,8 +26,10 @@ TapeStop::Settings TapeStop::settingsFor(const DeviceContext& context) {
           static_cast<float>(1.0 / stepTime(context, TapeStopSlot::SpeedUp))};
 }
 
-void TapeStop::process(float* left, float* right, int32_t count, const DeviceContext& context,
-                       const HistoryBuffer& history) {
+void TapeStop::process(float* left, float* right, int32_t count, const DeviceContext& context) {
+  const HistoryBuffer& history = *context.history;
+  const int64_t historyStart = context.historyStart;
+  const int64_t elapsed = context.elapsed;
   const int32_t mode = playMode(context);
   const Settings& s = settings.get(context, settingsFor);
   const float decrement = s.decrement;

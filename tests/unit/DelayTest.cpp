@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,8 @@
 
 namespace {
 
+using fz::testing::Probe;
+
 constexpr int kTime = slotNumber(DelaySlot::Time), kTiming = slotNumber(DelaySlot::Timing),
               kSlew = slotNumber(DelaySlot::Slew), kSpread = slotNumber(DelaySlot::Spread),
               kSend = slotNumber(DelaySlot::Send), kFeedback = slotNumber(DelaySlot::Feedback),
@@ -20,19 +23,13 @@ constexpr int kTime = slotNumber(DelaySlot::Time), kTiming = slotNumber(DelaySlo
 constexpr float kFree = 0.0f, kEven = 1.0f;
 constexpr double kSamplesPerBar = 96000.0;  // 120 BPM at 48 kHz
 
-// A Delay driven directly at 48 kHz: 1/128 bar (750 samples), no glide left to do, no spread, full
-// send and return, no feedback. Tests that run through a whole line size it for a lower rate
+// A Delay in the device rig at 48 kHz: 1/128 bar (750 samples), no glide left to do, no spread,
+// full send and return, no feedback. Tests that run through a whole line size it for a lower rate
 // (4 kHz: 65536 samples) to stay short.
-struct DelayRig {
+struct DelayRig : fz::testing::DeviceRig {
   fz::Delay device;
-  std::array<float, kDeviceBlockSize> block{};
-  fz::DeviceContext context;
 
-  explicit DelayRig(float lineRate = 48000.0f) {
-    context.sampleRate = 48000.0f;
-    context.samplesPerBar = kSamplesPerBar;
-    context.parameters = block.data();
-    context.type = DeviceType::Delay;
+  explicit DelayRig(float lineRate = 48000.0f) : DeviceRig(DeviceType::Delay, 2, 48000.0f, kSamplesPerBar) {
     device.prepare(lineRate);
     set(kTime, 1.0f);
     set(kTiming, kEven);
@@ -43,9 +40,9 @@ struct DelayRig {
     set(kReturn, 1.0f);
     settle();
   }
-  void set(int k, float value) { block[size_t(block::firstSlot + k)] = value; }
+  void set(int k, float value) { setDeviceParameter(k, value); }
   // Starts the delay time at its target, as after a long glide.
-  void settle() { device.smoothedTime = fz::stepTime(context, kTime); }
+  void settle() { Probe::smoothedTime(device) = fz::stepTime(context, kTime); }
 
   // Feeds an impulse of the given height and returns n samples of both outputs.
   void impulse(float height, size_t n, std::vector<float>& left, std::vector<float>& right, float level = 1.0f) {
@@ -54,10 +51,10 @@ struct DelayRig {
     left[0] = right[0] = height;
     run(left, right, level);
   }
+  // The signal through the Delay in place, its input at the given level (its fade level).
   void run(std::vector<float>& left, std::vector<float>& right, float level = 1.0f) {
-    for (size_t o = 0; o < left.size(); o += 32)
-      device.processDelay(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), context,
-                          level);
+    context.inputLevel = level;
+    play(device, left, right);
   }
 };
 
@@ -80,9 +77,9 @@ TEST(Delay, LinesHoldEightAndAHalfSecondsRoundedUpToAPowerOfTwo) {
   for (const Case& c : cases) {
     fz::Delay delay;
     delay.prepare(c.sampleRate);
-    EXPECT_EQ(delay.lineLeft.size(), c.length) << c.sampleRate;
-    EXPECT_EQ(delay.lineRight.size(), c.length) << c.sampleRate;
-    EXPECT_EQ(size_t(delay.lineMask) + 1, c.length) << c.sampleRate;
+    EXPECT_EQ(Probe::lineLeft(delay).size(), c.length) << c.sampleRate;
+    EXPECT_EQ(Probe::lineRight(delay).size(), c.length) << c.sampleRate;
+    EXPECT_EQ(size_t(Probe::lineMask(delay)) + 1, c.length) << c.sampleRate;
   }
 }
 
@@ -96,9 +93,9 @@ TEST(Delay, UnpreparedDelayIsSilent) {
   std::array<float, 32> left, right;
   left.fill(0.5f);
   right.fill(0.5f);
-  delay.processDelay(left.data(), right.data(), 32, context, 1.0f);
+  delay.process(left.data(), right.data(), 32, context);
   for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(left[i] + right[i], 0.0f) << i;
-  EXPECT_EQ(delay.peak, 0.0f);
+  EXPECT_EQ(Probe::peak(delay), 0.0f);
 }
 
 TEST(Delay, EchoTimesFollowTimeTimingAndSpread) {
@@ -174,7 +171,7 @@ TEST(Delay, SendReturnAndFadeLevelScaleTheEcho) {
     rig.impulse(0.001f, 751, left, right, c.level);
     EXPECT_NEAR(left[750], c.echo, 1e-9);
     EXPECT_NEAR(right[750], c.echo, 1e-9);
-    EXPECT_NEAR(rig.device.peak, c.peak, 1e-9);
+    EXPECT_NEAR(Probe::peak(rig.device), c.peak, 1e-9);
   }
 }
 
@@ -183,14 +180,14 @@ TEST(Delay, LoudInputWritesExactlyFullScale) {
   rig.set(kReturn, 0.5f);
   std::vector<float> left, right;
   rig.impulse(10.0f, 751, left, right);
-  EXPECT_EQ(rig.device.lineLeft[0], 1.0f);
+  EXPECT_EQ(Probe::lineLeft(rig.device)[0], 1.0f);
   EXPECT_EQ(left[750], 0.5f);
 
   DelayRig negative;
   std::vector<float> l(1, -10.0f), r(1, -20.0f);
   negative.run(l, r);
-  EXPECT_EQ(negative.device.lineLeft[0], -1.0f);
-  EXPECT_EQ(negative.device.lineRight[0], -1.0f);
+  EXPECT_EQ(Probe::lineLeft(negative.device)[0], -1.0f);
+  EXPECT_EQ(Probe::lineRight(negative.device)[0], -1.0f);
 }
 
 TEST(Delay, TimeChangeGlidesAtTheSlewRate) {
@@ -205,16 +202,16 @@ TEST(Delay, TimeChangeGlidesAtTheSlewRate) {
     rig.set(kSlew, c.slew);
     rig.set(kTime, 1.0f / 6.0f);  // 1/4 bar
     rig.settle();
-    const double from = rig.device.smoothedTime;
+    const double from = Probe::smoothedTime(rig.device);
     ASSERT_DOUBLE_EQ(from, 24000.0);
     rig.set(kTime, 0.5f);  // 1/16 bar
     std::vector<float> left(1, 0.0f), right(1, 0.0f);
     rig.run(left, right);
-    EXPECT_NEAR(rig.device.smoothedTime, from + (6000.0 - from) * c.glide, 1e-6);
+    EXPECT_NEAR(Probe::smoothedTime(rig.device), from + (6000.0 - from) * c.glide, 1e-6);
     left.assign(49, 0.0f);
     right.assign(49, 0.0f);
     rig.run(left, right);
-    EXPECT_NEAR(rig.device.smoothedTime, 6000.0 + (from - 6000.0) * std::pow(1.0 - c.glide, 50.0), 1e-6);
+    EXPECT_NEAR(Probe::smoothedTime(rig.device), 6000.0 + (from - 6000.0) * std::pow(1.0 - c.glide, 50.0), 1e-6);
   }
 }
 
@@ -243,7 +240,7 @@ TEST(Delay, TimeStaysInsideTheLineAtVerySlowTempos) {
   rig.set(kTime, 0.0f);
   rig.set(kSpread, 0.0f);
   rig.settle();
-  const size_t maxDelay = size_t(rig.device.lineMask) - 8;
+  const size_t maxDelay = size_t(Probe::lineMask(rig.device)) - 8;
   std::vector<float> left, right;
   rig.impulse(0.5f, maxDelay + 2, left, right);
   EXPECT_NEAR(centroid(left), double(maxDelay), 1e-3);
@@ -254,16 +251,16 @@ TEST(Delay, ResetEmptiesTheLinesAndKeepsTimeAndPosition) {
   DelayRig rig;
   std::vector<float> left(700, 0.3f), right(700, -0.3f);
   rig.run(left, right);
-  const int64_t index = rig.device.writeIndex;
-  rig.device.smoothedTime = 1234.0;
+  const int64_t index = Probe::writeIndex(rig.device);
+  Probe::smoothedTime(rig.device) = 1234.0;
   rig.device.reset();
-  EXPECT_EQ(rig.device.peak, 0.0f);
+  EXPECT_EQ(Probe::peak(rig.device), 0.0f);
   EXPECT_TRUE(rig.device.tailFinished());
-  EXPECT_EQ(rig.device.writeIndex, index);
-  EXPECT_EQ(rig.device.smoothedTime, 1234.0);
+  EXPECT_EQ(Probe::writeIndex(rig.device), index);
+  EXPECT_EQ(Probe::smoothedTime(rig.device), 1234.0);
   std::vector<float> l(32, 0.0f), r(32, 0.0f);
-  rig.device.processDelay(l.data(), r.data(), 32, rig.context, 1.0f);
-  EXPECT_EQ(rig.device.peak, 0.0f);
+  rig.device.process(l.data(), r.data(), 32, rig.context);
+  EXPECT_EQ(Probe::peak(rig.device), 0.0f);
   for (size_t i = 0; i < l.size(); ++i) EXPECT_EQ(l[i] + r[i], 0.0f) << i;
 }
 
@@ -282,7 +279,8 @@ struct SendChain {
       std::array<float, 32> left{}, right{};
       left.fill(input);
       right.fill(input);
-      rig.device.processDelay(left.data(), right.data(), 32, rig.context, level);
+      rig.context.inputLevel = level;
+      rig.device.process(left.data(), right.data(), 32, rig.context);
       std::copy(left.begin(), left.end(), output.begin() + ptrdiff_t(o));
       ++calls;
     }
@@ -307,7 +305,7 @@ TEST(Delay, EchoOfAStepShorterThanTheDelayTimeIsHeard) {
 
 TEST(Delay, TailFinishesOneLineLengthAfterTheLastAudibleSample) {
   SendChain chain;
-  const auto length = size_t(chain.rig.device.lineMask) + 1;
+  const auto length = size_t(Probe::lineMask(chain.rig.device)) + 1;
   // A 32-sample step; its one echo (no feedback) leaves the line 750 samples later.
   chain.play(32, 32);
   EXPECT_FALSE(chain.rig.device.tailFinished());
@@ -333,39 +331,7 @@ TEST(Delay, ClosedSendWithEmptyLinesStaysSilent) {
   std::vector<float> left(2048, 10.0f), right(2048, 10.0f);
   chain.rig.run(left, right, 0.0f);
   EXPECT_TRUE(chain.rig.device.tailFinished());
-  EXPECT_EQ(chain.rig.device.peak, 0.0f);
-}
-
-TEST(Delay, StaysBoundedAtParameterCornersAndRandomSettings) {
-  std::vector<std::array<float, 7>> settings;
-  for (int timing = 0; timing < 4; ++timing)
-    for (int corner = 0; corner < (1 << 6); ++corner) {
-      std::array<float, 7> values{};
-      values[kTiming] = float(timing);
-      const int continuous[] = {kTime, kSlew, kSpread, kSend, kFeedback, kReturn};
-      for (int bit = 0; bit < 6; ++bit) values[size_t(continuous[bit])] = (corner >> bit) & 1 ? 1.0f : 0.0f;
-      settings.push_back(values);
-    }
-  for (auto values : fz::testing::randomSettings<7>(99u, 64)) {
-    values[kTiming] = std::round(values[kTiming] * 3.0f);
-    settings.push_back(values);
-  }
-  const double barLengths[] = {240.0 / 300.0 * 96000.0, 240.0 / 1.01 * 96000.0, 240.0 / 120.0 * 44100.0};
-  // One line for all settings: the state carries over, as it does between steps.
-  DelayRig rig;
-  for (size_t n = 0; n < settings.size(); ++n) {
-    for (int k = 0; k < 7; ++k) rig.set(k, settings[n][size_t(k)]);
-    rig.context.samplesPerBar = barLengths[n % 3];
-    std::vector<float> left(256), right(256);
-    fz::testing::fillHostile(left, right);
-    rig.run(left, right, n % 2 ? 1.0f : 0.5f);
-    // The line holds values within [-1, 1] and Return is at most 1.
-    for (size_t i = 0; i < left.size(); ++i) {
-      ASSERT_LE(std::fabs(left[i]), 1.0f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), 1.0f) << "setting " << n;
-    }
-    ASSERT_LE(rig.device.peak, 2.0f) << "setting " << n;
-  }
+  EXPECT_EQ(Probe::peak(chain.rig.device), 0.0f);
 }
 
 }  // namespace

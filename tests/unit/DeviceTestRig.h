@@ -1,7 +1,8 @@
 #pragma once
-// Drives one device with the engine's own steps (writeHistory, startDevice, runDevice): each
-// sub-block is written into the device's history before the device is called, the device starts
-// at the first sub-block, and elapsed advances by the sub-block length after every call.
+// Drives one device through a slot of its own with the engine's own steps (writeHistory, then the
+// slot's start and play): each sub-block is written into the device's history before the device
+// is called, the device starts at the first sub-block, and elapsed advances by the sub-block
+// length after every call.
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/DeviceSlot.h"
 #include "engine/devices/Module.h"
 
 namespace fz::testing {
@@ -28,9 +30,9 @@ class DeviceRig {
  public:
   DeviceRig(int32_t type, int32_t historyLength, float sampleRate = 48000.0f, double samplesPerBar = 96000.0)
       : generator(1) {
-    history.left.assign(static_cast<size_t>(historyLength), 0.0f);
-    history.right.assign(static_cast<size_t>(historyLength), 0.0f);
-    history.mask = historyLength - 1;
+    slot.history.left.assign(static_cast<size_t>(historyLength), 0.0f);
+    slot.history.right.assign(static_cast<size_t>(historyLength), 0.0f);
+    slot.history.mask = historyLength - 1;
     context.sampleRate = sampleRate;
     context.samplesPerBar = samplesPerBar;
     context.type = type;
@@ -38,13 +40,13 @@ class DeviceRig {
   }
   // A copy points its context at its own parameters and generator.
   DeviceRig(const DeviceRig& other)
-      : parameters(other.parameters), generator(other.generator), history(other.history), context(other.context) {
+      : parameters(other.parameters), generator(other.generator), slot(other.slot), context(other.context) {
     bind();
   }
   DeviceRig& operator=(const DeviceRig& other) {
     parameters = other.parameters;
     generator = other.generator;
-    history = other.history;
+    slot = other.slot;
     context = other.context;
     bind();
     return *this;
@@ -52,13 +54,13 @@ class DeviceRig {
 
   void setDeviceParameter(int32_t k, float value) { parameters[static_cast<size_t>(block::firstSlot + k)] = value; }
   template <typename Slot, typename = std::enable_if_t<std::is_enum_v<Slot>>>
-  void setDeviceParameter(Slot slot, float value) {
-    setDeviceParameter(slotNumber(slot), value);
+  void setDeviceParameter(Slot which, float value) {
+    setDeviceParameter(slotNumber(which), value);
   }
 
   // Writes the signal before the trigger into the history without calling the device.
   void prefill(const Signal& input, int64_t frames) {
-    for (int64_t n = 0; n < frames; ++n) write(input(history.writePos));
+    for (int64_t n = 0; n < frames; ++n) write(input(slot.history.writePos));
   }
 
   // Triggers the device at the first sub-block and renders frames samples in sub-blocks of
@@ -68,18 +70,19 @@ class DeviceRig {
     Rendered out;
     out.left.reserve(static_cast<size_t>(frames));
     out.right.reserve(static_cast<size_t>(frames));
+    slot.hold(device);
     std::vector<float> left(static_cast<size_t>(blockSize));
     std::vector<float> right(static_cast<size_t>(blockSize));
     for (int64_t o = 0; o < frames; o += blockSize) {
       const auto count = static_cast<int32_t>(std::min<int64_t>(blockSize, frames - o));
       for (int32_t i = 0; i < count; ++i) {
-        const StereoSample x = input(history.writePos + i);
+        const StereoSample x = input(slot.history.writePos + i);
         left[static_cast<size_t>(i)] = x.left;
         right[static_cast<size_t>(i)] = x.right;
       }
-      writeHistory(history, left.data(), right.data(), count);
-      if (o == 0) startDevice(device, history, count, context);
-      runDevice(device, left.data(), right.data(), count, context, history);
+      writeHistory(slot.history, left.data(), right.data(), count);
+      if (o == 0) slot.start(count, context);
+      slot.play(left.data(), right.data(), count, context);
       out.left.insert(out.left.end(), left.begin(), left.begin() + count);
       out.right.insert(out.right.end(), right.begin(), right.begin() + count);
       if (afterBlock) afterBlock();
@@ -87,9 +90,20 @@ class DeviceRig {
     return out;
   }
 
+  // The signal through a device that plays on from where it stands (no new start), in place, in
+  // sub-blocks of 32.
+  void play(Module& device, std::vector<float>& left, std::vector<float>& right) {
+    slot.hold(device);
+    for (size_t o = 0; o < left.size(); o += 32) {
+      const auto count = static_cast<int32_t>(std::min<size_t>(32, left.size() - o));
+      writeHistory(slot.history, left.data() + o, right.data() + o, count);
+      slot.play(left.data() + o, right.data() + o, count, context);
+    }
+  }
+
   std::array<float, 14> parameters{};
   uint32_t generator;
-  HistoryBuffer history;
+  DeviceSlot slot;  // the device's history and its start, as the engine keeps them
   DeviceContext context;
 
  private:
@@ -98,7 +112,7 @@ class DeviceRig {
     context.generator = &generator;
   }
 
-  void write(StereoSample x) { writeHistory(history, &x.left, &x.right, 1); }
+  void write(StereoSample x) { writeHistory(slot.history, &x.left, &x.right, 1); }
 };
 
 // Largest magnitude of the rendered samples, infinity when one of them is not a finite number.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,8 @@
 
 namespace {
 
+using fz::testing::Probe;
+
 constexpr int kMode = slotNumber(DistortionSlot::DistMode), kDrive = slotNumber(DistortionSlot::Drive),
               kTone = slotNumber(DistortionSlot::Tone), kWet = slotNumber(DistortionSlot::Wet),
               kDry = slotNumber(DistortionSlot::Dry);
@@ -23,7 +26,6 @@ struct DistortionRig {
   fz::Distortion device;
   std::array<float, kDeviceBlockSize> block{};
   fz::DeviceContext context;
-  fz::HistoryBuffer history;
 
   explicit DistortionRig(float sampleRate = 48000.0f) {
     context.sampleRate = sampleRate;
@@ -39,7 +41,7 @@ struct DistortionRig {
 
   float first(float x) {
     float left = x, right = x;
-    device.process(&left, &right, 1, context, history);
+    device.process(&left, &right, 1, context);
     EXPECT_EQ(left, right);
     return left;
   }
@@ -108,12 +110,11 @@ TEST(Distortion, ShiftDcBlockerRemovesTheOffsetOfSilence) {
   rig.set(kMode, kShift);
   std::vector<float> left(5000, 0.0f), right(5000, 0.0f);
   for (size_t o = 0; o < left.size(); o += 32)
-    rig.device.process(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), rig.context,
-                       rig.history);
+    rig.device.process(left.data() + o, right.data() + o, int32_t(std::min<size_t>(32, left.size() - o)), rig.context);
   // y - dc = -0.999^(n + 1): a time constant of about 1000 samples.
   for (size_t n : {0u, 999u, 2999u}) EXPECT_NEAR(left[n], -1.2 * std::pow(0.999, double(n + 1)), 1e-4) << n;
   EXPECT_LT(std::fabs(left.back()), 0.01f);
-  EXPECT_NEAR(rig.device.dcLeft, -1.0f, 0.01f);
+  EXPECT_NEAR(Probe::dcLeft(rig.device), -1.0f, 0.01f);
   EXPECT_EQ(left, right);
 }
 
@@ -139,7 +140,7 @@ TEST(Distortion, ToneTiltsAroundTheSplit) {
       std::vector<float> left(2048), right(2048);
       for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = alternating && i % 2 ? -0.25f : 0.25f;
       for (size_t o = 0; o < left.size(); o += 32)
-        rig.device.process(left.data() + o, right.data() + o, 32, rig.context, rig.history);
+        rig.device.process(left.data() + o, right.data() + o, 32, rig.context);
       EXPECT_NEAR(std::fabs(left.back()), 0.25f * (alternating ? tc.nyquistGain : tc.dcGain), 1e-4) << alternating;
     }
   }
@@ -160,33 +161,6 @@ TEST(Distortion, WetAndDryMix) {
     rig.set(kWet, c.wet);
     rig.set(kDry, c.dry);
     EXPECT_NEAR(rig.first(0.5f), c.expected, 1e-5);
-  }
-}
-
-TEST(Distortion, StaysBoundedAtParameterCornersAndRandomSettings) {
-  std::vector<std::array<float, 5>> settings;
-  for (int mode = 0; mode < 4; ++mode)
-    for (int corner = 0; corner < (1 << 4); ++corner) {
-      std::array<float, 5> values{float(mode)};
-      for (int k = 1; k < 5; ++k) values[size_t(k)] = (corner >> (k - 1)) & 1 ? 1.0f : 0.0f;
-      settings.push_back(values);
-    }
-  for (auto values : fz::testing::randomSettings<5>(4242u, 64)) {
-    values[kMode] = std::round(values[kMode] * 3.0f);
-    settings.push_back(values);
-  }
-  for (size_t n = 0; n < settings.size(); ++n) {
-    DistortionRig rig(n % 2 ? 44100.0f : 96000.0f);
-    for (int k = 0; k < 5; ++k) rig.set(k, settings[n][size_t(k)]);
-    std::vector<float> left(256), right(256);
-    fz::testing::fillHostile(left, right);
-    for (size_t o = 0; o < left.size(); o += 32)
-      rig.device.process(left.data() + o, right.data() + o, 32, rig.context, rig.history);
-    // Dry passes the input; the shaped part stays within a few units whatever the tone.
-    for (size_t i = 0; i < left.size(); ++i) {
-      ASSERT_LE(std::fabs(left[i]), std::fabs(fz::testing::hostileLeft(i)) + 6.0f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), std::fabs(fz::testing::hostileRight(i)) + 6.0f) << "setting " << n;
-    }
   }
 }
 

@@ -1,5 +1,5 @@
 // The engine's device chain, fades, history writes, Delay send and master stage, observed with
-// probe devices put in place of the real ones.
+// test devices put in place of the real ones.
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,23 @@
 #include <memory>
 #include <vector>
 
+#include "Probe.h"
 #include "engine/Engine.h"
 
 namespace {
 
+using fz::testing::Probe;
+
 // Replaces the signal by a * x + b and records what the engine did with it.
-struct Probe final : fz::Module {
-  explicit Probe(bool history = false) : wantsHistory(history) {}
+struct TestDevice final : fz::Module {
+  explicit TestDevice(bool history = false) : wantsHistory(history) {}
   void trigger(const fz::DeviceContext& context) override {
     ++triggers;
-    startAtTrigger = historyStart;
-    elapsedAtTrigger = elapsed;
+    startAtTrigger = context.historyStart;
+    elapsedAtTrigger = context.elapsed;
     typeAtTrigger = context.type;
   }
-  void process(float* left, float* right, int32_t count, const fz::DeviceContext&, const fz::HistoryBuffer&) override {
+  void process(float* left, float* right, int32_t count, const fz::DeviceContext&) override {
     counts.push_back(count);
     for (int32_t i = 0; i < count; ++i) {
       left[i] = a * left[i] + b;
@@ -64,7 +67,7 @@ class EngineChainTest : public ::testing::Test {
 
   void setBlock(int32_t d, int32_t c, float value) { plain[size_t(deviceBlockIndex(d, c))] = value; }
   void setStep(int32_t t, int32_t s, int32_t value) { plain[size_t(stepIndex(t, s))] = float(value); }
-  void install(int32_t t, Probe& probe) { engine->devices[size_t(t)] = &probe; }
+  void install(int32_t t, TestDevice& probe) { Probe::slots(*engine)[size_t(t)].hold(probe); }
 
   // Processes a constant input in blocks; returns the left output.
   std::vector<float> render(float input, int64_t frames, int32_t blockSize = 4096,
@@ -90,7 +93,7 @@ double expectedLevel(int64_t n) {
 }
 
 TEST_F(EngineChainTest, FadeRampsAndMixCrossfade) {
-  Probe probe;
+  TestDevice probe;
   install(DeviceType::Modulator, probe);
   for (const float mix : {1.0f, 0.5f}) {
     SCOPED_TRACE(mix);
@@ -113,7 +116,7 @@ TEST_F(EngineChainTest, FadeRampsAndMixCrossfade) {
 }
 
 TEST_F(EngineChainTest, SlotsDecideTheOrderAndEachDevicePlaysOnce) {
-  Probe doubler, adder, absent;
+  TestDevice doubler, adder, absent;
   doubler.a = 2.0f;
   adder.a = 1.0f;
   adder.b = 1.0f;
@@ -148,13 +151,13 @@ TEST_F(EngineChainTest, SlotsDecideTheOrderAndEachDevicePlaysOnce) {
 }
 
 TEST_F(EngineChainTest, HistoryHoldsTheChainSignalAtTheDevicesSlot) {
-  Probe silencer, recorder(true);
+  TestDevice silencer, recorder(true);
   install(DeviceType::Modulator, silencer);  // slot 1: turns the signal into 0 once faded in
   install(DeviceType::TapeStop, recorder);   // slot 2
   setStep(DeviceType::Modulator, 0, StepStart);
   setStep(DeviceType::TapeStop, 1, StepStart);
   render(1.0f, 6400);
-  const fz::HistoryBuffer& history = engine->history[DeviceType::TapeStop];
+  const fz::HistoryBuffer& history = Probe::slots(*engine)[DeviceType::TapeStop].history;
   EXPECT_EQ(history.writePos, 6400);
   EXPECT_NEAR(history.left[0], 1.0f - 1.0f / 96.0f * 1.0f, 1e-6);
   EXPECT_EQ(history.left[200], 0.0f);
@@ -163,15 +166,15 @@ TEST_F(EngineChainTest, HistoryHoldsTheChainSignalAtTheDevicesSlot) {
   EXPECT_EQ(recorder.startAtTrigger, 6016);
   EXPECT_EQ(recorder.elapsedAtTrigger, 0);
   EXPECT_EQ(recorder.typeAtTrigger, DeviceType::TapeStop);
-  EXPECT_EQ(recorder.elapsed, 6400 - 6016);
+  EXPECT_EQ(Probe::slots(*engine)[DeviceType::TapeStop].elapsed, 6400 - 6016);
   // Elapsed time keeps counting while the device is faded out.
   setStep(DeviceType::TapeStop, 1, StepOff);
   render(1.0f, 6400);
-  EXPECT_EQ(recorder.elapsed, 2 * 6400 - 6016);
+  EXPECT_EQ(Probe::slots(*engine)[DeviceType::TapeStop].elapsed, 2 * 6400 - 6016);
 }
 
 TEST_F(EngineChainTest, BlocksAreSplitIntoSubBlocksOf32) {
-  Probe probe;
+  TestDevice probe;
   probe.a = 1.0f;
   install(DeviceType::Modulator, probe);
   setStep(DeviceType::Modulator, 0, StepHold);
@@ -229,7 +232,7 @@ TEST_F(EngineChainTest, SilentDelayWithoutATailIsSkipped) {
   // With nothing ever sent, the Delay costs nothing and adds nothing.
   const std::vector<float> out = render(0.25f, 512);
   EXPECT_NEAR(out[511], 0.25f, 1e-7);
-  EXPECT_TRUE(engine->delay.tailFinished());
+  EXPECT_TRUE(Probe::delay(*engine).tailFinished());
 }
 
 TEST_F(EngineChainTest, MasterStage) {
@@ -268,7 +271,7 @@ TEST_F(EngineChainTest, MasterStage) {
 }
 
 TEST_F(EngineChainTest, MasterMixBlendsChainAndDry) {
-  Probe silencer;
+  TestDevice silencer;
   install(DeviceType::Modulator, silencer);
   setStep(DeviceType::Modulator, 0, StepStart);
   plain[param::mix] = 0.25f;
@@ -277,7 +280,7 @@ TEST_F(EngineChainTest, MasterMixBlendsChainAndDry) {
 }
 
 TEST_F(EngineChainTest, FilterChoiceOfADeviceShapesItsOutput) {
-  Probe passThrough;
+  TestDevice passThrough;
   passThrough.a = 1.0f;
   install(DeviceType::Modulator, passThrough);
   setStep(DeviceType::Modulator, 0, StepStart);
@@ -298,17 +301,17 @@ TEST_F(EngineChainTest, FilterChoiceOfADeviceShapesItsOutput) {
 
 TEST_F(EngineChainTest, FreePositionContinuesAcrossTempoChanges) {
   render(0.0f, 24000);  // one beat at 120 BPM
-  EXPECT_DOUBLE_EQ(engine->freeRunningPosition(), 1.0);
+  EXPECT_DOUBLE_EQ(Probe::freeRunningPosition(*engine), 1.0);
   std::vector<float> left(12000, 0.0f), right(12000, 0.0f);
   engine->process(left.data(), right.data(), 12000, plain.data(), false, 60.0, 0.0);
-  EXPECT_DOUBLE_EQ(engine->freeRunningPosition(), 1.25);
+  EXPECT_DOUBLE_EQ(Probe::freeRunningPosition(*engine), 1.25);
   // Tempo 0 or NaN from the host means 120 BPM.
   engine->process(left.data(), right.data(), 12000, plain.data(), false, std::nan(""), 0.0);
-  EXPECT_DOUBLE_EQ(engine->freeRunningPosition(), 1.75);
+  EXPECT_DOUBLE_EQ(Probe::freeRunningPosition(*engine), 1.75);
   engine->process(left.data(), right.data(), 12000, plain.data(), false, 0.0, 0.0);
-  EXPECT_DOUBLE_EQ(engine->freeRunningPosition(), 2.25);
+  EXPECT_DOUBLE_EQ(Probe::freeRunningPosition(*engine), 2.25);
   engine->reset();
-  EXPECT_DOUBLE_EQ(engine->freeRunningPosition(), 0.0);
+  EXPECT_DOUBLE_EQ(Probe::freeRunningPosition(*engine), 0.0);
 }
 
 TEST_F(EngineChainTest, StepDueAtAnExactBoundaryStartsThere) {

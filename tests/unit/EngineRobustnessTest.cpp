@@ -10,12 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "Probe.h"
 #include "engine/Engine.h"
 #include "engine/devices/Random.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
 
 namespace {
+
+using fz::testing::Probe;
 
 // Plain values of random normalized values, as the process entry computes them; every device is
 // in the chain and the pattern is dense so that most devices play.
@@ -38,13 +41,14 @@ void randomPlainValues(const ParameterTable& table, uint32_t& state, std::array<
 
 bool stateIsFinite(const Engine& engine) {
   for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
-    const fz::Module& device = *engine.devices[size_t(d)];
-    if (!(device.level >= 0.0f && device.level <= 1.0f)) return false;
-    for (const fz::FilterChannel& f : {device.filterLeft, device.filterRight}) {
+    const DeviceSlot& slot = Probe::slots(engine)[size_t(d)];
+    const float level = Probe::level(slot.fade);
+    if (!(level >= 0.0f && level <= 1.0f)) return false;
+    for (const fz::FilterChannel& f : {Probe::filterLeft(slot.output), Probe::filterRight(slot.output)}) {
       if (!std::isfinite(f.s1) || !std::isfinite(f.s2)) return false;
     }
   }
-  return std::isfinite(engine.freeRunningPosition());
+  return std::isfinite(Probe::freeRunningPosition(engine));
 }
 
 TEST(EngineRobustness, OutputStaysFiniteForAnyParametersTempoRateAndBlockSize) {
@@ -121,9 +125,11 @@ TEST(EngineRobustness, BuffersAreBoundedWhateverTheRate) {
     auto engine = std::make_unique<Engine>();
     engine->prepare(rate);
     for (int32_t d = 1; d < kDeviceTypeCount; ++d) {
-      EXPECT_LE(engine->history[size_t(d)].left.size(), reference->history[size_t(d)].left.size()) << d;
+      EXPECT_LE(Probe::slots(*engine)[size_t(d)].history.left.size(),
+                Probe::slots(*reference)[size_t(d)].history.left.size())
+          << d;
     }
-    EXPECT_LE(engine->delay.lineLeft.size(), reference->delay.lineLeft.size());
+    EXPECT_LE(Probe::lineLeft(Probe::delay(*engine)).size(), Probe::lineLeft(Probe::delay(*reference)).size());
     std::vector<float> left(512, 0.25f), right(512, -0.25f);
     ParameterTable table;
     buildParameterTable(table);
@@ -160,16 +166,16 @@ TEST(EngineRobustness, ResetSoundsAsIfTheBuffersWereCleared) {
     for (int b = 0; b < 400; ++b) block();
     engine->reset();
     if (clearByHand) {
-      for (fz::HistoryBuffer& history : engine->history) {
-        std::fill(history.left.begin(), history.left.end(), 0.0f);
-        std::fill(history.right.begin(), history.right.end(), 0.0f);
+      for (DeviceSlot& slot : Probe::slots(*engine)) {
+        std::fill(slot.history.left.begin(), slot.history.left.end(), 0.0f);
+        std::fill(slot.history.right.begin(), slot.history.right.end(), 0.0f);
       }
-      std::fill(engine->delay.lineLeft.begin(), engine->delay.lineLeft.end(), 0.0f);
-      std::fill(engine->delay.lineRight.begin(), engine->delay.lineRight.end(), 0.0f);
+      std::fill(Probe::lineLeft(Probe::delay(*engine)).begin(), Probe::lineLeft(Probe::delay(*engine)).end(), 0.0f);
+      std::fill(Probe::lineRight(Probe::delay(*engine)).begin(), Probe::lineRight(Probe::delay(*engine)).end(), 0.0f);
     } else {
       bool kept = false;
-      for (const fz::HistoryBuffer& history : engine->history) {
-        for (float v : history.left) kept = kept || v != 0.0f;
+      for (const DeviceSlot& slot : Probe::slots(*engine)) {
+        for (float v : slot.history.left) kept = kept || v != 0.0f;
       }
       EXPECT_TRUE(kept) << "the reset does not touch the buffers' contents";
     }

@@ -8,11 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "Probe.h"
 #include "engine/Engine.h"
 #include "plugin/Frizzet.h"
 #include "tests/support/FrizzetInspector.h"
 
 namespace {
+
+using fz::testing::Probe;
 
 class FrizzetProcessTest : public ::testing::Test {
  protected:
@@ -162,15 +165,15 @@ TEST_F(FrizzetProcessTest, MidiNotesAreCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FrizzetInspector::reset(*plugin);
-    FrizzetInspector::engine(*plugin).noteOnPending = false;
+    Probe::noteOnPending(FrizzetInspector::engine(*plugin)) = false;
     std::vector<float> buffer(32, 0.0f);
     float* channels[] = {buffer.data(), buffer.data()};
     drel::ProcessContext context = contextFor(channels, 2, channels, 2, 32);
     context.events = c.events.data();
     context.numEvents = int32_t(c.events.size());
     FrizzetInspector::process(*plugin, context);
-    EXPECT_EQ(FrizzetInspector::engine(*plugin).heldNotes, c.held);
-    EXPECT_EQ(FrizzetInspector::engine(*plugin).noteOnPending, c.noteOnPending);
+    EXPECT_EQ(Probe::heldNotes(FrizzetInspector::engine(*plugin)), c.held);
+    EXPECT_EQ(Probe::noteOnPending(FrizzetInspector::engine(*plugin)), c.noteOnPending);
   }
 }
 
@@ -181,7 +184,7 @@ TEST_F(FrizzetProcessTest, NotesCountEvenWithoutOutputBuffers) {
   context.events = events;
   context.numEvents = 3;
   FrizzetInspector::process(*plugin, context);
-  EXPECT_EQ(FrizzetInspector::engine(*plugin).heldNotes, 1);
+  EXPECT_EQ(Probe::heldNotes(FrizzetInspector::engine(*plugin)), 1);
 }
 
 TEST_F(FrizzetProcessTest, TransportReachesTheEngine) {

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 #include "engine/devices/Gater.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
 namespace fz {
 namespace {
+
+using fz::testing::Probe;
 
 using testing::DeviceRig;
 
@@ -57,8 +59,8 @@ TEST(GaterTest, StepsThroughThePatternFromTheTrigger) {
     rig.setDeviceParameter(GaterSlot::Timing, c.timing);
     rig.setDeviceParameter(GaterSlot::Steps, c.steps);
     Gater gater;
-    gater.gateLevel = 0.0f;
-    gater.gateSteps = levels.data();
+    Probe::gateLevel(gater) = 0.0f;
+    rig.context.gateSteps = levels.data();
     const auto frames = static_cast<int64_t>(std::ceil((c.stepCount + 1.5) * c.stepLength));
     const auto out = rig.render(gater, unitSignal, frames);
 
@@ -120,8 +122,8 @@ TEST(GaterTest, EverySampleIsInTheStepOfItsPosition) {
     const double stepLength = stepTime(rig.context, GaterSlot::StepTime);
     const int32_t stepCount = 16;  // Steps at 1
     Gater gater;
-    gater.gateSteps = levels.data();
-    gater.elapsed = c.start;
+    rig.context.gateSteps = levels.data();
+    rig.context.elapsed = c.start;
     // Blocks of uneven lengths, over more than a whole cycle of the pattern.
     const auto frames = static_cast<int64_t>(stepLength * (stepCount + 2));
     std::vector<float> left(64), right(64);
@@ -129,14 +131,14 @@ TEST(GaterTest, EverySampleIsInTheStepOfItsPosition) {
       const auto count = static_cast<int32_t>(std::min<int64_t>(1 + (b * 7) % 32, frames - done));
       std::fill_n(left.begin(), count, 1.0f);
       std::fill_n(right.begin(), count, 1.0f);
-      gater.process(left.data(), right.data(), count, rig.context, rig.history);
+      gater.process(left.data(), right.data(), count, rig.context);
       for (int32_t i = 0; i < count; ++i) {
-        const int64_t n = gater.elapsed + i;
+        const int64_t n = rig.context.elapsed + i;
         const auto step = static_cast<int64_t>(static_cast<double>(n) / stepLength) % stepCount;
         ASSERT_EQ(left[i], levels[step]) << "sample " << n << " of steps of " << stepLength;
         ASSERT_EQ(right[i], levels[step]) << "sample " << n;
       }
-      gater.elapsed += count;
+      rig.context.elapsed += count;
       done += count;
     }
   }
@@ -152,40 +154,13 @@ TEST(GaterTest, SmoothingGlidesOverAFractionOfTheStep) {
     rig.setDeviceParameter(GaterSlot::Timing, TimingEven);
     rig.setDeviceParameter(GaterSlot::Steps, 0.0f);
     Gater gater;
-    gater.gateSteps = levels.data();
+    rig.context.gateSteps = levels.data();
     const auto out = rig.render(gater, unitSignal, 24000);
     // The last full cycle (steps 14 and 15) has settled into its steady swing.
     const auto first = out.left.begin() + 21000;
     const auto [low, high] = std::minmax_element(first, out.left.end());
     EXPECT_NEAR(*high, c.peak, 2e-3);
     EXPECT_NEAR(*low, 1.0f - c.peak, 2e-3);
-  }
-}
-
-TEST(GaterTest, StaysFiniteAtTheCornersAndForRandomParameters) {
-  std::array<float, kGateStepCount> levels{};
-  for (int32_t s = 0; s < kGateStepCount; ++s) levels[s] = static_cast<float>(s % 2);
-  auto largest = [&](const testing::SweepClock& clock, const std::array<float, 7>& values) {
-    DeviceRig rig(DeviceType::Gater, 2, clock.sampleRate, clock.samplesPerBar);
-    for (int32_t k = 0; k < 7; ++k) rig.setDeviceParameter(k, values[k]);
-    Gater gater;
-    gater.gateSteps = levels.data();
-    return testing::largestMagnitude(rig.render(gater, testing::noiseSignal, 1024));
-  };
-  const std::vector<float> ends = {0.0f, 1.0f};
-  const std::vector<float> timings = {0.0f, 1.0f, 2.0f, 3.0f};
-  const std::vector<float> unused = {0.0f};
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (const testing::SweepClock& clock : testing::kSweepClocks) {
-    testing::forEachCorner({ends, ends, timings, ends, unused, unused, unused},
-                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
-    for (int32_t n = 0; n < 16; ++n) {
-      std::array<float, 7> values{};
-      for (float& v : values) v = unit(random);
-      values[2] = std::round(3.0f * values[2]);
-      EXPECT_LE(largest(clock, values), 1.0f);
-    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,8 @@
 
 namespace {
 
+using fz::testing::Probe;
+
 constexpr int kRate = slotNumber(LofiSlot::Rate), kBits = slotNumber(LofiSlot::Bits),
               kMode = slotNumber(LofiSlot::LofiMode), kFmDepth = slotNumber(LofiSlot::FmDepth),
               kFmAttack = slotNumber(LofiSlot::FmAttack), kFmRelease = slotNumber(LofiSlot::FmRelease);
@@ -23,7 +26,6 @@ struct LofiRig {
   fz::Lofi device;
   std::array<float, kDeviceBlockSize> block{};
   fz::DeviceContext context;
-  fz::HistoryBuffer history;
 
   explicit LofiRig(float sampleRate) {
     context.sampleRate = sampleRate;
@@ -41,7 +43,7 @@ struct LofiRig {
   void run(std::vector<float>& left, std::vector<float>& right) {
     for (size_t o = 0; o < left.size(); o += 32) {
       const auto count = int32_t(std::min<size_t>(32, left.size() - o));
-      device.process(left.data() + o, right.data() + o, count, context, history);
+      device.process(left.data() + o, right.data() + o, count, context);
     }
   }
 };
@@ -66,7 +68,7 @@ TEST(Lofi, HoldRateFollowsRateAndFmWithinItsLimits) {
     LofiRig rig(c.sampleRate);
     rig.set(kRate, c.rate);
     rig.set(kFmDepth, c.fmDepth);
-    rig.device.envelope = 1.0f;  // saturated: the slow release keeps it above 0.5 throughout
+    Probe::envelope(rig.device) = 1.0f;  // saturated: the slow release keeps it above 0.5 throughout
     // A ramp that the 8192-level quantiser passes exactly, so every capture shows as a change.
     std::vector<float> left(8192), right(8192);
     for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = -1.0f + float(i) / 4096.0f;
@@ -122,7 +124,7 @@ TEST(Lofi, QuantisesSignedAndUnsigned) {
     left[10] = right[10] = 0.77f;  // between captures: must not be heard
     rig.run(left, right);
     for (size_t i = 0; i < left.size(); ++i) ASSERT_FLOAT_EQ(left[i], c.expected) << "sample " << i;
-    EXPECT_EQ(rig.device.holdLeft, c.held);
+    EXPECT_EQ(Probe::holdLeft(rig.device), c.held);
   }
 }
 
@@ -141,35 +143,10 @@ TEST(Lofi, HoldAndPhaseRunOnAcrossCalls) {
     right[i] = std::cos(0.031f * float(i));
   }
   std::vector<float> wholeLeft = left, wholeRight = right;
-  whole.device.process(wholeLeft.data(), wholeRight.data(), 256, whole.context, whole.history);
-  for (size_t i = 0; i < left.size(); ++i)
-    split.device.process(left.data() + i, right.data() + i, 1, split.context, split.history);
+  whole.device.process(wholeLeft.data(), wholeRight.data(), 256, whole.context);
+  for (size_t i = 0; i < left.size(); ++i) split.device.process(left.data() + i, right.data() + i, 1, split.context);
   EXPECT_EQ(left, wholeLeft);
   EXPECT_EQ(right, wholeRight);
-}
-
-TEST(Lofi, StaysBoundedAtParameterCornersAndRandomSettings) {
-  std::vector<std::array<float, 6>> settings;
-  for (int corner = 0; corner < (1 << 6); ++corner) {
-    std::array<float, 6> values{};
-    for (int k = 0; k < 6; ++k) values[size_t(k)] = (corner >> k) & 1 ? 1.0f : 0.0f;
-    settings.push_back(values);
-  }
-  for (auto values : fz::testing::randomSettings<6>(777u, 64)) {
-    values[kMode] = std::round(values[kMode]);
-    settings.push_back(values);
-  }
-  for (size_t n = 0; n < settings.size(); ++n) {
-    LofiRig rig(n % 2 ? 44100.0f : 96000.0f);
-    for (int k = 0; k < 6; ++k) rig.set(k, settings[n][size_t(k)]);
-    std::vector<float> left(256), right(256);
-    fz::testing::fillHostile(left, right);
-    rig.run(left, right);
-    for (size_t i = 0; i < left.size(); ++i) {
-      ASSERT_LE(std::fabs(left[i]), 1.5f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), 1.5f) << "setting " << n;
-    }
-  }
 }
 
 }  // namespace

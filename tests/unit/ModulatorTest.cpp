@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,8 @@
 
 namespace {
 
+using fz::testing::Probe;
+
 constexpr int kFreq = slotNumber(ModulatorSlot::Freq), kDepth = slotNumber(ModulatorSlot::Depth),
               kOscVolume = slotNumber(ModulatorSlot::OscVolume), kFmDepth = slotNumber(ModulatorSlot::FmDepth),
               kFmAttack = slotNumber(ModulatorSlot::FmAttack), kFmRelease = slotNumber(ModulatorSlot::FmRelease),
@@ -25,7 +28,6 @@ struct ModulatorRig {
   fz::Modulator device;
   std::array<float, kDeviceBlockSize> block{};
   fz::DeviceContext context;
-  fz::HistoryBuffer history;
 
   explicit ModulatorRig(float sampleRate = 48000.0f) {
     context.sampleRate = sampleRate;
@@ -47,7 +49,7 @@ struct ModulatorRig {
     right.assign(n, input);
     for (size_t o = 0; o < n; o += 32) {
       const auto count = int32_t(std::min<size_t>(32, n - o));
-      device.process(left.data() + o, right.data() + o, count, context, history);
+      device.process(left.data() + o, right.data() + o, count, context);
     }
   }
 };
@@ -91,12 +93,12 @@ TEST(Modulator, EnvelopeBendsTheRateBySaturatingOctaves) {
     SCOPED_TRACE(c.input);
     ModulatorRig rig;
     rig.set(kFmDepth, c.fmDepth);
-    rig.device.envelopeLeft = c.input;
-    rig.device.envelopeRight = 0.0f;  // the louder channel drives both oscillators
+    Probe::envelopeLeft(rig.device) = c.input;
+    Probe::envelopeRight(rig.device) = 0.0f;  // the louder channel drives both oscillators
     std::vector<float> left(64, c.input), right(64, 0.0f);
-    rig.device.process(left.data(), right.data(), 64, rig.context, rig.history);
+    rig.device.process(left.data(), right.data(), 64, rig.context);
     const double expected = std::fmod(64.0 * c.multiple / 48000.0, 1.0);
-    EXPECT_NEAR(rig.device.phase, expected, 1e-6);
+    EXPECT_NEAR(Probe::phase(rig.device), expected, 1e-6);
   }
 }
 
@@ -149,35 +151,9 @@ TEST(Modulator, TriggerRestartsTheOscillatorAtPhaseZero) {
   ModulatorRig rig;
   std::vector<float> left, right;
   rig.run(left, right, 1.0f, 100);
-  ASSERT_GT(rig.device.phase, 0.0);
+  ASSERT_GT(Probe::phase(rig.device), 0.0);
   rig.device.trigger(rig.context);
-  EXPECT_EQ(rig.device.phase, 0.0);
-}
-
-TEST(Modulator, StaysBoundedAtParameterCornersAndRandomSettings) {
-  // Every corner of the seven parameters, then random settings.
-  std::vector<std::array<float, 7>> settings;
-  for (int corner = 0; corner < (1 << 7); ++corner) {
-    std::array<float, 7> values{};
-    for (int k = 0; k < 7; ++k) values[size_t(k)] = (corner >> k) & 1 ? 1.0f : 0.0f;
-    settings.push_back(values);
-  }
-  for (auto values : fz::testing::randomSettings<7>(12345u, 64)) {
-    settings.push_back(values);
-  }
-  for (size_t n = 0; n < settings.size(); ++n) {
-    ModulatorRig rig(n % 2 ? 44100.0f : 96000.0f);
-    for (int k = 0; k < 7; ++k) rig.set(k, settings[n][size_t(k)]);
-    std::vector<float> left(256), right(256);
-    fz::testing::fillHostile(left, right);
-    for (size_t o = 0; o < left.size(); o += 32)
-      rig.device.process(left.data() + o, right.data() + o, 32, rig.context, rig.history);
-    for (size_t i = 0; i < left.size(); ++i) {
-      // The modulated input never exceeds the input, and the oscillator adds at most 0.5.
-      ASSERT_LE(std::fabs(left[i]), std::fabs(fz::testing::hostileLeft(i)) * 1.0001f + 0.5001f) << "setting " << n;
-      ASSERT_LE(std::fabs(right[i]), std::fabs(fz::testing::hostileRight(i)) * 1.0001f + 0.5001f) << "setting " << n;
-    }
-  }
+  EXPECT_EQ(Probe::phase(rig.device), 0.0);
 }
 
 }  // namespace

@@ -6,18 +6,17 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/devices/Module.h"
+#include "Probe.h"
+#include "engine/devices/OutputStage.h"
 #include "params/DeviceUnits.h"
 #include "params/ParameterLayout.h"
 
 namespace {
 
-struct IdleDevice final : fz::Module {
-  void process(float*, float*, int32_t, const fz::DeviceContext&, const fz::HistoryBuffer&) override {}
-};
+using fz::testing::Probe;
 
 struct StageRig {
-  IdleDevice device;
+  fz::OutputStage stage;
   std::array<float, kDeviceBlockSize> block{};
   fz::DeviceContext context;
 
@@ -33,7 +32,7 @@ struct StageRig {
     std::vector<float> right = signal;
     for (size_t o = 0; o < signal.size(); o += 32) {
       const auto count = int32_t(std::min<size_t>(32, signal.size() - o));
-      fz::applyOutputStage(device, signal.data() + o, right.data() + o, count, filterType, context, pan, gain);
+      stage.process(signal.data() + o, right.data() + o, count, filterType, context, pan, gain);
     }
     return signal;
   }
@@ -107,7 +106,7 @@ TEST(OutputStage, CoefficientsFollowCutoffAndQ) {
     rig.run(std::vector<float>(32, 0.0f), 1);
     const double g = std::tan(std::numbers::pi * c.fc / c.sampleRate);
     const double a1 = 1.0 / (1.0 + g * (g + c.k));
-    for (const fz::FilterChannel& channel : {rig.device.filterLeft, rig.device.filterRight}) {
+    for (const fz::FilterChannel& channel : {Probe::filterLeft(rig.stage), Probe::filterRight(rig.stage)}) {
       EXPECT_NEAR(channel.k, c.k, 1e-5);
       EXPECT_NEAR(channel.a1, a1, 1e-5);
       EXPECT_NEAR(channel.a2, g * a1, 1e-5);
@@ -133,12 +132,12 @@ TEST(OutputStage, PanAndVolumeWithTheFilterOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pan);
     StageRig rig(48000.0f);
-    rig.device.filterLeft.s1 = 0.25f;
+    Probe::filterLeft(rig.stage).s1 = 0.25f;
     std::vector<float> left(8, 1.0f), right(8, 1.0f);
-    fz::applyOutputStage(rig.device, left.data(), right.data(), 8, 0, rig.context, c.pan, c.gain);
+    rig.stage.process(left.data(), right.data(), 8, 0, rig.context, c.pan, c.gain);
     EXPECT_FLOAT_EQ(left[7], c.left);
     EXPECT_FLOAT_EQ(right[7], c.right);
-    EXPECT_EQ(rig.device.filterLeft.s1, 0.25f);  // "Off" leaves the filter state alone
+    EXPECT_EQ(Probe::filterLeft(rig.stage).s1, 0.25f);  // "Off" leaves the filter state alone
   }
 }
 
@@ -155,8 +154,8 @@ TEST(OutputStage, PoisonedStateRecoversOnTheNextSample) {
   x[3] = std::nanf("");
   x[10] = 1e30f;
   const std::vector<float> y = rig.run(x, 1);
-  EXPECT_TRUE(std::isfinite(rig.device.filterLeft.s1));
-  EXPECT_TRUE(std::isfinite(rig.device.filterLeft.s2));
+  EXPECT_TRUE(std::isfinite(Probe::filterLeft(rig.stage).s1));
+  EXPECT_TRUE(std::isfinite(Probe::filterLeft(rig.stage).s2));
   for (size_t n = 11; n < y.size(); ++n) EXPECT_TRUE(std::isfinite(y[n])) << n;
 }
 

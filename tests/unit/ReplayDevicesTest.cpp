@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 #include "engine/devices/Retrigger.h"
 #include "engine/devices/Reverser.h"
 #include "engine/devices/TapeStop.h"
@@ -13,6 +14,8 @@
 #include "params/ParameterLayout.h"
 
 namespace {
+
+using fz::testing::Probe;
 
 using fz::testing::DeviceRig;
 using fz::testing::rampSignal;
@@ -51,9 +54,9 @@ TEST(TapeStop, StopReachesSilenceAndLagsByHalfTheSlowDown) {
   EXPECT_NEAR(out.left[40000], 0.5 * (kPast + 40000 - lost), 100.0);
   // Standstill after 48000 samples, about 24000 samples behind.
   for (size_t n = 48005; n < out.left.size(); ++n) ASSERT_EQ(out.left[n], 0.0f) << n;
-  EXPECT_EQ(tape.tapeState, fz::TapeStop::Stopped);
-  EXPECT_EQ(tape.speed, 0.0f);
-  EXPECT_NEAR(tape.readPos, kPast + 24000.0, 100.0);
+  EXPECT_EQ(Probe::tapeState(tape), fz::TapeStop::Stopped);
+  EXPECT_EQ(Probe::speed(tape), 0.0f);
+  EXPECT_NEAR(Probe::readPos(tape), kPast + 24000.0, 100.0);
 }
 
 TEST(TapeStop, StartRisesFromSilenceAndPlaysOnDelayed) {
@@ -62,11 +65,11 @@ TEST(TapeStop, StartRisesFromSilenceAndPlaysOnDelayed) {
   const fz::testing::Rendered out = rig.render(tape, rampSignal, 40000);
   EXPECT_LT(out.left[0], 0.001f * float(kPast));
   // Full level once the speed passes 1/3 (after 8000 of the 24000 samples).
-  EXPECT_LT(out.left[7000], 0.9f * float(tape.readPos));
+  EXPECT_LT(out.left[7000], 0.9f * float(Probe::readPos(tape)));
   const float atFullLevel = out.left[8100];
   EXPECT_GT(atFullLevel, float(kPast));
   // After the start: normal pitch, 12000 samples behind real time.
-  EXPECT_EQ(tape.tapeState, fz::TapeStop::FullSpeed);
+  EXPECT_EQ(Probe::tapeState(tape), fz::TapeStop::FullSpeed);
   for (size_t n = 30000; n < 30100; ++n) ASSERT_NEAR(out.left[n + 1] - out.left[n], 1.0f, 1e-3f);
   EXPECT_NEAR(double(kPast + 39999) - out.left[39999], 12000.0, 2.0);
 }
@@ -90,7 +93,7 @@ TEST(TapeStop, TurningModesAlternateForAsLongAsTheStepHolds) {
     fz::TapeStop tape;
     std::vector<int32_t> states;
     rig.render(tape, rampSignal, 6500, 32, [&] {
-      if (states.empty() || states.back() != tape.tapeState) states.push_back(tape.tapeState);
+      if (states.empty() || states.back() != Probe::tapeState(tape)) states.push_back(Probe::tapeState(tape));
     });
     EXPECT_EQ(states, c.states);
   }
@@ -124,8 +127,8 @@ TEST(Retrigger, EqualSpeedsRepeatTheSameLengthWithDecay) {
     EXPECT_NEAR(out.left[begin + 1500], std::pow(0.3, r) * (kPast + 1500), 1e-3 * (kPast + 1500));
     EXPECT_NEAR(out.left[begin + 2968], 0.5 * std::pow(0.3, r) * (kPast + 2968), 0.01 * (kPast + 2968));
   }
-  EXPECT_EQ(retrigger.repeatCount, 3);
-  EXPECT_NEAR(retrigger.repeatLength, 3000.0, 1e-6);
+  EXPECT_EQ(Probe::repeatCount(retrigger), 3);
+  EXPECT_NEAR(Probe::repeatLength(retrigger), 3000.0, 1e-6);
 }
 
 TEST(Retrigger, DecayZeroKeepsEveryRepeatAtFullLevel) {
@@ -142,7 +145,8 @@ TEST(Retrigger, ShortTransitionGivesTheSecondRepeatTheEndLength) {
   fz::Retrigger retrigger;
   std::vector<double> lengths;
   rig.render(retrigger, rampSignal, 25000, 32, [&] {
-    if (lengths.empty() || lengths.back() != retrigger.repeatLength) lengths.push_back(retrigger.repeatLength);
+    if (lengths.empty() || lengths.back() != Probe::repeatLength(retrigger))
+      lengths.push_back(Probe::repeatLength(retrigger));
   });
   ASSERT_EQ(lengths.size(), 2u);
   EXPECT_NEAR(lengths[0], 24000.0, 1e-6);
@@ -156,8 +160,8 @@ TEST(Retrigger, LengthGlidesExponentiallyOverTheTransition) {
   fz::Retrigger retrigger;
   std::vector<std::pair<int64_t, double>> repeats;  // (elapsed when seen, length)
   rig.render(retrigger, rampSignal, 60000, 1, [&] {
-    if (repeats.empty() || repeats.back().second != retrigger.repeatLength) {
-      repeats.emplace_back(retrigger.elapsed, retrigger.repeatLength);
+    if (repeats.empty() || repeats.back().second != Probe::repeatLength(retrigger)) {
+      repeats.emplace_back(rig.slot.elapsed, Probe::repeatLength(retrigger));
     }
   });
   ASSERT_GE(repeats.size(), 3u);
@@ -173,8 +177,8 @@ TEST(Retrigger, RepeatsAreAtLeast32Samples) {
   DeviceRig rig = retriggerRig(kShortest, kShortest, 0.0f, 0.0f, 4096.0);
   fz::Retrigger retrigger;
   rig.render(retrigger, rampSignal, 100);
-  EXPECT_DOUBLE_EQ(retrigger.repeatLength, 32.0);
-  EXPECT_EQ(retrigger.repeatCount, 3);
+  EXPECT_DOUBLE_EQ(Probe::repeatLength(retrigger), 32.0);
+  EXPECT_EQ(Probe::repeatCount(retrigger), 3);
 }
 
 // ---- Reverser: Time k 0, Timing k 1, Point A k 2, Point B k 3.
@@ -220,10 +224,10 @@ TEST(Reverser, RetriggerStartsOverFromTheNewTriggerPoint) {
   DeviceRig rig = reverserRig(0.5f, 0.5f, 1.0f);
   fz::Reverser reverser;
   rig.render(reverser, rampSignal, 3500);  // on its way back
-  EXPECT_EQ(reverser.direction, -1);
+  EXPECT_EQ(Probe::direction(reverser), -1);
   const fz::testing::Rendered out = rig.render(reverser, rampSignal, 10);
-  EXPECT_EQ(reverser.direction, 1);
-  EXPECT_DOUBLE_EQ(reverser.offset, 10.0);
+  EXPECT_EQ(Probe::direction(reverser), 1);
+  EXPECT_DOUBLE_EQ(Probe::offset(reverser), 10.0);
   EXPECT_FLOAT_EQ(out.left[0], float(kPast + 3500));
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 #include "engine/devices/Random.h"
 #include "engine/devices/Shuffler.h"
 #include "params/DeviceParameters.h"
@@ -14,6 +14,8 @@
 
 namespace fz {
 namespace {
+
+using fz::testing::Probe;
 
 using testing::DeviceRig;
 
@@ -146,11 +148,15 @@ testing::Rendered renderSlices(DeviceRig& rig, Shuffler& shuffler, int64_t frame
   const size_t known = slices.size();
   return rig.render(shuffler, testing::rampSignal, frames, 32, [&] {
     // Slices are longer than a call, so at most one starts in each.
-    const double next = static_cast<double>(shuffler.historyStart + shuffler.elapsed);
-    const double begin = next - shuffler.slicePos;
+    const double next = static_cast<double>(rig.slot.historyStart + rig.slot.elapsed);
+    const double begin = next - Probe::slicePos(shuffler);
     if (slices.size() == known || slices.back().begin != begin) {
-      Slice slice{
-          begin, shuffler.sliceStart, shuffler.sliceLength, shuffler.reversed, stepsBetween(before, rig.generator), {}};
+      Slice slice{begin,
+                  Probe::sliceStart(shuffler),
+                  Probe::sliceLength(shuffler),
+                  Probe::reversed(shuffler),
+                  stepsBetween(before, rig.generator),
+                  {}};
       uint32_t replay = before;
       for (double& u : slice.u) u = unitRandom(replay);
       slices.push_back(slice);
@@ -220,30 +226,6 @@ TEST(ShufflerTest, ATriggerCutsTheSliceAndTheNextOneIsNoRepeat) {
   EXPECT_EQ(after[0].start, after[0].begin);
   EXPECT_EQ(out.left[0], 0.0f);
   EXPECT_EQ(after[1].start, after[0].start);
-}
-
-TEST(ShufflerTest, StaysFiniteAtTheCornersAndForRandomParameters) {
-  auto largest = [](const testing::SweepClock& clock, const std::array<float, 7>& values) {
-    DeviceRig rig(DeviceType::Shuffler, 1 << 11, clock.sampleRate, clock.samplesPerBar);
-    for (int32_t k = 0; k < 7; ++k) rig.setDeviceParameter(k, values[k]);
-    rig.prefill(testing::noiseSignal, 512);
-    Shuffler shuffler;
-    return testing::largestMagnitude(rig.render(shuffler, testing::noiseSignal, 256));
-  };
-  const std::vector<float> ends = {0.0f, 1.0f};
-  const std::vector<float> timings = {0.0f, 3.0f};
-  std::mt19937 random(11);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (const testing::SweepClock& clock : testing::kSweepClocks) {
-    testing::forEachCorner({timings, ends, ends, ends, ends, ends, ends},
-                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 1.0f); });
-    for (int32_t n = 0; n < 16; ++n) {
-      std::array<float, 7> values{};
-      for (float& v : values) v = unit(random);
-      values[0] = std::round(3.0f * values[0]);
-      EXPECT_LE(largest(clock, values), 1.0f);
-    }
-  }
 }
 
 }  // namespace

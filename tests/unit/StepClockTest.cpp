@@ -6,10 +6,13 @@
 #include <limits>
 #include <memory>
 
+#include "Probe.h"
 #include "engine/Engine.h"
 #include "engine/devices/Random.h"
 
 namespace {
+
+using fz::testing::Probe;
 
 class StepClockTest : public ::testing::Test {
  protected:
@@ -22,7 +25,7 @@ class StepClockTest : public ::testing::Test {
   }
 
   int32_t stepAt(double pos, bool playing = false) {
-    engine->runStepClock(plain.data(), playing, pos);
+    Probe::runStepClock(*engine, plain.data(), playing, pos);
     return engine->currentStep.load();
   }
   void setRow(int32_t t, std::initializer_list<int32_t> values) {
@@ -182,12 +185,12 @@ TEST_F(StepClockTest, PublishedStepIsNeverStale) {
 
 TEST_F(StepClockTest, NoteOffWithoutHeldNotesKeepsTheCountAtZero) {
   engine->noteOff();
-  EXPECT_EQ(engine->heldNotes, 0);
+  EXPECT_EQ(Probe::heldNotes(*engine), 0);
   engine->noteOn();
   engine->noteOn();
   engine->noteOff();
-  EXPECT_EQ(engine->heldNotes, 1);
-  EXPECT_TRUE(engine->noteOnPending);
+  EXPECT_EQ(Probe::heldNotes(*engine), 1);
+  EXPECT_TRUE(Probe::noteOnPending(*engine));
 }
 
 TEST_F(StepClockTest, StartHoldAndOffDecideWhichDevicesTrigger) {
@@ -216,14 +219,14 @@ TEST_F(StepClockTest, StartHoldAndOffDecideWhichDevicesTrigger) {
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "step " << r.step);
     ASSERT_EQ(stepAt(pos), r.step);
-    EXPECT_EQ(engine->active[DeviceType::TapeStop], r.tape.active);
-    EXPECT_EQ(engine->triggered[DeviceType::TapeStop], r.tape.triggered);
-    EXPECT_EQ(engine->active[DeviceType::Retrigger], r.retrigger.active);
-    EXPECT_EQ(engine->triggered[DeviceType::Retrigger], r.retrigger.triggered);
+    EXPECT_EQ(Probe::active(*engine)[DeviceType::TapeStop], r.tape.active);
+    EXPECT_EQ(Probe::triggered(*engine)[DeviceType::TapeStop], r.tape.triggered);
+    EXPECT_EQ(Probe::active(*engine)[DeviceType::Retrigger], r.retrigger.active);
+    EXPECT_EQ(Probe::triggered(*engine)[DeviceType::Retrigger], r.retrigger.triggered);
     // Within the same step nothing triggers again, and the flags persist.
     stepAt(pos + 0.1);
-    EXPECT_FALSE(engine->triggered[DeviceType::TapeStop]);
-    EXPECT_EQ(engine->active[DeviceType::TapeStop], r.tape.active);
+    EXPECT_FALSE(Probe::triggered(*engine)[DeviceType::TapeStop]);
+    EXPECT_EQ(Probe::active(*engine)[DeviceType::TapeStop], r.tape.active);
     pos += 0.5;
   }
 }
@@ -234,16 +237,16 @@ TEST_F(StepClockTest, MuteSilencesOnlyTheDevicesOwnRow) {
   setWeights({0, 0, 0, 0, 0, 1, 0, 0, 0, 0});  // only the Lofi can be drawn
   plain[size_t(muteIndex(DeviceType::Lofi))] = 1;
   stepAt(0.0);
-  EXPECT_FALSE(engine->active[DeviceType::Lofi]);
-  EXPECT_EQ(engine->randomChoice, DeviceType::Lofi);
-  EXPECT_TRUE(engine->triggered[DeviceType::Lofi]);
-  EXPECT_TRUE(engine->active[DeviceType::Randomizer]);
+  EXPECT_FALSE(Probe::active(*engine)[DeviceType::Lofi]);
+  EXPECT_EQ(Probe::randomChoice(*engine), DeviceType::Lofi);
+  EXPECT_TRUE(Probe::triggered(*engine)[DeviceType::Lofi]);
+  EXPECT_TRUE(Probe::active(*engine)[DeviceType::Randomizer]);
 
   engine = std::make_unique<Engine>();
   plain[size_t(muteIndex(DeviceType::Randomizer))] = 1;
   stepAt(0.0);
-  EXPECT_FALSE(engine->active[DeviceType::Randomizer]);
-  EXPECT_EQ(engine->randomChoice, 0);
+  EXPECT_FALSE(Probe::active(*engine)[DeviceType::Randomizer]);
+  EXPECT_EQ(Probe::randomChoice(*engine), 0);
 }
 
 TEST_F(StepClockTest, RandomizerDrawsByWeightAndHoldKeepsTheDraw) {
@@ -255,21 +258,21 @@ TEST_F(StepClockTest, RandomizerDrawsByWeightAndHoldKeepsTheDraw) {
   const int32_t secondDraw = int32_t(std::ceil(10.0f * unitRandom(state)));
 
   stepAt(0.0);
-  EXPECT_EQ(engine->randomChoice, firstDraw);
-  EXPECT_TRUE(engine->triggered[size_t(firstDraw)]);
+  EXPECT_EQ(Probe::randomChoice(*engine), firstDraw);
+  EXPECT_TRUE(Probe::triggered(*engine)[size_t(firstDraw)]);
   stepAt(0.25);
-  EXPECT_EQ(engine->randomChoice, secondDraw);
-  EXPECT_TRUE(engine->triggered[size_t(secondDraw)]);
-  const uint32_t before = engine->randomState;
+  EXPECT_EQ(Probe::randomChoice(*engine), secondDraw);
+  EXPECT_TRUE(Probe::triggered(*engine)[size_t(secondDraw)]);
+  const uint32_t before = Probe::randomState(*engine);
   stepAt(0.5);
-  EXPECT_EQ(engine->randomChoice, secondDraw);
-  EXPECT_FALSE(engine->triggered[size_t(secondDraw)]);
-  EXPECT_EQ(engine->randomState, before);
+  EXPECT_EQ(Probe::randomChoice(*engine), secondDraw);
+  EXPECT_FALSE(Probe::triggered(*engine)[size_t(secondDraw)]);
+  EXPECT_EQ(Probe::randomState(*engine), before);
 
   // A restart draws the same sequence again.
   engine->reset();
   stepAt(0.0);
-  EXPECT_EQ(engine->randomChoice, firstDraw);
+  EXPECT_EQ(Probe::randomChoice(*engine), firstDraw);
 }
 
 TEST_F(StepClockTest, RandomizerWeights) {
@@ -287,8 +290,8 @@ TEST_F(StepClockTest, RandomizerWeights) {
   for (const Case& c : cases) {
     engine = std::make_unique<Engine>();
     for (int32_t d = 1; d <= 10; ++d) plain[size_t(deviceBlockIndex(d, block::weight))] = c.weights[size_t(d - 1)];
-    engine->pickRandomDevice(plain.data());
-    EXPECT_EQ(engine->randomChoice, c.expected);
+    Probe::pickRandomDevice(*engine, plain.data());
+    EXPECT_EQ(Probe::randomChoice(*engine), c.expected);
   }
 }
 
@@ -302,19 +305,19 @@ TEST_F(StepClockTest, FreeRunningStepsStartAtTheFirstBoundaryAtOrAfterTheirTime)
     for (int64_t divisions = 2; divisions <= 8; ++divisions) {
       SCOPED_TRACE(testing::Message() << tempo << " BPM, Divisions " << divisions);
       engine = std::make_unique<Engine>();
-      engine->sampleRate = float(sampleRate);
-      engine->setFreeTempo(double(tempo));
+      Probe::sampleRate(*engine) = float(sampleRate);
+      Probe::setFreeTempo(*engine, double(tempo));
       plain[param::divisions] = float(divisions);
       const int64_t total = 8 * divisions;
       int64_t mismatches = 0;
       for (int64_t s = 0; s < frames; s += 32) {
-        engine->runStepClock(plain.data(), false, engine->freeRunningPosition());
+        Probe::runStepClock(*engine, plain.data(), false, Probe::freeRunningPosition(*engine));
         // Steps due at or before sample s: n * 60 * sampleRate / (divisions * tempo) <= s.
         const int64_t due = s * divisions * tempo / (60 * sampleRate);
         if (engine->currentStep.load() != due % total && mismatches++ < 5) {
           ADD_FAILURE() << "sample " << s << ": step " << engine->currentStep.load() << ", expected " << due % total;
         }
-        engine->freeSamples += 32;
+        Probe::freeSamples(*engine) += 32;
       }
       EXPECT_EQ(mismatches, 0);
     }

@@ -4,16 +4,18 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "DeviceTestRig.h"
+#include "Probe.h"
 #include "engine/devices/Stretcher.h"
 #include "params/DeviceUnits.h"
 #include "params/ParameterLayout.h"
 
 namespace fz {
 namespace {
+
+using fz::testing::Probe;
 
 using testing::DeviceRig;
 
@@ -78,8 +80,8 @@ TEST(StretcherTest, KeepsStartingGrainsAfterANonFiniteInputSample) {
     if (++block == 100) generatorBefore = rig.generator;
   });
   EXPECT_NE(rig.generator, generatorBefore);
-  EXPECT_TRUE(std::isfinite(stretcher.envelope));
-  EXPECT_TRUE(std::isfinite(stretcher.spawnCountdown));
+  EXPECT_TRUE(std::isfinite(Probe::envelope(stretcher)));
+  EXPECT_TRUE(std::isfinite(Probe::spawnCountdown(stretcher)));
 }
 
 struct SourceCase {
@@ -159,9 +161,9 @@ TEST(StretcherTest, GrainLengthFollowsEnvelopeAndJitter) {
         },
         6000, 16,
         [&] {
-          for (const Stretcher::Grain& grain : stretcher.grains) {
+          for (const Stretcher::Grain& grain : Probe::grains(stretcher)) {
             if (grain.grainActive && grain.grainAge <= 16.0) {
-              starts.push_back({stretcher.elapsed - static_cast<int64_t>(grain.grainAge), grain.grainLength});
+              starts.push_back({rig.slot.elapsed - static_cast<int64_t>(grain.grainAge), grain.grainLength});
             }
           }
         });
@@ -184,28 +186,6 @@ TEST(StretcherTest, GrainLengthFollowsEnvelopeAndJitter) {
     EXPECT_LE(shortest, c.shortest + c.spread + slack);
     EXPECT_LE(longest, c.longest + slack);
     EXPECT_GE(longest, c.longest - c.spread - slack);
-  }
-}
-
-TEST(StretcherTest, StaysFiniteAtTheCornersAndForRandomParameters) {
-  auto largest = [](const testing::SweepClock& clock, const std::array<float, 7>& values) {
-    DeviceRig rig(DeviceType::Stretcher, 1 << 13, clock.sampleRate, clock.samplesPerBar);
-    for (int32_t k = 0; k < 7; ++k) rig.setDeviceParameter(k, values[k]);
-    Stretcher stretcher;
-    return testing::largestMagnitude(rig.render(stretcher, testing::noiseSignal, 256));
-  };
-  const std::vector<float> ends = {0.0f, 1.0f};
-  std::mt19937 random(5);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (const testing::SweepClock& clock : testing::kSweepClocks) {
-    // At most three grains of at most 1 each, times 0.8.
-    testing::forEachCorner({ends, ends, ends, ends, ends, ends, ends},
-                           [&](const std::array<float, 7>& values) { EXPECT_LE(largest(clock, values), 2.4f); });
-    for (int32_t n = 0; n < 16; ++n) {
-      std::array<float, 7> values{};
-      for (float& v : values) v = unit(random);
-      EXPECT_LE(largest(clock, values), 2.4f);
-    }
   }
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// A device's fade level: it ramps up in 2 ms while the device plays and down in 4 ms after, and
+// the device is heard along the ramp sample by sample. Inline: the engine asks it for every device
+// in every sub-block.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/devices/TestProbe.h"
+
+class Fade {
+ public:
+  // The level over one sub-block, from `from` to `to`; a device that stays below the silent level
+  // is not heard at all.
+  struct Ramp {
+    float from;
+    float to;
+    bool silent;
+  };
+
+  // Moves the level by one sub-block of count samples, towards 1 while the device plays, else
+  // towards 0.
+  Ramp advance(bool plays, int32_t count, float sampleRate) {
+    const float target = plays ? 1.0f : 0.0f;
+    const float from = level;
+    if (from == target) return {from, from, from <= kSilentLevel};
+    // In double, so a 2 ms fade at 48 kHz is exactly three sub-blocks.
+    const auto delta =
+        static_cast<float>(count / ((plays ? kInSeconds : kOutSeconds) * static_cast<double>(sampleRate)));
+    const float to = target > from ? std::min(from + delta, target) : std::max(from - delta, target);
+    level = to;
+    return {from, to, to <= kSilentLevel && from <= kSilentLevel};
+  }
+
+  void reset() { level = 0.0f; }
+
+  // An insert's output wet crossfaded into the signal in place, by the ramp's level times mix.
+  static void blend(const Ramp& ramp, float mix, float* left, float* right, const float* wetLeft, const float* wetRight,
+                    int32_t count) {
+    const auto mixAt = [&](int32_t i, float g) {
+      left[i] = left[i] * (1.0f - g) + wetLeft[i] * g;
+      right[i] = right[i] * (1.0f - g) + wetRight[i] * g;
+    };
+    if (ramp.from == ramp.to) {
+      // A level that stays where it is: every step of the ramp is from + 0, which is from.
+      const float g = ramp.from * mix;
+      for (int32_t i = 0; i < count; ++i) mixAt(i, g);
+      return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      mixAt(i, (ramp.from + (ramp.to - ramp.from) * static_cast<float>(i + 1) / static_cast<float>(count)) * mix);
+    }
+  }
+
+ private:
+  friend struct fz::testing::Probe;
+  static constexpr float kSilentLevel = 0.0001f;
+  static constexpr double kInSeconds = 0.002;
+  static constexpr double kOutSeconds = 0.004;
+  float level = 0.0f;  // 0..1
+};
