@@ -17,6 +17,9 @@ struct FactoryPreset {
   std::vector<uint8_t> chunk;
 };
 
+// The same preset for Frizzet Perform, its ports in Perform's units.
+std::string performPresetUri(const FactoryPreset& preset);
+
 std::string manifestText(const std::vector<FactoryPreset>& presets);
 // freshValues: the plain values a fresh instance plays, the ports' defaults.
 std::string pluginText(const ParameterTable& table, const std::vector<float>& freshValues);
