@@ -208,7 +208,7 @@ std::string pluginText(const ParameterTable& table, const std::vector<float>& fr
   for (size_t k = 0; k < groups.size(); ++k) {
     text += "fz:" + groups[k].symbol + "\n    a pg:Group ;\n    lv2:index " + std::to_string(k) +
             " ;\n    lv2:symbol " + turtleString(groups[k].symbol) + " ;\n    rdfs:label " +
-            turtleString(groups[k].label) + " .\n\n";
+            turtleString(groups[k].label) + " ;\n    lv2:name " + turtleString(groups[k].label) + " .\n\n";
   }
   text += plugInHeadText(kFullWords);
   text += "    lv2:port [\n";
