@@ -243,3 +243,15 @@ std::string portListText(const ParameterTable& table) {
   }
   return text;
 }
+
+std::string performPortListText(const ParameterTable& table) {
+  std::string text;
+  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
+    const perform::PerformPort& port = perform::kPorts[k];
+    const bool parameter = port.fullPort < static_cast<uint32_t>(kParameterCount);
+    const std::string symbol =
+        parameter ? portSymbol(table, static_cast<int32_t>(port.fullPort), port.unit) : fixedPort(port.fullPort).symbol;
+    text += std::to_string(k) + " " + symbol + " " + portKind(port.fullPort) + "\n";
+  }
+  return text;
+}
