@@ -1,11 +1,13 @@
-// The LV2 entry point: the descriptor of the one plug-in in this library and the C functions
-// hosts call, each of which checks its handle before it reaches the instance.
+// The LV2 entry point: the descriptors of the two plug-ins in this library (the full edition and
+// Frizzet Perform) and the C functions hosts call, each of which checks its handle before it
+// reaches the instance.
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/worker/worker.h>
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "lv2/Lv2Instance.h"
@@ -15,10 +17,12 @@ namespace {
 
 Lv2Instance* instanceOf(LV2_Handle handle) { return static_cast<Lv2Instance*>(handle); }
 
-LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double sampleRate, const char* /*bundlePath*/,
+LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char* /*bundlePath*/,
                        const LV2_Feature* const* features) {
+  const bool perform =
+      descriptor != nullptr && descriptor->URI != nullptr && std::strcmp(descriptor->URI, lv2uri::performPlugin) == 0;
   try {
-    return new Lv2Instance(sampleRate, features);
+    return new Lv2Instance(sampleRate, features, perform ? Edition::Perform : Edition::Full);
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -76,11 +80,13 @@ const void* extensionData(const char* uri) {
   return nullptr;
 }
 
-constexpr LV2_Descriptor kDescriptor{lv2uri::plugin, instantiate, connectPort,  activate, run,
-                                     deactivate,     cleanup,     extensionData};
+constexpr LV2_Descriptor kDescriptors[] = {
+    {lv2uri::plugin, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData},
+    {lv2uri::performPlugin, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData},
+};
 
 }  // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-  return index == 0 ? &kDescriptor : nullptr;
+  return index < std::size(kDescriptors) ? &kDescriptors[index] : nullptr;
 }

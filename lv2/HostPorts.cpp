@@ -24,18 +24,20 @@ HostPorts::HostPorts(const ParameterTable& table) {
   }
 }
 
-void HostPorts::connect(uint32_t index, float* buffer) {
+void HostPorts::connect(uint32_t index, float* buffer, perform::PortUnit unit) {
   if (index >= inputs.size()) return;
   if (isOutput[index]) {
     outputs[index] = buffer;
   } else {
     inputs[index] = buffer != nullptr ? buffer : &kUnconnected;
+    units[index] = unit;
   }
 }
 
 void HostPorts::applyChanges(drel::Plugin& plugin) noexcept {
   // A group whose ports all hold the bits last seen, the usual case, costs no branch per port.
-  // The same bits are the same value, since what is seen is always finite.
+  // The same bits are the same value, since what is seen is always finite. A port in other units
+  // never holds the bits seen, and its group is looked at port by port.
   for (size_t first = 0; first < inputs.size(); first += kGroupSize) {
     const size_t end = std::min(first + kGroupSize, inputs.size());
     uint32_t differs = 0;
@@ -49,8 +51,12 @@ void HostPorts::applyChanges(drel::Plugin& plugin) noexcept {
 void HostPorts::applyGroup(drel::Plugin& plugin, size_t first, size_t end) noexcept {
   for (size_t k = first; k < end; ++k) {
     if (inputs[k] == &kUnconnected) continue;
-    const float value = *inputs[k];
+    const float value = perform::plainFromPort(units[k], *inputs[k]);
     const float before = seen[k].load(std::memory_order_relaxed);
+    if (heldSinceRestore[k]) {
+      if (value == atRestore[k]) continue;
+      heldSinceRestore[k] = false;
+    }
     if (value == before || !std::isfinite(value)) continue;
     seen[k].store(value, std::memory_order_relaxed);
     const auto index = static_cast<int32_t>(k);
@@ -84,5 +90,7 @@ std::array<float, kParameterCount> HostPorts::seenValues() const {
 void HostPorts::restoreSeenValues(const std::array<float, kParameterCount>& values) noexcept {
   for (size_t k = 0; k < values.size(); ++k) {
     if (std::isfinite(values[k])) seen[k].store(values[k], std::memory_order_relaxed);
+    atRestore[k] = perform::plainFromPort(units[k], *inputs[k]);
+    heldSinceRestore[k] = true;
   }
 }

@@ -3,8 +3,11 @@
 // changes, so a library load or a randomizer changes the plug-in's own values without the host's
 // ports writing them back. The values last seen on the ports are kept (and saved with the state):
 // a port still at its saved value leaves the restored value alone, a port the host moved wins.
+// A port that still holds what it held when the state came is not taken as moved either: a host
+// restoring a state of the other plug-in of the bundle sets only the ports of the same symbol.
 // Triggers fire when their port rises to on; other values are clamped and rounded as the
-// parameter's mapping does.
+// parameter's mapping does. A port in other units than the plain value's (Frizzet Perform's) is
+// seen as the plain value it stands for, so the values seen mean the same in both plug-ins.
 
 #include <array>
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lv2/PerformPorts.h"
 #include "lv2/PortLayout.h"
 #include "params/ParameterLayout.h"
 #include "plugin/Plugin.h"
@@ -20,8 +24,8 @@ class HostPorts {
  public:
   explicit HostPorts(const ParameterTable& table);
 
-  // The host connects a port (null: not connected). Parameter ports only.
-  void connect(uint32_t index, float* buffer);
+  // The host connects a parameter's port (null: not connected), whose values are in `unit`.
+  void connect(uint32_t index, float* buffer, perform::PortUnit unit = perform::PortUnit::Plain);
 
   // Audio thread: applies the values of the input ports that changed since they were last seen.
   void applyChanges(drel::Plugin& plugin) noexcept;
@@ -48,4 +52,8 @@ class HostPorts {
   std::array<bool, kParameterCount> isTrigger{};
   // The output parameters, in index order.
   std::vector<int32_t> outputIndices;
+  std::array<perform::PortUnit, kParameterCount> units{};
+  // What each port held when a state was restored, until the port first moves from it.
+  std::array<float, kParameterCount> atRestore{};
+  std::array<bool, kParameterCount> heldSinceRestore{};
 };

@@ -12,10 +12,11 @@
 #include "lv2/WorkMessage.h"
 #include "plugin/PluginFactory.h"
 
-Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features)
+Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features, Edition plugInEdition)
     : plugin(drel::createPlugin(drel::WorkThread::Host)),
       library(plugin->backgroundWork()),
       sampleRate(rate),
+      edition(plugInEdition),
       urids(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))),
       hasMap(findFeature(features, LV2_URID__map) != nullptr),
       schedule(static_cast<const LV2_Worker_Schedule*>(findFeature(features, LV2_WORKER__schedule))),
@@ -31,8 +32,17 @@ Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features)
 }
 
 void Lv2Instance::connectPort(uint32_t port, void* data) {
+  if (edition == Edition::Perform) {
+    if (port < perform::kPorts.size())
+      connectFullPort(perform::kPorts[port].fullPort, data, perform::kPorts[port].unit);
+    return;
+  }
+  connectFullPort(port, data, perform::PortUnit::Plain);
+}
+
+void Lv2Instance::connectFullPort(uint32_t port, void* data, perform::PortUnit unit) {
   if (port < static_cast<uint32_t>(kParameterCount)) {
-    ports.connect(port, static_cast<float*>(data));
+    ports.connect(port, static_cast<float*>(data), unit);
     return;
   }
   switch (port) {

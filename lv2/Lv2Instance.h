@@ -31,11 +31,15 @@
 // Frames processed at a time while the bypass fades or holds, for the dry copy.
 constexpr int32_t kBypassPieceFrames = 256;
 
+// The plug-ins of the bundle: the full edition, a port for every parameter, and Frizzet Perform,
+// a few of them in real units (lv2/PerformPorts.h). Both play and store the same way.
+enum class Edition { Full, Perform };
+
 class Lv2Instance {
  public:
   // The features may offer urid:map and work:schedule; without the worker, library loading is
   // off; without the map, there is no MIDI, time, state or notification.
-  Lv2Instance(double sampleRate, const LV2_Feature* const* features);
+  Lv2Instance(double sampleRate, const LV2_Feature* const* features, Edition edition = Edition::Full);
   Lv2Instance(const Lv2Instance&) = delete;
   Lv2Instance& operator=(const Lv2Instance&) = delete;
 
@@ -53,6 +57,8 @@ class Lv2Instance {
   LV2_Worker_Status workResponse(uint32_t size, const void* data) noexcept;
 
  private:
+  // A port by its index in the full edition, its values in `unit`.
+  void connectFullPort(uint32_t port, void* data, perform::PortUnit unit);
   void startLibraryScan() noexcept;
   void requestLibraryLoad() noexcept;
   void processBlock(int32_t frames) noexcept;
@@ -71,6 +77,7 @@ class Lv2Instance {
   // The plug-in's background work, run by the host's worker; null when it has none.
   drel::BackgroundWork* const library;
   double sampleRate;
+  const Edition edition;
   const Urids urids;
   const bool hasMap;
   const LV2_Worker_Schedule* schedule = nullptr;

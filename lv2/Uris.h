@@ -1,5 +1,5 @@
 #pragma once
-// The URIs of the LV2 edition: the plug-in, its state keys, its port groups and its presets.
+// The URIs of the LV2 edition: the plug-ins, its state keys, its port groups and its presets.
 
 #define FRIZZET_LV2_URI "urn:mossglade:frizzet"
 #define FRIZZET_LV2_PREFIX FRIZZET_LV2_URI "#"
@@ -7,6 +7,9 @@
 namespace lv2uri {
 
 constexpr const char* plugin = FRIZZET_LV2_URI;
+// Frizzet Perform: the same sound and state behind a few ports in real units.
+constexpr const char* performPlugin = FRIZZET_LV2_URI ":perform";
+constexpr const char* performPresetPrefix = FRIZZET_LV2_URI ":perform:preset:";
 // The state: the state chunk of the VST 2 edition, byte for byte, and the port values last seen.
 constexpr const char* chunk = FRIZZET_LV2_PREFIX "chunk";
 constexpr const char* portValues = FRIZZET_LV2_PREFIX "ports";

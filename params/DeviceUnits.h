@@ -9,6 +9,15 @@
 
 #include "params/ChoiceIndex.h"
 
+// The shares value texts show in percent: 0..100 % (mixes, swing), 0..200 % (volumes) and
+// -100..+100 around the middle (pan and the signed settings).
+inline float percentOf(float v) { return v * 100.0f; }
+inline float percentValue(float percent) { return percent / 100.0f; }
+inline float doublePercentOf(float v) { return v * 200.0f; }
+inline float doublePercentValue(float percent) { return percent / 200.0f; }
+inline float signedPercentOf(float v) { return (v - 0.5f) * 200.0f; }
+inline float signedPercentValue(float percent) { return percent / 200.0f + 0.5f; }
+
 // The output filter's cutoff: 20 Hz at 0 to 20 kHz at 1.
 template <typename T>
 T cutoffHertz(T v) {

@@ -127,14 +127,14 @@ bool inRange(int32_t index, int32_t first, int32_t count) { return index >= firs
 
 }  // namespace
 
-std::string percentText(float v) { return formatText("%d%%", nearest(v * 100.0f)); }
+std::string percentText(float v) { return formatText("%d%%", nearest(percentOf(v))); }
 
-std::string doublePercentText(float v) { return formatText("%d%%", nearest(v * 200.0f)); }
+std::string doublePercentText(float v) { return formatText("%d%%", nearest(doublePercentOf(v))); }
 
-std::string signedPercentText(float v) { return formatText("%+d%%", nearest((v - 0.5f) * 200.0f)); }
+std::string signedPercentText(float v) { return formatText("%+d%%", nearest(signedPercentOf(v))); }
 
 std::string panText(float v) {
-  const int position = nearest((v - 0.5f) * 200.0f);
+  const int position = nearest(signedPercentOf(v));
   if (position == 0) {
     return "C";
   }

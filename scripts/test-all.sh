@@ -213,14 +213,16 @@ lv2_tools_stage() {
 }
 
 # The LV2 bundle of the Release build in jalv on a JACK server on the dummy driver
-# (tests/jalv/run.sh); the checks count as tests. Where jalv or jackd2 cannot be installed the run
-# says so and is skipped.
+# (tests/jalv/run.sh), both plug-ins, and a picture of Frizzet Perform in jalv.gtk3 under Xvfb;
+# the checks count as tests. Where jalv or jackd2 cannot be installed the run says so and is
+# skipped; in CI it fails.
 jalv_stage() {
   local dir="$BUILD_ROOT/native-release" log="$BUILD_ROOT/jalv.log" since summary
   since=$(date +%s)
   echo "== jalv: install jalv and jackd2, run the bundle of $dir"
-  bash "$SOURCE_DIR/scripts/install-packages.sh" jalv jackd2 || echo "== jalv: the packages jalv and jackd2 could not be installed"
-  bash "$SOURCE_DIR/tests/jalv/run.sh" "$dir/lv2/Frizzet.lv2" 2>&1 | tee "$log" || true
+  bash "$SOURCE_DIR/scripts/install-packages.sh" jalv jackd2 xvfb x11-utils x11-apps netpbm ||
+    echo "== jalv: the packages jalv, jackd2, xvfb, x11-utils, x11-apps and netpbm could not be installed"
+  bash "$SOURCE_DIR/tests/jalv/run.sh" "$dir/lv2/Frizzet.lv2" "$BUILD_ROOT/jalv-perform.png" 2>&1 | tee "$log" || true
   note_time "jalv" "$since"
   summary=$(grep -E '^jalv: ' "$log" | tail -1 || true)
   if [[ $summary == "jalv: skipped"* ]]; then return; fi

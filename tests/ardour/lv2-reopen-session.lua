@@ -18,6 +18,19 @@ t.check("the ports come back (Volume 0.8, Pan 0.25, Bank 1, Trigger Host)",
 t.check("the restored library program is not loaded again", t.near(t.get(insert, t.LOADED), t.LOADED_STEP),
         t.get(insert, t.LOADED))
 
+-- Frizzet Perform comes back on its track with the volume set in percent and the preset's Seed.
+local performing = session:route_by_name("perform")
+local pinsert = nil
+for i = 0, 8 do
+  local processor = not performing:isnil() and performing:nth_plugin(i) or nil
+  if processor == nil or processor:isnil() then break end
+  if processor:name() == "Frizzet Perform" then pinsert = processor:to_insert() end
+end
+t.require("Frizzet Perform is back on its track", pinsert)
+t.check("Frizzet Perform's ports come back (Volume 150 %, Seed 777)",
+        t.near(t.get(pinsert, 0), 150) and t.near(t.get(pinsert, 9), 777),
+        string.format("Volume %g, Seed %g", t.get(pinsert, 0), t.get(pinsert, 9)))
+
 -- Saved anew, the state Ardour keeps for the plug-in holds the library program's name.
 t.require("Ardour saves the reopened session", session:save_state("", false, false, false, false, false) == 0)
 local name, found = "Bravo One", false

@@ -466,29 +466,46 @@ TEST(LintGroups, GroupsHoldFourControlsAndPatternGroupsSixteenSteps) {
 // them by group in the order the groups first appear, shows the controls a player reaches for
 // first: master, sequencer, randomizers, mutes, then each device's output with its mix.
 TEST(LintGroups, PagedHostsShowThePlayersControlsFirst) {
+  struct Case {
+    const char* uri;
+    std::vector<std::string> first;
+    size_t screens;
+  };
+  const Case cases[] = {
+      // 908 parameters and the bypass: 235 screens, every one named after its group.
+      {lv2uri::plugin,
+       {"Master", "Sequencer", "Randomize", "Mutes 1-4", "Mutes 5-8", "Mutes 9-11", "Modulator Out", "Tape Stop Out",
+        "Retrigger Out", "Reverser Out", "Stretcher Out", "Lofi Out", "Distortion Out", "Gater Out", "Delay Out",
+        "Shuffler Out"},
+       235},
+      // 37 controls, the bypass and the tempo: 12 screens.
+      {lv2uri::performPlugin,
+       {"Master", "Sequencer", "Randomize", "Mutes 1-4", "Mutes 5-8", "Mutes 9-11", "Device Mix 1-4", "Device Mix 5-8",
+        "Device Mix 9-10", "Loop and Seed", "Library", kUngrouped},
+       12},
+  };
   LintWorld lint;
-  ASSERT_NE(lint.plugin, nullptr);
-  std::vector<ControlInput> inputs = controlInputs(lint);
-  std::stable_sort(inputs.begin(), inputs.end(),
-                   [](const ControlInput& a, const ControlInput& b) { return a.priority > b.priority; });
-  std::vector<std::string> order;
-  std::map<std::string, int> counts;
-  for (const ControlInput& input : inputs) {
-    if (counts[input.group]++ == 0) order.push_back(input.group);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    lint.plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(lint.world), lint.node(c.uri));
+    ASSERT_NE(lint.plugin, nullptr);
+    std::vector<ControlInput> inputs = controlInputs(lint);
+    std::stable_sort(inputs.begin(), inputs.end(),
+                     [](const ControlInput& a, const ControlInput& b) { return a.priority > b.priority; });
+    std::vector<std::string> order;
+    std::map<std::string, int> counts;
+    for (const ControlInput& input : inputs) {
+      if (counts[input.group]++ == 0) order.push_back(input.group);
+    }
+    std::vector<std::string> screens;
+    for (const std::string& group : order) {
+      const std::string label = group == kUngrouped ? group : lint.text(lint.node(group), std::string(kRdfs) + "label");
+      for (int shown = 0; shown < counts[group]; shown += kControlsPerScreen) screens.push_back(label);
+    }
+    ASSERT_GE(screens.size(), c.first.size());
+    EXPECT_EQ(std::vector<std::string>(screens.begin(), screens.begin() + static_cast<long>(c.first.size())), c.first);
+    EXPECT_EQ(screens.size(), c.screens);
   }
-  std::vector<std::string> screens;
-  for (const std::string& group : order) {
-    const std::string label = group == kUngrouped ? group : lint.text(lint.node(group), std::string(kRdfs) + "label");
-    for (int shown = 0; shown < counts[group]; shown += kControlsPerScreen) screens.push_back(label);
-  }
-  const std::vector<std::string> first = {"Master",         "Sequencer",    "Randomize",     "Mutes 1-4",
-                                          "Mutes 5-8",      "Mutes 9-11",   "Modulator Out", "Tape Stop Out",
-                                          "Retrigger Out",  "Reverser Out", "Stretcher Out", "Lofi Out",
-                                          "Distortion Out", "Gater Out",    "Delay Out",     "Shuffler Out"};
-  ASSERT_GE(screens.size(), first.size());
-  EXPECT_EQ(std::vector<std::string>(screens.begin(), screens.begin() + static_cast<long>(first.size())), first);
-  // 908 parameters and the bypass: 235 screens, every one named after its group.
-  EXPECT_EQ(screens.size(), 235u);
 }
 
 // --- "Default" and a fresh instance -------------------------------------------------------------------

@@ -8,11 +8,23 @@
 
 namespace lv2host {
 
-std::unique_ptr<Instance> makeFrizzet(Host& host, double sampleRate) {
-  // The bundle's library, opened once per process.
+namespace {
+
+// The bundle's library, opened once per process.
+const PluginLibrary& bundleLibrary() {
   static const PluginLibrary library(FRIZZET_LV2_LIBRARY);
   EXPECT_EQ(library.error, "");
-  return makeFrizzet(host, library.descriptor(), FRIZZET_LV2_BUNDLE, sampleRate);
+  return library;
+}
+
+}  // namespace
+
+std::unique_ptr<Instance> makeFrizzet(Host& host, double sampleRate) {
+  return makeFrizzet(host, bundleLibrary().descriptor(), FRIZZET_LV2_BUNDLE, sampleRate);
+}
+
+std::unique_ptr<Instance> makePerform(Host& host, double sampleRate) {
+  return makeFrizzet(host, bundleLibrary().descriptor(1), FRIZZET_LV2_BUNDLE, sampleRate, performPorts());
 }
 
 StateValues stateValues(const SavedState& state, UridMap& urids) {

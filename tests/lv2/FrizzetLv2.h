@@ -14,6 +14,8 @@ namespace lv2host {
 
 // A new instance of the built plug-in at the sample rate, activated.
 std::unique_ptr<Instance> makeFrizzet(Host& host, double sampleRate);
+// The same for Frizzet Perform, the bundle's second plug-in.
+std::unique_ptr<Instance> makePerform(Host& host, double sampleRate);
 
 // The plain values and the name inside a saved state, read by the plug-in's own state reader.
 struct StateValues {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "lv2/PerformPorts.h"
 #include "lv2/PortLayout.h"
 #include "lv2/Uris.h"
 #include "params/DeviceParameters.h"
@@ -46,14 +47,15 @@ struct LilvMade {
   std::unique_ptr<Instance> host;
 };
 
-// A lilv world that holds the built bundle alone.
+// A lilv world that holds the built bundle alone, and one of its plug-ins.
 class Bundle {
  public:
-  Bundle() : world(lilv_world_new()) {
+  explicit Bundle(const char* pluginUri = lv2uri::plugin)
+      : world(lilv_world_new()), perform(std::string(pluginUri) == lv2uri::performPlugin) {
     LilvNode* bundle = lilv_new_file_uri(world, nullptr, FRIZZET_LV2_BUNDLE);
     lilv_world_load_bundle(world, bundle);
     lilv_node_free(bundle);
-    LilvNode* uri = lilv_new_uri(world, lv2uri::plugin);
+    LilvNode* uri = lilv_new_uri(world, pluginUri);
     plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
     lilv_node_free(uri);
     LilvNodes* related = plugin != nullptr ? lilv_plugin_get_related(plugin, node(LV2_PRESETS__Preset)) : nullptr;
@@ -85,7 +87,8 @@ class Bundle {
     if (made.lilv == nullptr) return made;
     LilvInstance* owned = made.lilv;
     made.host = std::make_unique<Instance>(host, lilv_instance_get_descriptor(owned), lilv_instance_get_handle(owned),
-                                           lv2host::frizzetPorts(), [owned] { lilv_instance_free(owned); });
+                                           perform ? lv2host::performPorts() : lv2host::frizzetPorts(),
+                                           [owned] { lilv_instance_free(owned); });
     made.host->activate();
     return made;
   }
@@ -98,6 +101,7 @@ class Bundle {
   }
 
   LilvWorld* world;
+  const bool perform;  // Frizzet Perform, else the full edition
   const LilvPlugin* plugin = nullptr;
   std::vector<LilvNode*> presets;
 
@@ -105,8 +109,8 @@ class Bundle {
   std::map<std::string, LilvNode*> nodes;
 };
 
-// lilv sets and reads port values by symbol; the test host keeps them by index.
-uint32_t portIndex(const std::string& symbol) {
+// The full edition's port for a symbol.
+uint32_t fullPortIndex(const std::string& symbol) {
   static const std::map<std::string, uint32_t> indices = [] {
     std::map<std::string, uint32_t> bySymbol;
     for (int32_t i = 0; i < parameterTable().count(); ++i)
@@ -118,21 +122,39 @@ uint32_t portIndex(const std::string& symbol) {
   return found != indices.end() ? found->second : UINT32_MAX;
 }
 
+// Frizzet Perform's port for a symbol: a port in percent has "_pc" after the parameter's symbol.
+uint32_t performPortIndex(std::string symbol) {
+  const bool percent = symbol.size() > 3 && symbol.compare(symbol.size() - 3, 3, "_pc") == 0;
+  if (percent) symbol.resize(symbol.size() - 3);
+  const uint32_t full = fullPortIndex(symbol);
+  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
+    const bool inPercent = perform::kPorts[k].unit != perform::PortUnit::Plain;
+    if (perform::kPorts[k].fullPort == full && inPercent == percent) return k;
+  }
+  return UINT32_MAX;
+}
+
 struct PortAccess {
   Instance* instance;
   Host* host;
+  bool perform = false;
 };
+
+// lilv sets and reads port values by symbol; the test host keeps them by index.
+uint32_t portIndex(const PortAccess& access, const char* symbol) {
+  return access.perform ? performPortIndex(symbol) : fullPortIndex(symbol);
+}
 
 void setPortValue(const char* symbol, void* userData, const void* value, uint32_t size, uint32_t type) {
   auto& access = *static_cast<PortAccess*>(userData);
-  const uint32_t index = portIndex(symbol);
+  const uint32_t index = portIndex(access, symbol);
   if (index == UINT32_MAX || size != sizeof(float) || type != access.host->urids.map(LV2_ATOM__Float)) return;
   access.instance->control(index) = *static_cast<const float*>(value);
 }
 
 const void* getPortValue(const char* symbol, void* userData, uint32_t* size, uint32_t* type) {
   auto& access = *static_cast<PortAccess*>(userData);
-  const uint32_t index = portIndex(symbol);
+  const uint32_t index = portIndex(access, symbol);
   if (index == UINT32_MAX) return nullptr;
   *size = sizeof(float);
   *type = access.host->urids.map(LV2_ATOM__Float);
@@ -142,7 +164,7 @@ const void* getPortValue(const char* symbol, void* userData, uint32_t* size, uin
 // The instance's state as lilv saves it, written out as Turtle and read back, as sessions and
 // preset files keep it.
 LilvState* saveThroughTurtle(Bundle& bundle, Host& host, LilvMade& plugin) {
-  PortAccess access{plugin.host.get(), &host};
+  PortAccess access{plugin.host.get(), &host, bundle.perform};
   LilvState* saved = lilv_state_new_from_instance(bundle.plugin, plugin.lilv, host.urids.mapFeature(), nullptr, nullptr,
                                                   nullptr, nullptr, getPortValue, &access, 0, nullptr);
   if (saved == nullptr) return nullptr;
@@ -154,8 +176,8 @@ LilvState* saveThroughTurtle(Bundle& bundle, Host& host, LilvMade& plugin) {
   return read;
 }
 
-void restore(LilvState* state, Host& host, LilvMade& plugin, bool withPorts, bool threadSafe) {
-  PortAccess access{plugin.host.get(), &host};
+void restore(LilvState* state, Host& host, LilvMade& plugin, bool withPorts, bool threadSafe, bool perform = false) {
+  PortAccess access{plugin.host.get(), &host, perform};
   lilv_state_restore(state, plugin.lilv, withPorts ? setPortValue : nullptr, &access, 0,
                      host.restoreFeatures(threadSafe));
 }
@@ -244,7 +266,7 @@ TEST(LilvBundle, DefaultAndTheTwelveProgramsAsPresetsNameOnlyPortsTheHostSets) {
         state,
         [](const char* symbol, void* userData, const void*, uint32_t, uint32_t) {
           auto& seen = *static_cast<Values*>(userData);
-          const uint32_t index = portIndex(symbol);
+          const uint32_t index = fullPortIndex(symbol);
           const bool hostSets = index < static_cast<uint32_t>(kParameterCount) &&
                                 !parameterTable().descriptor(static_cast<int32_t>(index)).output &&
                                 !parameterTable().descriptor(static_cast<int32_t>(index)).momentary;
@@ -360,6 +382,54 @@ TEST(LilvState, RoundTripsInBothOrdersHostsRestoreIn) {
     EXPECT_EQ(restored.plain, expected.plain) << c.name;
     // The ports still hold the saved port values, which differ from the values now played.
     EXPECT_FLOAT_EQ(target.host->control(param::volume), 0.35f) << c.name;
+    lilv_state_free(state);
+  }
+}
+
+// A state saved through lilv from either plug-in of the bundle, as a session or preset file keeps
+// it, restored by lilv into the other (the state, then the ports of the same symbol): the values
+// played, the randomized ones too, come back, and the volume set in the other's units as well.
+TEST(LilvState, MovesBetweenTheTwoPlugIns) {
+  for (const bool fromPerform : {true, false}) {
+    SCOPED_TRACE(fromPerform ? "Frizzet Perform to Frizzet" : "Frizzet to Frizzet Perform");
+    Bundle from(fromPerform ? lv2uri::performPlugin : lv2uri::plugin);
+    Bundle to(fromPerform ? lv2uri::plugin : lv2uri::performPlugin);
+    ASSERT_NE(from.plugin, nullptr);
+    ASSERT_NE(to.plugin, nullptr);
+    Host host(true, WorkerMode::Thread);
+    LilvMade source = from.instantiate(host);
+    ASSERT_NE(source.host, nullptr);
+    const auto port = [fromPerform](int32_t parameter) {
+      if (!fromPerform) return static_cast<uint32_t>(parameter);
+      for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
+        if (perform::kPorts[k].fullPort == static_cast<uint32_t>(parameter)) return k;
+      }
+      return UINT32_MAX;
+    };
+    source.host->control(port(param::volume)) = fromPerform ? 70.0f : 0.35f;
+    source.host->control(port(param::trigger)) = TriggerHost;
+    runBlocks(*source.host, 2);
+    source.host->control(port(param::randScene)) = 1.0f;
+    runBlocks(*source.host, 2);
+    const lv2host::StateValues expected = valuesOf(host, *source.host);
+    ASSERT_EQ(expected.name, "Random Scene");
+    ASSERT_EQ(expected.plain[param::volume], 0.35f);
+    LilvState* state = saveThroughTurtle(from, host, source);
+    ASSERT_NE(state, nullptr);
+
+    Host other(true, WorkerMode::Thread);
+    LilvMade target = to.instantiate(other);
+    ASSERT_NE(target.host, nullptr);
+    runBlocks(*target.host, 2);
+    restore(state, other, target, true, true, to.perform);
+    other.worker.waitUntilIdle();
+    runBlocks(*target.host, 3);
+    const lv2host::StateValues restored = valuesOf(other, *target.host);
+    EXPECT_EQ(restored.name, expected.name);
+    for (size_t i = 0; i < expected.plain.size(); ++i) {
+      if (parameterTable().descriptor(static_cast<int32_t>(i)).output) continue;
+      EXPECT_EQ(restored.plain[i], expected.plain[i]) << parameterTable().descriptor(static_cast<int32_t>(i)).id;
+    }
     lilv_state_free(state);
   }
 }

@@ -1,5 +1,9 @@
 #include "tools/lv2-ttl/BundleFiles.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "lv2/PortLayout.h"
 #include "lv2/Uris.h"
 #include "tools/lv2-ttl/PortDescription.h"
@@ -35,7 +39,8 @@ std::string eventInputText(const std::string& supports, const std::string& desig
          std::to_string(kAtomBufferBytes) + " ;\n";
 }
 
-std::string fixedPortText(const lv2port::FixedPort& port) {
+// The full edition's fixed port `port` at index `place` of a plug-in.
+std::string fixedPortText(const lv2port::FixedPort& port, uint32_t place) {
   std::string text;
   switch (port.index) {
     case lv2port::inLeft:
@@ -72,7 +77,7 @@ std::string fixedPortText(const lv2port::FixedPort& port) {
       break;
     default: break;
   }
-  text += "    lv2:index " + std::to_string(port.index) + " ;\n";
+  text += "    lv2:index " + std::to_string(place) + " ;\n";
   text += "    lv2:symbol " + turtleString(port.symbol) + " ;\n";
   text += "    lv2:name " + turtleString(port.name) + "\n";
   return text;
@@ -81,16 +86,105 @@ std::string fixedPortText(const lv2port::FixedPort& port) {
 // The ports a preset sets: the parameters the host writes, without the triggers.
 bool presetCarries(const Parameter& parameter) { return !parameter.output && !parameter.momentary; }
 
+const lv2port::FixedPort& fixedPort(uint32_t index) {
+  return *std::find_if(std::begin(lv2port::kFixedPorts), std::end(lv2port::kFixedPorts),
+                       [index](const lv2port::FixedPort& port) { return port.index == index; });
+}
+
+struct PlugInWords {
+  const char* uri;
+  const char* name;
+  const char* shortDescription;
+  const char* description;
+};
+
+constexpr PlugInWords kFullWords{lv2uri::plugin, "Frizzet", kShortDescription, kDescription};
+constexpr PlugInWords kPerformWords{
+    lv2uri::performPlugin, "Frizzet Perform", "Frizzet with the controls a player reaches for",
+    "Frizzet's sound and state behind the controls a player reaches for while playing: master, sequencer, "
+    "library, randomizers, mutes and each device's mix, in the units their values show. The pattern, the "
+    "device settings and the order live in its state, its presets and the preset library; a state or preset "
+    "of Frizzet loads here and sounds the same. Copyright the Frizzet developers, under the MIT licence."};
+
+// What both plug-ins say of themselves, up to their ports.
+std::string plugInHeadText(const PlugInWords& words) {
+  std::string text = uriRef(words.uri) + "\n";
+  text += "    a lv2:Plugin , lv2:ModulatorPlugin ;\n";
+  text += "    doap:name " + turtleString(words.name) + " ;\n";
+  text += "    doap:shortdesc " + turtleString(words.shortDescription) + " ;\n";
+  text += "    rdfs:comment " + turtleString(words.description) + " ;\n";
+  text += "    doap:license <" + std::string(kLicense) + "> ;\n";
+  text += "    mod:brand " + turtleString(kBrand) + " ;\n";
+  text += "    mod:label " + turtleString(words.name) + " ;\n";
+  text += "    lv2:project fz:project ;\n";
+  text += "    lv2:minorVersion " + std::to_string(kMinorVersion) + " ;\n";
+  text += "    lv2:microVersion " + std::to_string(kMicroVersion) + " ;\n";
+  text += "    lv2:optionalFeature lv2:hardRTCapable , urid:map , work:schedule , state:threadSafeRestore ;\n";
+  text += "    lv2:extensionData state:interface , work:interface ;\n";
+  return text;
+}
+
+std::string performPortsText(const ParameterTable& table, const std::vector<float>& freshValues) {
+  std::string text = "    lv2:port [\n";
+  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
+    const perform::PerformPort& port = perform::kPorts[k];
+    if (port.fullPort < static_cast<uint32_t>(kParameterCount)) {
+      text += parameterPortText(table, freshValues, static_cast<int32_t>(port.fullPort), {k, port.unit});
+    } else {
+      text += fixedPortText(fixedPort(port.fullPort), k);
+    }
+    text += k + 1 < perform::kPorts.size() ? "  ] , [\n" : "  ] .\n";
+  }
+  return text;
+}
+
+// A preset's port values and state, for the ports of one plug-in.
+std::string presetText(const ParameterTable& table, const FactoryPreset& preset, const PlugInWords& words,
+                       const std::string& uri) {
+  std::string text = "\n" + uriRef(uri) + "\n    a pset:Preset ;\n";
+  text += "    lv2:appliesTo " + uriRef(words.uri) + " ;\n";
+  text += "    rdfs:label " + turtleString(preset.program.name) + " ;\n";
+  text += "    pset:bank " + uriRef(lv2uri::factoryBank) + " ;\n";
+  text += "    lv2:port ";
+  bool first = true;
+  const bool perform = &words == &kPerformWords;
+  const size_t places = perform ? perform::kPorts.size() : static_cast<size_t>(table.count());
+  for (size_t k = 0; k < places; ++k) {
+    const perform::PerformPort port =
+        perform ? perform::kPorts[k] : perform::PerformPort{static_cast<uint32_t>(k), perform::PortUnit::Plain};
+    const auto i = static_cast<int32_t>(port.fullPort);
+    if (i >= table.count() || static_cast<size_t>(i) >= preset.program.values.size() || !presetCarries(table.descriptor(i))) continue;
+    text += first ? "[\n" : " , [\n";
+    first = false;
+    text += "        lv2:symbol " + turtleString(portSymbol(table, i, port.unit)) + " ;\n";
+    const float value = perform::portValue(port.unit, preset.program.values[static_cast<size_t>(i)]);
+    text += "        pset:value " + turtleNumber(value) + "\n    ]";
+  }
+  text += " ;\n    state:state [\n";
+  text += "        fz:version \"" + std::to_string(kLv2StateVersion) + "\"^^xsd:int ;\n";
+  text += "        fz:chunk \"" + base64(preset.chunk.data(), preset.chunk.size()) + "\"^^xsd:base64Binary\n";
+  text += "    ] .\n";
+  return text;
+}
+
 }  // namespace
+
+std::string performPresetUri(const FactoryPreset& preset) {
+  return lv2uri::performPresetPrefix + preset.uri.substr(std::string(lv2uri::presetPrefix).size());
+}
 
 std::string manifestText(const std::vector<FactoryPreset>& presets) {
   std::string text = turtlePrefixes();
-  text += uriRef(lv2uri::plugin) +
-          "\n    a lv2:Plugin ;\n    lv2:binary <Frizzet.so> ;\n    rdfs:seeAlso <frizzet.ttl> .\n";
+  for (const char* plugin : {lv2uri::plugin, lv2uri::performPlugin}) {
+    text += uriRef(plugin) + "\n    a lv2:Plugin ;\n    lv2:binary <Frizzet.so> ;\n    rdfs:seeAlso <frizzet.ttl> .\n";
+  }
   for (const FactoryPreset& preset : presets) {
-    text += "\n";
-    text += uriRef(preset.uri) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uriRef(lv2uri::plugin) +
-            " ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    for (const auto& [uri, plugin] :
+         {std::pair{preset.uri, lv2uri::plugin}, std::pair{performPresetUri(preset), lv2uri::performPlugin}}) {
+      text += "\n";
+      text += uriRef(uri) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uriRef(plugin) +
+              " ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    }
   }
   return text;
 }
@@ -114,27 +208,18 @@ std::string pluginText(const ParameterTable& table, const std::vector<float>& fr
   for (size_t k = 0; k < groups.size(); ++k) {
     text += "fz:" + groups[k].symbol + "\n    a pg:Group ;\n    lv2:index " + std::to_string(k) +
             " ;\n    lv2:symbol " + turtleString(groups[k].symbol) + " ;\n    rdfs:label " +
-            turtleString(groups[k].label) + " .\n\n";
+            turtleString(groups[k].label) + " ;\n    lv2:name " + turtleString(groups[k].label) + " .\n\n";
   }
-  text += uriRef(lv2uri::plugin) + "\n";
-  text += "    a lv2:Plugin , lv2:ModulatorPlugin ;\n";
-  text += "    doap:name \"Frizzet\" ;\n";
-  text += "    doap:shortdesc " + turtleString(kShortDescription) + " ;\n";
-  text += "    rdfs:comment " + turtleString(kDescription) + " ;\n";
-  text += "    doap:license <" + std::string(kLicense) + "> ;\n";
-  text += "    mod:brand " + turtleString(kBrand) + " ;\n";
-  text += "    mod:label \"Frizzet\" ;\n";
-  text += "    lv2:project fz:project ;\n";
-  text += "    lv2:minorVersion " + std::to_string(kMinorVersion) + " ;\n";
-  text += "    lv2:microVersion " + std::to_string(kMicroVersion) + " ;\n";
-  text += "    lv2:optionalFeature lv2:hardRTCapable , urid:map , work:schedule , state:threadSafeRestore ;\n";
-  text += "    lv2:extensionData state:interface , work:interface ;\n";
+  text += plugInHeadText(kFullWords);
   text += "    lv2:port [\n";
-  for (int32_t i = 0; i < table.count(); ++i) text += parameterPortText(table, freshValues, i) + "  ] , [\n";
+  for (int32_t i = 0; i < table.count(); ++i) {
+    text += parameterPortText(table, freshValues, i, {static_cast<uint32_t>(i)}) + "  ] , [\n";
+  }
   for (size_t k = 0; k < std::size(lv2port::kFixedPorts); ++k) {
-    text += fixedPortText(lv2port::kFixedPorts[k]);
+    text += fixedPortText(lv2port::kFixedPorts[k], lv2port::kFixedPorts[k].index);
     text += k + 1 < std::size(lv2port::kFixedPorts) ? "  ] , [\n" : "  ] .\n";
   }
+  text += "\n" + plugInHeadText(kPerformWords) + performPortsText(table, freshValues);
   return text;
 }
 
@@ -142,24 +227,8 @@ std::string presetsText(const ParameterTable& table, const std::vector<FactoryPr
   std::string text = turtlePrefixes();
   text += uriRef(lv2uri::factoryBank) + "\n    a pset:Bank ;\n    rdfs:label \"Factory\" .\n";
   for (const FactoryPreset& preset : presets) {
-    text += "\n";
-    text += uriRef(preset.uri) + "\n    a pset:Preset ;\n";
-    text += "    lv2:appliesTo " + uriRef(lv2uri::plugin) + " ;\n";
-    text += "    rdfs:label " + turtleString(preset.program.name) + " ;\n";
-    text += "    pset:bank " + uriRef(lv2uri::factoryBank) + " ;\n";
-    text += "    lv2:port ";
-    bool first = true;
-    for (int32_t i = 0; i < table.count() && static_cast<size_t>(i) < preset.program.values.size(); ++i) {
-      if (!presetCarries(table.descriptor(i))) continue;
-      text += first ? "[\n" : " , [\n";
-      first = false;
-      text += "        lv2:symbol " + turtleString(table.descriptor(i).id) + " ;\n";
-      text += "        pset:value " + turtleNumber(preset.program.values[static_cast<size_t>(i)]) + "\n    ]";
-    }
-    text += " ;\n    state:state [\n";
-    text += "        fz:version \"" + std::to_string(kLv2StateVersion) + "\"^^xsd:int ;\n";
-    text += "        fz:chunk \"" + base64(preset.chunk.data(), preset.chunk.size()) + "\"^^xsd:base64Binary\n";
-    text += "    ] .\n";
+    text += presetText(table, preset, kFullWords, preset.uri);
+    text += presetText(table, preset, kPerformWords, performPresetUri(preset));
   }
   return text;
 }
@@ -171,6 +240,18 @@ std::string portListText(const ParameterTable& table) {
   }
   for (const lv2port::FixedPort& port : lv2port::kFixedPorts) {
     text += std::to_string(port.index) + " " + port.symbol + " " + portKind(table, port.index) + "\n";
+  }
+  return text;
+}
+
+std::string performPortListText(const ParameterTable& table) {
+  std::string text;
+  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
+    const perform::PerformPort& port = perform::kPorts[k];
+    const bool parameter = port.fullPort < static_cast<uint32_t>(kParameterCount);
+    const std::string symbol =
+        parameter ? portSymbol(table, static_cast<int32_t>(port.fullPort), port.unit) : fixedPort(port.fullPort).symbol;
+    text += std::to_string(k) + " " + symbol + " " + portKind(port.fullPort) + "\n";
   }
   return text;
 }

@@ -17,9 +17,13 @@ struct FactoryPreset {
   std::vector<uint8_t> chunk;
 };
 
+// The same preset for Frizzet Perform, its ports in Perform's units.
+std::string performPresetUri(const FactoryPreset& preset);
+
 std::string manifestText(const std::vector<FactoryPreset>& presets);
 // freshValues: the plain values a fresh instance plays, the ports' defaults.
 std::string pluginText(const ParameterTable& table, const std::vector<float>& freshValues);
 std::string presetsText(const ParameterTable& table, const std::vector<FactoryPreset>& presets);
-// "INDEX SYMBOL KIND" per port, in index order.
+// "INDEX SYMBOL KIND" per port, in index order: of the full edition and of Frizzet Perform.
 std::string portListText(const ParameterTable& table);
+std::string performPortListText(const ParameterTable& table);

@@ -1,5 +1,5 @@
-// Writes the text files of the LV2 bundle Frizzet.lv2 and the list of its ports:
-//   frizzet-lv2-ttl BUNDLE_FOLDER PORT_LIST_FILE
+// Writes the text files of the LV2 bundle Frizzet.lv2 and the lists of its plug-ins' ports:
+//   frizzet-lv2-ttl BUNDLE_FOLDER PORT_LIST_FILE PERFORM_PORT_LIST_FILE
 // Built for the target and run under its emulator in the cross builds, so the presets' state
 // chunks are the ones the target's plug-in writes.
 
@@ -63,8 +63,8 @@ bool writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: frizzet-lv2-ttl BUNDLE_FOLDER PORT_LIST_FILE\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: frizzet-lv2-ttl BUNDLE_FOLDER PORT_LIST_FILE PERFORM_PORT_LIST_FILE\n");
     return 2;
   }
   const std::string folder = argv[1];
@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   const bool written = writeFile(folder + "/manifest.ttl", manifestText(presets)) &&
                        writeFile(folder + "/frizzet.ttl", pluginText(plugin.parameters, freshValues)) &&
                        writeFile(folder + "/presets.ttl", presetsText(plugin.parameters, presets)) &&
-                       writeFile(argv[2], portListText(plugin.parameters));
+                       writeFile(argv[2], portListText(plugin.parameters)) &&
+                       writeFile(argv[3], performPortListText(plugin.parameters));
   return written ? 0 : 1;
 }

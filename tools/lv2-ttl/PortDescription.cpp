@@ -143,13 +143,26 @@ PortGroup portGroup(int32_t index) {
                    kPatternLength, kStepsPerGroup);
 }
 
+PortGroup performGroup(int32_t index) {
+  const bool deviceMix = index >= deviceBlockIndex(1, 0) && index < gateStepIndex(0);
+  if (!deviceMix) return portGroup(index);
+  const int32_t device = (index - deviceBlockIndex(1, 0)) / kDeviceBlockSize;
+  return partOfRun("mixes", "Device Mix", device, kEffectDeviceCount, kControlsPerGroup);
+}
+
+std::string portSymbol(const ParameterTable& table, int32_t parameter, perform::PortUnit unit) {
+  const std::string& id = table.descriptor(parameter).id;
+  return unit == perform::PortUnit::Plain ? id : id + "_pc";
+}
+
 std::vector<PortGroup> portGroups(const ParameterTable& table) {
   std::vector<PortGroup> groups;
   for (int32_t i = 0; i < table.count(); ++i) {
-    PortGroup group = portGroup(i);
-    const bool known = std::any_of(groups.begin(), groups.end(),
-                                   [&group](const PortGroup& seen) { return seen.symbol == group.symbol; });
-    if (!known) groups.push_back(std::move(group));
+    for (PortGroup group : {portGroup(i), performGroup(i)}) {
+      const bool known = std::any_of(groups.begin(), groups.end(),
+                                     [&group](const PortGroup& seen) { return seen.symbol == group.symbol; });
+      if (!known) groups.push_back(std::move(group));
+    }
   }
   return groups;
 }
@@ -170,13 +183,15 @@ std::string portKind(const ParameterTable& table, uint32_t index) {
   }
 }
 
-std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index) {
+std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index,
+                              const PortPlace& place) {
   const Parameter& parameter = table.descriptor(index);
   const bool output = parameter.output;
+  const bool inFull = place.index == static_cast<uint32_t>(index) && place.unit == perform::PortUnit::Plain;
   std::string text =
       output ? "    a lv2:OutputPort , lv2:ControlPort ;\n" : "    a lv2:InputPort , lv2:ControlPort ;\n";
-  text += "    lv2:index " + std::to_string(index) + " ;\n";
-  text += "    lv2:symbol " + turtleString(parameter.id) + " ;\n";
+  text += "    lv2:index " + std::to_string(place.index) + " ;\n";
+  text += "    lv2:symbol " + turtleString(portSymbol(table, index, place.unit)) + " ;\n";
   text += "    lv2:name " + turtleString(parameter.name) + " ;\n";
   if (const std::optional<std::string> shorter = shortName(parameter.name, index)) {
     text += "    lv2:shortName " + turtleString(*shorter) + " ;\n";
@@ -211,6 +226,11 @@ std::string parameterPortText(const ParameterTable& table, const std::vector<flo
   const auto literal = [whole](float value) {
     return whole ? std::to_string(static_cast<int32_t>(value)) : turtleNumber(value);
   };
+  if (place.unit != perform::PortUnit::Plain) {
+    minimum = perform::portFromPlain(place.unit, minimum);
+    maximum = perform::portFromPlain(place.unit, maximum);
+    defaultValue = perform::portValue(place.unit, defaultValue);
+  }
   text += "    lv2:default " + literal(defaultValue) + " ;\n";
   text += "    lv2:minimum " + literal(minimum) + " ;\n";
   text += "    lv2:maximum " + literal(maximum) + " ;\n";
@@ -224,6 +244,7 @@ std::string parameterPortText(const ParameterTable& table, const std::vector<flo
   }
   if (parameter.kind == ParameterKind::Choice || isPatternCell(index)) text += scalePoints(table, index);
   if (index == param::beats) text += "    units:unit units:beat ;\n";
-  text += "    pg:group fz:" + portGroup(index).symbol + "\n";
+  if (place.unit != perform::PortUnit::Plain) text += "    units:unit units:pc ;\n";
+  text += "    pg:group fz:" + (inFull ? portGroup(index) : performGroup(index)).symbol + "\n";
   return text;
 }

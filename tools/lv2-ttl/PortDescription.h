@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lv2/PerformPorts.h"
 #include "params/ParameterTable.h"
 
 struct PortGroup {
@@ -20,6 +21,18 @@ PortGroup portGroup(int32_t index);
 std::vector<PortGroup> portGroups(const ParameterTable& table);
 // The kind column of the port list: "control-in", "control-out", "audio-in", ...
 std::string portKind(const ParameterTable& table, uint32_t index);
+// Where a parameter's port sits in a plug-in of the bundle: its own index in the full edition;
+// in Frizzet Perform another index, perhaps another unit, and then a symbol of its own, so that a
+// preset of one plug-in never sets the other's port in the wrong unit.
+struct PortPlace {
+  uint32_t index;
+  perform::PortUnit unit = perform::PortUnit::Plain;
+};
+std::string portSymbol(const ParameterTable& table, int32_t parameter, perform::PortUnit unit);
+// The group a parameter's port is shown in within Frizzet Perform.
+PortGroup performGroup(int32_t index);
+
 // The Turtle description of a parameter's port, without the brackets around it. Its default is
 // the value of the program a fresh instance plays.
-std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index);
+std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index,
+                              const PortPlace& place);

@@ -1,5 +1,6 @@
 #include "tools/lv2host/FrizzetInstance.h"
 
+#include "lv2/PerformPorts.h"
 #include "lv2/PortLayout.h"
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
@@ -26,12 +27,31 @@ PortLayout frizzetPorts() {
   return layout;
 }
 
+PortLayout performPorts() {
+  const PortLayout full = frizzetPorts();
+  PortLayout layout;
+  layout.count = static_cast<uint32_t>(perform::kPorts.size());
+  layout.defaults.assign(layout.count, 0.0f);
+  for (uint32_t k = 0; k < layout.count; ++k) {
+    const perform::PerformPort& port = perform::kPorts[k];
+    layout.defaults[k] = perform::portValue(port.unit, full.defaults[port.fullPort]);
+    for (int channel = 0; channel < 2; ++channel) {
+      if (port.fullPort == full.audioIn[channel]) layout.audioIn[channel] = k;
+      if (port.fullPort == full.audioOut[channel]) layout.audioOut[channel] = k;
+    }
+    if (port.fullPort == full.control) layout.control = k;
+    if (port.fullPort == full.midi) layout.midi = k;
+    if (port.fullPort == full.notify) layout.notify = k;
+  }
+  return layout;
+}
+
 std::unique_ptr<Instance> makeFrizzet(Host& host, const LV2_Descriptor* descriptor, const char* bundlePath,
-                                      double sampleRate) {
+                                      double sampleRate, const PortLayout& layout) {
   if (descriptor == nullptr) return nullptr;
   LV2_Handle handle = descriptor->instantiate(descriptor, sampleRate, bundlePath, host.features());
   if (handle == nullptr) return nullptr;
-  auto instance = std::make_unique<Instance>(host, descriptor, handle, frizzetPorts());
+  auto instance = std::make_unique<Instance>(host, descriptor, handle, layout);
   instance->activate();
   return instance;
 }

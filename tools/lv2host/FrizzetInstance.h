@@ -10,11 +10,13 @@
 namespace lv2host {
 
 PortLayout frizzetPorts();
+// Frizzet Perform's ports, started at the values that stand for the same defaults.
+PortLayout performPorts();
 
 // Instantiated with the host's features at the sample rate and activated; null when the library
 // refuses.
 std::unique_ptr<Instance> makeFrizzet(Host& host, const LV2_Descriptor* descriptor, const char* bundlePath,
-                                      double sampleRate);
+                                      double sampleRate, const PortLayout& layout = frizzetPorts());
 
 // Sets a parameter's port to a plain value.
 inline void setPlain(Instance& instance, int32_t index, float plain) {

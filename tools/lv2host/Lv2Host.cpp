@@ -161,7 +161,7 @@ PluginLibrary::PluginLibrary(const std::string& path) {
     return;
   }
   using Entry = const LV2_Descriptor* (*)(uint32_t);
-  const auto entry = reinterpret_cast<Entry>(dlsym(library, "lv2_descriptor"));
+  entry = reinterpret_cast<Entry>(dlsym(library, "lv2_descriptor"));
   if (entry == nullptr) {
     error = "no lv2_descriptor";
     return;

@@ -128,7 +128,7 @@ class Host {
   std::vector<const LV2_Feature*> plainRestoreList;
 };
 
-// A plug-in library opened with dlopen, and its first descriptor.
+// A plug-in library opened with dlopen, and its descriptors.
 class PluginLibrary {
  public:
   explicit PluginLibrary(const std::string& path);
@@ -136,10 +136,13 @@ class PluginLibrary {
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
   const LV2_Descriptor* descriptor() const { return first; }
+  // The descriptor at `index`; null where the library has none.
+  const LV2_Descriptor* descriptor(uint32_t index) const { return entry != nullptr ? entry(index) : nullptr; }
   std::string error;
 
  private:
   void* library = nullptr;
+  const LV2_Descriptor* (*entry)(uint32_t) = nullptr;
   const LV2_Descriptor* first = nullptr;
 };
 
