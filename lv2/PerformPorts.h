@@ -66,7 +66,8 @@ struct PerformPort {
   PortUnit unit = PortUnit::Plain;
 };
 
-constexpr int32_t kPerformParameterCount = 16 + kDeviceTypeCount + kEffectDeviceCount + int32_t{lv2port::kStatusCount};
+constexpr int32_t kPerformParameterCount =
+    16 + kDeviceTypeCount + kEffectDeviceCount + (param::active - param::loaded + 1);
 constexpr int32_t kPerformPortCount = kPerformParameterCount + int32_t{std::size(lv2port::kFixedPorts)};
 
 inline constexpr std::array<PerformPort, kPerformPortCount> kPorts = [] {

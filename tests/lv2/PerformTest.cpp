@@ -57,7 +57,7 @@ std::vector<float> render(Instance& plugin) {
 
 // A state holding only the chunk of a fresh instance that selected program `k`, as a preset does.
 lv2host::SavedState programState(Host& host, int32_t k) {
-  Frizzet source{LibraryThread::Host};
+  Frizzet source{drel::WorkThread::Host};
   source.setProgram(k);
   const drel::ChunkView chunk = source.getChunk();
   lv2host::SavedState state;
@@ -146,7 +146,7 @@ TEST(Perform, AStateOfEitherPlugInRestoresInTheOther) {
     const std::vector<float> have = savedValues(host, target);
     ASSERT_EQ(want.size(), have.size());
     for (size_t i = 0; i < want.size(); ++i) {
-      if (parameterTable().descriptor(static_cast<int32_t>(i)).output) continue;
+      if (lv2host::parameterTable().descriptor(static_cast<int32_t>(i)).output) continue;
       EXPECT_EQ(want[i], have[i]) << "parameter " << i;
     }
     EXPECT_EQ(want[param::volume], 0.75f);

@@ -153,7 +153,9 @@ std::string presetText(const ParameterTable& table, const FactoryPreset& preset,
     const perform::PerformPort port =
         perform ? perform::kPorts[k] : perform::PerformPort{static_cast<uint32_t>(k), perform::PortUnit::Plain};
     const auto i = static_cast<int32_t>(port.fullPort);
-    if (i >= table.count() || static_cast<size_t>(i) >= preset.program.values.size() || !presetCarries(table.descriptor(i))) continue;
+    if (i >= table.count() || static_cast<size_t>(i) >= preset.program.values.size() ||
+        !presetCarries(table.descriptor(i)))
+      continue;
     text += first ? "[\n" : " , [\n";
     first = false;
     text += "        lv2:symbol " + turtleString(portSymbol(table, i, port.unit)) + " ;\n";
@@ -251,7 +253,7 @@ std::string performPortListText(const ParameterTable& table) {
     const bool parameter = port.fullPort < static_cast<uint32_t>(kParameterCount);
     const std::string symbol =
         parameter ? portSymbol(table, static_cast<int32_t>(port.fullPort), port.unit) : fixedPort(port.fullPort).symbol;
-    text += std::to_string(k) + " " + symbol + " " + portKind(port.fullPort) + "\n";
+    text += std::to_string(k) + " " + symbol + " " + portKind(table, port.fullPort) + "\n";
   }
   return text;
 }
