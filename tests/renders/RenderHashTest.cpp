@@ -5,6 +5,9 @@
 //
 // After a change that is meant to change the sound, write the hashes anew with
 // FRIZZET_WRITE_RENDER_HASHES=1 (in every build: native, aarch64 and armhf) and say why.
+// FRIZZET_RENDER_DUMP_DIR=DIR also writes each scene's samples (the blocks' left then right
+// channels, 32-bit floats) to DIR/NAME.f32, for scripts/compare-renders.py to set a render beside
+// an earlier one.
 
 #include <gtest/gtest.h>
 
@@ -405,6 +408,10 @@ uint64_t render(const Scene& scene) {
     all.insert(all.end(), outLeft.begin(), outLeft.begin() + size);
     all.insert(all.end(), outRight.begin(), outRight.begin() + size);
     done += size;
+  }
+  if (const char* dumpDir = std::getenv("FRIZZET_RENDER_DUMP_DIR")) {
+    std::ofstream(std::string(dumpDir) + "/" + scene.name + ".f32", std::ios::binary)
+        .write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size() * sizeof(float)));
   }
   return hashSamples(all);
 }
