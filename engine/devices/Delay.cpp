@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "math/Floor.h"
+#include "math/Pow.h"
 
 namespace fz {
 
@@ -67,7 +68,7 @@ Delay::Settings Delay::settingsFor(const DeviceContext& context) {
   Settings settled{};
   settled.time = stepTime(context, DelaySlot::Time);
   // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
-  settled.glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
+  settled.glide = math::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
   // Away from the middle, Spread makes one side's time up to 1.5 times longer.
   const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
   settled.factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "math/Exp2.h"
 #include "math/Floor.h"
+#include "math/Sine.h"
 #include "params/DeviceUnits.h"
 
 namespace fz {
@@ -46,14 +48,14 @@ void Modulator::process(float* left, float* right, int32_t count, const DeviceCo
     // The envelope saturates at 0.5: louder input bends the rate no further. A bend of 0 (FM
     // Depth in the middle, or silence) is a factor of exactly 1.
     const float bend = fmOctaves * std::min(2.0f * std::max(envL, envR), 1.0f);
-    const float fm = bend == 0.0f ? 1.0f : std::exp2(bend);
+    const float fm = bend == 0.0f ? 1.0f : math::exp2(bend);
     p += double(fm) * baseIncrement;
     // Only a phase that has reached a whole cycle wraps: between 0 and 1 the whole part is 0, and
     // skipping its floor shortens the chain from one sample to the next.
     if (!(p > 0.0 && p < 1.0)) p -= math::floor(p);
-    const float a = std::sin(twoPi * float(p));
+    const float a = math::sin(twoPi * float(p));
     // Without Spread both channels share one oscillator: p is never -0, so p + 0 is p.
-    const float b = spreadOffset == 0.0f ? a : std::sin(twoPi * float(p + double(spreadOffset)));
+    const float b = spreadOffset == 0.0f ? a : math::sin(twoPi * float(p + double(spreadOffset)));
     left[i] = left[i] * (depth * a + dryGain) + oscGain * a;
     right[i] = right[i] * (depth * b + dryGain) + oscGain * b;
   }

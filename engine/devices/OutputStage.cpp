@@ -2,6 +2,7 @@
 #include <numbers>
 
 #include "engine/devices/Module.h"
+#include "math/Tangent.h"
 #include "params/DeviceUnits.h"
 
 namespace fz {
@@ -19,7 +20,7 @@ FilterCoefficients designFilter(const DeviceContext& context) {
   const double sampleRate = context.sampleRate;
   const double freq = cutoffHertz(static_cast<double>(context.parameters[block::cutoff]));
   const double fc = freq < 10.0 ? 10.0 : std::fmin(freq, 0.45 * sampleRate);
-  const double g = std::tan(std::numbers::pi * fc / sampleRate);
+  const double g = math::tan(std::numbers::pi * fc / sampleRate);
   const double q = std::fmax(filterQ(static_cast<double>(context.parameters[block::q])), 0.05);
   const double k = 1.0 / q;
   const double a1 = 1.0 / (1.0 + g * (g + k));
