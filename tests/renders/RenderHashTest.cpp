@@ -1,7 +1,7 @@
 // Renders a fixed set of scenes through the built plug-in and compares a hash of every output
 // with the hashes checked in for this processor: a change that is meant to keep the sound (a
-// refactor, an optimisation) must keep every render bit-identical. The math libraries may differ
-// in the last bit between processors, so each has its own set.
+// refactor, an optimisation) must keep every render bit-identical. Each processor has its own set;
+// with the elementary functions of math/ (no libm call that rounds) all three agree today.
 //
 // After a change that is meant to change the sound, write the hashes anew with
 // FRIZZET_WRITE_RENDER_HASHES=1 (in every build: native, aarch64 and armhf) and say why.
