@@ -17,9 +17,9 @@ namespace fz::math {
 
 namespace detail {
 
-// The sine of a finite |x| <= 2^20 (NaN gives NaN). Both polynomials are worked out and the
-// quadrant picks one and the sign, so the function has no branch and loops of it vectorize
-// where the target has double lanes.
+// The sine of a finite |x| <= 2^20 (NaN gives NaN). Where the target has double lanes, both
+// polynomials are worked out and the quadrant picks one and the sign, so the function has no
+// branch and loops of it vectorize.
 inline float sinWithinRange(float x) {
   constexpr double kTwoOverPi = 0.6366197723675814;
   constexpr double kHalfPiHigh = 1.5707963267341256;    // pi/2 to 33 bits: k * kHalfPiHigh is exact
@@ -32,18 +32,29 @@ inline float sinWithinRange(float x) {
   const uint64_t quadrant = std::bit_cast<uint64_t>(shifted) & 3;
   const double r = (d - k * kHalfPiHigh) - k * kHalfPiLow;
   const double t = r * r;
-  const double cosine =
-      (1.0 - 0.5 * t) + t * t *
-                            (0.041666666619486856 +
-                             t * (-0.0013888883499769075 + t * (2.47994600880779e-05 + t * -2.7205749575537523e-07)));
-  const double sine = r + r * t *
-                              (-0.16666666640794892 +
-                               t * (0.008333329304661245 + t * (-0.000198393122235019 + t * 2.718121265199336e-06)));
-  // Picked and signed in the bits (a negation flips the sign bit alone), which compilers leave
-  // without a branch.
+  const auto cosine = [t] {
+    return (1.0 - 0.5 * t) +
+           t * t *
+               (0.041666666619486856 +
+                t * (-0.0013888883499769075 + t * (2.47994600880779e-05 + t * -2.7205749575537523e-07)));
+  };
+  const auto sine = [r, t] {
+    return r + r * t *
+                   (-0.16666666640794892 +
+                    t * (0.008333329304661245 + t * (-0.000198393122235019 + t * 2.718121265199336e-06)));
+  };
+#if defined(__arm__)
+  // No double lanes to vectorize into (ARMv7): the quadrant picks the one polynomial to work out.
+  const double y = (quadrant & 1) != 0 ? cosine() : sine();
+  return static_cast<float>((quadrant & 2) != 0 ? -y : y);
+#else
+  // Both worked out, picked and signed in the bits (a negation flips the sign bit alone), which
+  // compilers leave without a branch.
   const uint64_t pickCosine = 0 - (quadrant & 1);
-  const uint64_t bits = (std::bit_cast<uint64_t>(cosine) & pickCosine) | (std::bit_cast<uint64_t>(sine) & ~pickCosine);
+  const uint64_t bits =
+      (std::bit_cast<uint64_t>(cosine()) & pickCosine) | (std::bit_cast<uint64_t>(sine()) & ~pickCosine);
   return static_cast<float>(std::bit_cast<double>(bits ^ ((quadrant & 2) << 62)));
+#endif
 }
 
 }  // namespace detail
