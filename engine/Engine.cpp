@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 #include "params/ChoiceIndex.h"
 
 namespace {
@@ -29,14 +33,60 @@ Engine::Fade advanceFade(fz::Module& device, bool plays, int32_t count, float sa
   return {from, to, to <= kSilentLevel && from <= kSilentLevel};
 }
 
+// GCC vectorizes these loops by itself on aarch64 and x86-64, but leaves float loops to the
+// scalar unit on ARMv7, as NEON flushes subnormals to zero; there they take four lanes at a time
+// in NEON. The plug-in runs with flush-to-zero on, and NEON rounds to nearest as the scalar unit
+// does, so the lanes give the scalar code's bits (a NaN may get another payload, which the guard
+// turns into silence either way).
+
 // The master mix, volume and pan of one channel, in place.
 void mixMaster(float* wet, const float* dry, int32_t count, float mix, float volume, float gain) {
-  for (int32_t i = 0; i < count; ++i) wet[i] = (mix * wet[i] + (1.0f - mix) * dry[i]) * volume * gain;
+  const float dryMix = 1.0f - mix;
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  for (; i + 4 <= count; i += 4) {
+    const float32x4_t sum = vaddq_f32(vmulq_n_f32(vld1q_f32(wet + i), mix), vmulq_n_f32(vld1q_f32(dry + i), dryMix));
+    vst1q_f32(wet + i, vmulq_n_f32(vmulq_n_f32(sum, volume), gain));
+  }
+#endif
+  for (; i < count; ++i) wet[i] = (mix * wet[i] + dryMix * dry[i]) * volume * gain;
+}
+
+// signal * (1 - g) + work * g, in place.
+void crossfadeInto(float* signal, const float* work, int32_t count, float g) {
+  const float keep = 1.0f - g;
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  for (; i + 4 <= count; i += 4) {
+    vst1q_f32(signal + i, vaddq_f32(vmulq_n_f32(vld1q_f32(signal + i), keep), vmulq_n_f32(vld1q_f32(work + i), g)));
+  }
+#endif
+  for (; i < count; ++i) signal[i] = signal[i] * keep + work[i] * g;
+}
+
+// signal + work * gain, in place.
+void addScaled(float* signal, const float* work, int32_t count, float gain) {
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  for (; i + 4 <= count; i += 4) {
+    vst1q_f32(signal + i, vaddq_f32(vld1q_f32(signal + i), vmulq_n_f32(vld1q_f32(work + i), gain)));
+  }
+#endif
+  for (; i < count; ++i) signal[i] += work[i] * gain;
 }
 
 // The output guard: a sample at or beyond the limit, or NaN, becomes silence.
 void guardMaster(float* samples, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  const float32x4_t limit = vdupq_n_f32(kOutputLimit);
+  for (; i + 4 <= count; i += 4) {
+    const float32x4_t x = vld1q_f32(samples + i);
+    const uint32x4_t keep = vcltq_f32(vabsq_f32(x), limit);  // all ones where it holds; not for NaN
+    vst1q_f32(samples + i, vreinterpretq_f32_u32(vandq_u32(vreinterpretq_u32_f32(x), keep)));
+  }
+#endif
+  for (; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
 }
 
 Engine::OutputSettings outputSettings(const float* block) {
@@ -203,7 +253,8 @@ void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, floa
   if (fade.from == fade.to) {
     // A level that stays where it is: every step of the ramp is from + 0, which is from.
     const float g = fade.from * output.mix;
-    for (int32_t i = 0; i < count; ++i) blend(i, g);
+    crossfadeInto(left, workLeft, count, g);
+    crossfadeInto(right, workRight, count, g);
     return;
   }
   for (int32_t i = 0; i < count; ++i) {
@@ -220,10 +271,8 @@ void Engine::runDelaySend(float* left, float* right, int32_t count, const fz::De
   fz::copyStereo(left, right, workLeft, workRight, count);
   delay.processDelay(workLeft, workRight, count, context, fade.to);
   fz::applyOutputStage(delay, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  for (int32_t i = 0; i < count; ++i) {
-    left[i] += workLeft[i] * output.mix;
-    right[i] += workRight[i] * output.mix;
-  }
+  addScaled(left, workLeft, count, output.mix);
+  addScaled(right, workRight, count, output.mix);
 }
 
 void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,
