@@ -1,6 +1,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 #include "engine/devices/Module.h"
 #include "math/Tangent.h"
 #include "params/DeviceUnits.h"
@@ -82,7 +86,16 @@ void applyOutputStage(Module& device, float* left, float* right, int32_t count, 
   const PanGains balance = panGains(pan);
   const float gainLeft = gain * balance.left;
   const float gainRight = gain * balance.right;
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  // GCC leaves float loops to the scalar unit on ARMv7; four NEON lanes give the same products
+  // (the plug-in runs with flush-to-zero on, and NEON rounds to nearest as the scalar unit does).
+  for (; i + 4 <= count; i += 4) {
+    vst1q_f32(left + i, vmulq_n_f32(vld1q_f32(left + i), gainLeft));
+    vst1q_f32(right + i, vmulq_n_f32(vld1q_f32(right + i), gainRight));
+  }
+#endif
+  for (; i < count; ++i) {
     left[i] *= gainLeft;
     right[i] *= gainRight;
   }
