@@ -52,27 +52,35 @@ void mixMaster(float* wet, const float* dry, int32_t count, float mix, float vol
   for (; i < count; ++i) wet[i] = (mix * wet[i] + dryMix * dry[i]) * volume * gain;
 }
 
-// signal * (1 - g) + work * g, in place.
-void crossfadeInto(float* signal, const float* work, int32_t count, float g) {
+// Both channels * (1 - g) + their work * g, in place.
+void crossfadeInto(float* left, float* right, const float* workLeft, const float* workRight, int32_t count, float g) {
   const float keep = 1.0f - g;
   int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
   for (; i + 4 <= count; i += 4) {
-    vst1q_f32(signal + i, vaddq_f32(vmulq_n_f32(vld1q_f32(signal + i), keep), vmulq_n_f32(vld1q_f32(work + i), g)));
+    vst1q_f32(left + i, vaddq_f32(vmulq_n_f32(vld1q_f32(left + i), keep), vmulq_n_f32(vld1q_f32(workLeft + i), g)));
+    vst1q_f32(right + i, vaddq_f32(vmulq_n_f32(vld1q_f32(right + i), keep), vmulq_n_f32(vld1q_f32(workRight + i), g)));
   }
 #endif
-  for (; i < count; ++i) signal[i] = signal[i] * keep + work[i] * g;
+  for (; i < count; ++i) {
+    left[i] = left[i] * keep + workLeft[i] * g;
+    right[i] = right[i] * keep + workRight[i] * g;
+  }
 }
 
-// signal + work * gain, in place.
-void addScaled(float* signal, const float* work, int32_t count, float gain) {
+// Both channels + their work * gain, in place.
+void addScaled(float* left, float* right, const float* workLeft, const float* workRight, int32_t count, float gain) {
   int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
   for (; i + 4 <= count; i += 4) {
-    vst1q_f32(signal + i, vaddq_f32(vld1q_f32(signal + i), vmulq_n_f32(vld1q_f32(work + i), gain)));
+    vst1q_f32(left + i, vaddq_f32(vld1q_f32(left + i), vmulq_n_f32(vld1q_f32(workLeft + i), gain)));
+    vst1q_f32(right + i, vaddq_f32(vld1q_f32(right + i), vmulq_n_f32(vld1q_f32(workRight + i), gain)));
   }
 #endif
-  for (; i < count; ++i) signal[i] += work[i] * gain;
+  for (; i < count; ++i) {
+    left[i] += workLeft[i] * gain;
+    right[i] += workRight[i] * gain;
+  }
 }
 
 // The output guard: a sample at or beyond the limit, or NaN, becomes silence.
@@ -253,8 +261,7 @@ void Engine::runInsert(fz::Module& device, const fz::HistoryBuffer& buffer, floa
   if (fade.from == fade.to) {
     // A level that stays where it is: every step of the ramp is from + 0, which is from.
     const float g = fade.from * output.mix;
-    crossfadeInto(left, workLeft, count, g);
-    crossfadeInto(right, workRight, count, g);
+    crossfadeInto(left, right, workLeft, workRight, count, g);
     return;
   }
   for (int32_t i = 0; i < count; ++i) {
@@ -271,8 +278,7 @@ void Engine::runDelaySend(float* left, float* right, int32_t count, const fz::De
   fz::copyStereo(left, right, workLeft, workRight, count);
   delay.processDelay(workLeft, workRight, count, context, fade.to);
   fz::applyOutputStage(delay, workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  addScaled(left, workLeft, count, output.mix);
-  addScaled(right, workRight, count, output.mix);
+  addScaled(left, right, workLeft, workRight, count, output.mix);
 }
 
 void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,
