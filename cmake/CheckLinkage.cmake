@@ -1,8 +1,8 @@
 # Checks a built shared library's dynamic section: EXPORTS are its only defined dynamic symbols;
 # it needs no libraries beyond the C++ and C runtimes, libgcc_s, libm, pthreads, libdl and the
 # loader (plus the sanitizer runtimes in sanitizer builds); and, outside sanitizer builds, no
-# symbol version newer than Debian 11 has (which Raspberry Pi OS Bullseye shares and Ubuntu 20.04
-# matches), so that it loads there.
+# symbol version newer than the runtimes of GCC 7 and glibc 2.27 have (Ubuntu 18.04, and the
+# boards whose systems are built with GCC 7.5), so that it loads there.
 #   cmake -DPLUGIN=Frizzet.so -DEXPORTS=VSTPluginMain -DREADELF=readelf [-DSANITIZE=address,undefined]
 #         -P CheckLinkage.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -13,11 +13,11 @@ foreach(required PLUGIN EXPORTS READELF)
   endif()
 endforeach()
 
-# The newest version of each family that Debian 11 defines: glibc 2.31, and GCC 10's libstdc++
-# and libgcc_s. Version names of any other family (GLIBC_PRIVATE, CXXABI_TM_1, ...) are refused.
-set(newestGLIBC 2.31)
-set(newestGLIBCXX 3.4.28)
-set(newestCXXABI 1.3.12)
+# The newest version of each family that glibc 2.27 and GCC 7's libstdc++ and libgcc_s define.
+# Version names of any other family (GLIBC_PRIVATE, CXXABI_TM_1, ...) are refused.
+set(newestGLIBC 2.27)
+set(newestGLIBCXX 3.4.24)
+set(newestCXXABI 1.3.11)
 set(newestCXXABI_ARM 1.3.3)
 set(newestGCC 7.0.0)
 set(limitedFamilies GLIBC GLIBCXX CXXABI CXXABI_ARM GCC)
@@ -122,7 +122,7 @@ list(JOIN newestNeeded ", " newestNeededText)
 list(JOIN newestAllowed ", " newestAllowedText)
 if(tooNew AND NOT SANITIZE)
   list(JOIN tooNew "\n  " tooNewText)
-  message(FATAL_ERROR "${PLUGIN} needs symbol versions that Debian 11 does not have "
+  message(FATAL_ERROR "${PLUGIN} needs symbol versions that glibc 2.27 and GCC 7 do not have "
     "(at most ${newestAllowedText}); bind the symbols to older versions in "
     "cmake/OldSymbolVersions.cpp or avoid them:\n  ${tooNewText}")
 endif()

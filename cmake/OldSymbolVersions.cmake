@@ -1,11 +1,12 @@
-# Links a shared library so that it loads with glibc 2.31 and GCC 10's libstdc++ (Debian 11,
-# Raspberry Pi OS Bullseye, Ubuntu 20.04) although it is built with Debian 12's toolchains:
+# Links a shared library so that it loads with glibc 2.27 and GCC 7's libstdc++ (Ubuntu 18.04,
+# and the boards whose systems are built with GCC 7.5) although it is built with Debian 12's
+# toolchains:
 #   frizzet_use_old_symbol_versions(TARGET)
 # - The calls of the symbols whose default version is newer go to OldSymbolVersions.cpp, which
 #   calls older equivalents (see there). cmake/CheckLinkage.cmake fails on any symbol missed.
 # - The unwinder comes from the shared libgcc_s: the static one calls _dl_find_object
 #   (GLIBC_2.35) and pthread_once (GLIBC_2.34).
-# - libpthread and libdl are named, because glibc 2.31 keeps pthread_condattr_setclock and
+# - libpthread and libdl are named, because glibc before 2.34 keeps pthread_condattr_setclock and
 #   dladdr there; from glibc 2.34 on they are empty.
 # libstdc++ stays shared: its static archive needs arc4random (GLIBC_2.36) and
 # __libc_single_threaded (GLIBC_2.32), which have no older versions.

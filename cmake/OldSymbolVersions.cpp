@@ -1,5 +1,6 @@
 // Lets a shared library built against Debian 12's glibc 2.36 and GCC 12's libstdc++ load with
-// glibc 2.31 and GCC 10's libstdc++ (Debian 11, Raspberry Pi OS Bullseye, Ubuntu 20.04).
+// glibc 2.27 and GCC 7's libstdc++ (Ubuntu 18.04, and the boards whose systems are built with
+// GCC 7.5).
 // frizzet_use_old_symbol_versions() links this file into the library and sends every call of the
 // symbols below to __wrap_NAME (the linker's --wrap), which calls an older equivalent:
 // - dladdr and pthread_condattr_setclock moved from libdl and libpthread into libc in glibc 2.34;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 #include "params/ChoiceIndex.h"
 
 namespace {
@@ -13,14 +17,52 @@ constexpr float kOutputLimit = 50.0f;
 // infinite tempo counts as missing too.
 double effectiveTempo(double tempo) { return tempo > 1.0 && std::isfinite(tempo) ? tempo : 120.0; }
 
+// GCC vectorizes these loops by itself on aarch64 and x86-64, but leaves float loops to the
+// scalar unit on ARMv7, as NEON flushes subnormals to zero; there they take four lanes at a time
+// in NEON. The plug-in runs with flush-to-zero on, and NEON rounds to nearest as the scalar unit
+// does, so the lanes give the scalar code's bits (a NaN may get another payload, which the guard
+// turns into silence either way).
+
 // The master mix, volume and pan of one channel, in place.
 void mixMaster(float* wet, const float* dry, int32_t count, float mix, float volume, float gain) {
-  for (int32_t i = 0; i < count; ++i) wet[i] = (mix * wet[i] + (1.0f - mix) * dry[i]) * volume * gain;
+  const float dryMix = 1.0f - mix;
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  for (; i + 4 <= count; i += 4) {
+    const float32x4_t sum = vaddq_f32(vmulq_n_f32(vld1q_f32(wet + i), mix), vmulq_n_f32(vld1q_f32(dry + i), dryMix));
+    vst1q_f32(wet + i, vmulq_n_f32(vmulq_n_f32(sum, volume), gain));
+  }
+#endif
+  for (; i < count; ++i) wet[i] = (mix * wet[i] + dryMix * dry[i]) * volume * gain;
+}
+
+// Both channels + their work * gain, in place.
+void addScaled(float* left, float* right, const float* workLeft, const float* workRight, int32_t count, float gain) {
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  for (; i + 4 <= count; i += 4) {
+    vst1q_f32(left + i, vaddq_f32(vld1q_f32(left + i), vmulq_n_f32(vld1q_f32(workLeft + i), gain)));
+    vst1q_f32(right + i, vaddq_f32(vld1q_f32(right + i), vmulq_n_f32(vld1q_f32(workRight + i), gain)));
+  }
+#endif
+  for (; i < count; ++i) {
+    left[i] += workLeft[i] * gain;
+    right[i] += workRight[i] * gain;
+  }
 }
 
 // The output guard: a sample at or beyond the limit, or NaN, becomes silence.
 void guardMaster(float* samples, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  const float32x4_t limit = vdupq_n_f32(kOutputLimit);
+  for (; i + 4 <= count; i += 4) {
+    const float32x4_t x = vld1q_f32(samples + i);
+    const uint32x4_t keep = vcltq_f32(vabsq_f32(x), limit);  // all ones where it holds; not for NaN
+    vst1q_f32(samples + i, vreinterpretq_f32_u32(vandq_u32(vreinterpretq_u32_f32(x), keep)));
+  }
+#endif
+  for (; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
 }
 
 }  // namespace
@@ -189,10 +231,7 @@ void Engine::runSend(DeviceSlot& slot, float* left, float* right, int32_t count,
   context.inputLevel = fade.to;
   slot.play(workLeft, workRight, count, context);
   slot.output.process(workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  for (int32_t i = 0; i < count; ++i) {
-    left[i] += workLeft[i] * output.mix;
-    right[i] += workRight[i] * output.mix;
-  }
+  addScaled(left, right, workLeft, workRight, count, output.mix);
 }
 
 void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,

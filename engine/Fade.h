@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 #include "engine/devices/TestProbe.h"
 
 class Fade {
@@ -43,8 +47,7 @@ class Fade {
     };
     if (ramp.from == ramp.to) {
       // A level that stays where it is: every step of the ramp is from + 0, which is from.
-      const float g = ramp.from * mix;
-      for (int32_t i = 0; i < count; ++i) mixAt(i, g);
+      steadyBlend(ramp.from * mix, left, right, wetLeft, wetRight, count);
       return;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -54,6 +57,26 @@ class Fade {
 
  private:
   friend struct fz::testing::Probe;
+
+  // Both channels * (1 - g) + their wet * g, in place. GCC leaves float loops to the scalar unit on
+  // ARMv7; there four lanes of NEON give the scalar code's bits (flush-to-zero is on, and NEON
+  // rounds to nearest as the scalar unit does).
+  static void steadyBlend(float g, float* left, float* right, const float* wetLeft, const float* wetRight,
+                          int32_t count) {
+    const float keep = 1.0f - g;
+    int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+    for (; i + 4 <= count; i += 4) {
+      vst1q_f32(left + i, vaddq_f32(vmulq_n_f32(vld1q_f32(left + i), keep), vmulq_n_f32(vld1q_f32(wetLeft + i), g)));
+      vst1q_f32(right + i, vaddq_f32(vmulq_n_f32(vld1q_f32(right + i), keep), vmulq_n_f32(vld1q_f32(wetRight + i), g)));
+    }
+#endif
+    for (; i < count; ++i) {
+      left[i] = left[i] * keep + wetLeft[i] * g;
+      right[i] = right[i] * keep + wetRight[i] * g;
+    }
+  }
+
   static constexpr float kSilentLevel = 0.0001f;
   static constexpr double kInSeconds = 0.002;
   static constexpr double kOutSeconds = 0.004;

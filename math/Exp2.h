@@ -84,12 +84,24 @@ inline float exp2(float x) {
   return static_cast<float>(detail::exp2ForFloat(x));
 }
 
-// e^x.
+// e^x in float.
 inline float exp(float x) {
   constexpr double kLog2OfE = 1.4426950408889634;
   if (!(x < 89.0f)) return x > 0.0f ? std::numeric_limits<float>::infinity() : x;
   if (x < -110.0f) return 0.0f;
   return static_cast<float>(detail::exp2ForFloat(static_cast<double>(x) * kLog2OfE));
+}
+
+// e^x in double: x = k ln 2 + r with k the nearest whole number to x / ln 2, r worked out with
+// ln 2 in two parts (the first short enough that k times it is exact), and 2^(r / ln 2) as above.
+inline double exp(double x) {
+  constexpr double kLog2OfE = 1.4426950408889634;
+  constexpr double kLnOf2High = 0.6931471803691238, kLnOf2Low = 1.9082149292705877e-10;  // ln 2 to 32 bits and the rest
+  if (!(x < 710.0)) return x > 0.0 ? std::numeric_limits<double>::infinity() : x;
+  if (x < -750.0) return 0.0;
+  const double k = detail::nearestWhole(x * kLog2OfE);
+  const double r = (x - k * kLnOf2High) - k * kLnOf2Low;
+  return detail::exp2Split(k, r * kLog2OfE);
 }
 
 }  // namespace fz::math

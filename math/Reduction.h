@@ -9,10 +9,8 @@ namespace fz::math::detail {
 
 // x rounded to the nearest whole number, halves to even, for |x| < 2^51: adding 1.5 * 2^52 leaves
 // no bit below the units, taking it away again gives the whole number. Exact, and no call.
-inline double nearestWhole(double x) {
-  constexpr double kShift = 6755399441055744.0;
-  return (x + kShift) - kShift;
-}
+inline constexpr double kNearestWholeShift = 6755399441055744.0;
+inline double nearestWhole(double x) { return (x + kNearestWholeShift) - kNearestWholeShift; }
 
 // 2^k for a k of a normal double, -1022 <= k <= 1023.
 inline double powerOfTwo(int32_t k) {

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/Exp2.h"
+#include "math/Log.h"
+#include "math/Pow.h"
 #include "params/ChoiceIndex.h"
 
 // The shares value texts show in percent: 0..100 % (mixes, swing), 0..200 % (volumes) and
@@ -21,43 +24,43 @@ inline float signedPercentValue(float percent) { return percent / 200.0f + 0.5f;
 // The output filter's cutoff: 20 Hz at 0 to 20 kHz at 1.
 template <typename T>
 T cutoffHertz(T v) {
-  return T(20) * std::pow(T(1000), v);
+  return T(20) * fz::math::pow(T(1000), v);
 }
 template <typename T>
 T cutoffValue(T hertz) {
-  return std::log(hertz / T(20)) / std::log(T(1000));
+  return fz::math::log(hertz / T(20)) / fz::math::log(T(1000));
 }
 
 // The output filter's Q: 0.5 at 0 to 20 at 1.
 template <typename T>
 T filterQ(T v) {
-  return T(0.5) * std::pow(T(40), v);
+  return T(0.5) * fz::math::pow(T(40), v);
 }
 template <typename T>
 T filterQValue(T q) {
-  return std::log(q / T(0.5)) / std::log(T(40));
+  return fz::math::log(q / T(0.5)) / fz::math::log(T(40));
 }
 
 // An envelope follower's time constant, 0.1 ms at 0 to 1 s at 1, in samples at a rate (seconds
 // at rate 1: the product with 1 is exact, so both forms round alike).
-inline float envelopeSamples(float v, float rate) { return rate * std::pow(10000.0f, v) * 0.0001f; }
+inline float envelopeSamples(float v, float rate) { return rate * fz::math::pow(10000.0f, v) * 0.0001f; }
 inline float envelopeSeconds(float v) { return envelopeSamples(v, 1.0f); }
-inline float envelopeValue(float seconds) { return std::log10(seconds / 0.0001f) / 4.0f; }
+inline float envelopeValue(float seconds) { return fz::math::log10(seconds / 0.0001f) / 4.0f; }
 
 // The Stretcher's grain before the envelope bends it: 4 ms at 0 to 512 ms at 1.
 template <typename T>
 T grainSeconds(T v) {
-  return T(0.004) * std::exp2(T(7) * v);
+  return T(0.004) * fz::math::exp2(T(7) * v);
 }
 template <typename T>
 T grainValue(T seconds) {
-  return std::log2(seconds / T(0.004)) / T(7);
+  return fz::math::log2(seconds / T(0.004)) / T(7);
 }
 
 // The Lofi's hold rate before the envelope bends it: 100 Hz at 0 up to half the sample rate at 1.
-inline float lofiRateHertz(float v, float sampleRate) { return 100.0f * std::pow(sampleRate / 200.0f, v); }
+inline float lofiRateHertz(float v, float sampleRate) { return 100.0f * fz::math::pow(sampleRate / 200.0f, v); }
 inline float lofiRateValue(float hertz, float sampleRate) {
-  return std::log(hertz / 100.0f) / std::log(sampleRate / 200.0f);
+  return fz::math::log(hertz / 100.0f) / fz::math::log(sampleRate / 200.0f);
 }
 // The sample rate the Lofi's rate is shown at (22.05 kHz at 1).
 constexpr float kLofiTextSampleRate = 44100.0f;
@@ -65,11 +68,11 @@ constexpr float kLofiTextSampleRate = 44100.0f;
 // The Modulator's oscillator: 0.1 Hz at 0 to 10 kHz at 1.
 template <typename T>
 T modulatorFrequency(T v) {
-  return T(0.1) * std::pow(T(100000), v);
+  return T(0.1) * fz::math::pow(T(100000), v);
 }
 template <typename T>
 T modulatorFrequencyValue(T hertz) {
-  return std::log10(hertz / T(0.1)) / T(5);
+  return fz::math::log10(hertz / T(0.1)) / T(5);
 }
 
 // The Stretcher's playback speed: 5 % of the original at 0, the original at 1.

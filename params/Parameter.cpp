@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "math/Log.h"
+#include "math/Pow.h"
 #include "params/DecimalNumber.h"
 
 namespace {
@@ -37,10 +39,10 @@ float Parameter::toNormalized(float x) const {
   if (kind == ParameterKind::Toggle) return x >= 0.5f ? 1.0f : 0.0f;
   if (max == min) return 0.0f;
   x = std::clamp(x, std::min(min, max), std::max(min, max));
-  if (usesLogMapping(*this)) return clamp01(std::log(x / min) / std::log(max / min));
+  if (usesLogMapping(*this)) return clamp01(fz::math::log(x / min) / fz::math::log(max / min));
   const float t = (x - min) / (max - min);
   if (kind == ParameterKind::Integer || skew == 1.0f) return clamp01(t);
-  return clamp01(std::pow(t, skew));
+  return clamp01(fz::math::pow(t, skew));
 }
 
 float Parameter::fromNormalized(float p) const {
@@ -56,9 +58,9 @@ float Parameter::fromNormalized(float p) const {
     case ParameterKind::Toggle: return p >= 0.5f ? 1.0f : 0.0f;
     case ParameterKind::Continuous: break;
   }
-  if (usesLogMapping(*this)) return min * std::pow(max / min, p);
+  if (usesLogMapping(*this)) return min * fz::math::pow(max / min, p);
   if (skew == 1.0f) return min + p * (max - min);
-  return min + (max - min) * std::pow(p, 1.0f / skew);
+  return min + (max - min) * fz::math::pow(p, 1.0f / skew);
 }
 
 std::string Parameter::formatValue(float x) const {

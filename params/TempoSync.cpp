@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "math/Exp2.h"
 #include "params/DeviceParameters.h"
 
 int32_t timingSlot(int32_t d) { return d >= 0 && d < kDeviceTypeCount ? kDevices[d].tempo.timingSlot : -1; }
@@ -19,7 +20,7 @@ double tempoValue(int32_t d, int32_t k, double exponent) {
 }
 
 double syncedBars(double exponent, int32_t timing) {
-  double bars = timing == TimingFree ? std::exp2(exponent) : std::exp2(std::round(exponent));
+  double bars = timing == TimingFree ? fz::math::exp2(exponent) : fz::math::exp2(std::round(exponent));
   if (timing == TimingTriplet) bars *= 2.0 / 3.0;
   if (timing == TimingDotted) bars *= 1.5;
   return bars;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "math/Floor.h"
+#include "math/Pow.h"
 
 namespace fz {
 
@@ -33,6 +34,11 @@ float readLine(const float* line, int32_t mask, double p, int64_t next, int64_t 
   const float a = lineSample(line, mask, index, next, validFrom);
   const float b = lineSample(line, mask, index + 1, next, validFrom);
   return a + (b - a) * f;
+}
+
+// The largest magnitude of what a sample writes and reads, which decides whether the tail sounds.
+float loudest(float wL, float wR, float yL, float yR) {
+  return std::max({std::fabs(wL), std::fabs(wR), std::fabs(yL), std::fabs(yR)});
 }
 
 // What enters the line is soft clipped, so the feedback loop cannot run away; a NaN is dropped
@@ -67,7 +73,7 @@ Delay::Settings Delay::settingsFor(const DeviceContext& context) {
   Settings settled{};
   settled.time = stepTime(context, DelaySlot::Time);
   // Slew 0: 0.00001 per sample, a glide of many seconds; Slew 1: 0.1 per sample.
-  settled.glide = std::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
+  settled.glide = math::pow(10000.0, double(deviceParameter(context, DelaySlot::Slew))) * 0.00001;
   // Away from the middle, Spread makes one side's time up to 1.5 times longer.
   const float s = 2.0f * (deviceParameter(context, DelaySlot::Spread) - 0.5f);
   settled.factorLeft = 1.0 + 0.5 * double(std::max(-s, 0.0f));
@@ -192,8 +198,14 @@ float Delay::delayRunInStages(float* left, float* right, int32_t count, const Ru
     left[i] = run.returnGain * yL[i];
     right[i] = run.returnGain * yR[i];
   }
+  // What trackQuiet does sample by sample: the quiet count starts again after the last loud
+  // sample, or runs on through the whole run. Found from the end, where a sounding echo stops
+  // the search at once.
+  int32_t lastLoud = count - 1;
+  while (lastLoud >= 0 && !(loudest(wL[lastLoud], wR[lastLoud], yL[lastLoud], yR[lastLoud]) > kSilence)) --lastLoud;
+  quietSamples = lastLoud >= 0 ? count - 1 - lastLoud : quietSamples + count;
   float maximum = 0.0f;
-  for (int32_t i = 0; i < count; ++i) maximum = std::max(maximum, trackQuiet(wL[i], wR[i], yL[i], yR[i]));
+  for (int32_t i = 0; i < count; ++i) maximum = std::max(maximum, std::fabs(yL[i]) + std::fabs(yR[i]));
   writeIndex += count;
   return maximum;
 }
@@ -222,8 +234,7 @@ bool Delay::readSteadily(const float* line, const double* reads, int32_t count, 
 }
 
 float Delay::trackQuiet(float wL, float wR, float yL, float yR) {
-  const float loudest = std::max({std::fabs(wL), std::fabs(wR), std::fabs(yL), std::fabs(yR)});
-  quietSamples = loudest > kSilence ? 0 : quietSamples + 1;
+  quietSamples = loudest(wL, wR, yL, yR) > kSilence ? 0 : quietSamples + 1;
   return std::fabs(yL) + std::fabs(yR);
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "math/Exp2.h"
 #include "math/Floor.h"
+#include "math/Pow.h"
 #include "params/ChoiceIndex.h"
 #include "params/DeviceUnits.h"
 
@@ -70,11 +72,12 @@ void shapeStereo(float* left, float* right, int32_t count, float (&tone)[2], flo
 
 Distortion::Shaping Distortion::shapingFor(const DeviceContext& context) {
   const auto mode = static_cast<Curve>(choiceIndex(deviceParameter(context, DistortionSlot::DistMode), Razor, Shift));
-  const float drive = std::pow(10.0f, distortionDriveDecibels(deviceParameter(context, DistortionSlot::Drive)) / 20.0f);
+  const float drive =
+      math::pow(10.0f, distortionDriveDecibels(deviceParameter(context, DistortionSlot::Drive)) / 20.0f);
   const float t = 2.0f * (deviceParameter(context, DistortionSlot::Tone) - 0.5f);
   const float lowGain = t > 0.0f ? 1.0f - 0.5f * t : 1.0f;
   const float highGain = 1.0f + t;
-  const float toneCoefficient = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * kToneSplitHz / context.sampleRate);
+  const float toneCoefficient = 1.0f - math::exp(-2.0f * std::numbers::pi_v<float> * kToneSplitHz / context.sampleRate);
   // Folding and shifting keep the level up as drive rises, so those curves are turned down with it.
   const float makeup = mode == Fold || mode == Shift ? 0.9f / std::sqrt(std::max(0.25f * drive, 1.0f)) + 0.3f : 1.0f;
   return {mode,

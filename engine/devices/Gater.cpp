@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/Exp2.h"
 #include "params/DeviceUnits.h"
 
 namespace fz {
@@ -19,7 +20,7 @@ Gater::Settings Gater::settingsFor(const DeviceContext& context) {
   // The glide time is a fraction of the gate step, at least 0.5 ms.
   const float smoothing = deviceParameter(context, GaterSlot::Smoothing);
   const float tau = std::max(smoothing * static_cast<float>(s.stepLength) / context.sampleRate, 0.0005f);
-  s.glide = 1.0f - std::exp(-1.0f / (context.sampleRate * tau));
+  s.glide = 1.0f - math::exp(-1.0f / (context.sampleRate * tau));
   return s;
 }
 

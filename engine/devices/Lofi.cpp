@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/Exp2.h"
 #include "math/Floor.h"
 #include "params/ChoiceIndex.h"
 #include "params/DeviceUnits.h"
@@ -58,7 +59,7 @@ Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
   Settings s{};
   const float sampleRate = context.sampleRate;
   s.baseRate = lofiRateHertz(deviceParameter(context, LofiSlot::Rate), sampleRate);
-  s.levels = std::exp2(lofiBitDepth(deviceParameter(context, LofiSlot::Bits)));
+  s.levels = math::exp2(lofiBitDepth(deviceParameter(context, LofiSlot::Bits)));
   s.halfLevels = 0.5f * s.levels;
   s.unsignedMode = choiceIndex(deviceParameter(context, LofiSlot::LofiMode), 0, 1) == 1;
   s.fmOctaves = 12.0f * (deviceParameter(context, LofiSlot::FmDepth) - 0.5f);
@@ -85,7 +86,7 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
   for (int32_t i = 0; i < count; ++i) {
     env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), steps);
     const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
-    p += bend == 0.0f ? baseIncrement : holdIncrement(baseRate * std::exp2(bend), sampleRate);
+    p += bend == 0.0f ? baseIncrement : holdIncrement(baseRate * math::exp2(bend), sampleRate);
     if (p >= 1.0) {
       heldL = left[i];
       heldR = right[i];

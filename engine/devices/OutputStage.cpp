@@ -3,7 +3,12 @@
 
 #include "engine/devices/OutputStage.h"
 
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 #include "engine/devices/Module.h"
+#include "math/Tangent.h"
 #include "params/DeviceUnits.h"
 
 namespace fz {
@@ -21,7 +26,7 @@ FilterCoefficients designFilter(const DeviceContext& context) {
   const double sampleRate = context.sampleRate;
   const double freq = cutoffHertz(static_cast<double>(context.parameters[block::cutoff]));
   const double fc = freq < 10.0 ? 10.0 : std::fmin(freq, 0.45 * sampleRate);
-  const double g = std::tan(std::numbers::pi * fc / sampleRate);
+  const double g = math::tan(std::numbers::pi * fc / sampleRate);
   const double q = std::fmax(filterQ(static_cast<double>(context.parameters[block::q])), 0.05);
   const double k = 1.0 / q;
   const double a1 = 1.0 / (1.0 + g * (g + k));
@@ -83,7 +88,16 @@ void OutputStage::process(float* left, float* right, int32_t count, int32_t filt
   const PanGains balance = panGains(pan);
   const float gainLeft = gain * balance.left;
   const float gainRight = gain * balance.right;
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  // GCC leaves float loops to the scalar unit on ARMv7; four NEON lanes give the same products
+  // (the plug-in runs with flush-to-zero on, and NEON rounds to nearest as the scalar unit does).
+  for (; i + 4 <= count; i += 4) {
+    vst1q_f32(left + i, vmulq_n_f32(vld1q_f32(left + i), gainLeft));
+    vst1q_f32(right + i, vmulq_n_f32(vld1q_f32(right + i), gainRight));
+  }
+#endif
+  for (; i < count; ++i) {
     left[i] *= gainLeft;
     right[i] *= gainRight;
   }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/Exp2.h"
+#include "math/Log.h"
+#include "math/Pow.h"
+
 namespace fz {
 namespace {
 
@@ -12,15 +16,15 @@ constexpr double kLongestEdge = 64.0;
 }  // namespace
 
 Retrigger::Settings Retrigger::settingsFor(const DeviceContext& context) {
-  return {std::log(std::max(stepTime(context, RetriggerSlot::StartSpeed), kShortestRepeat)),
-          std::log(std::max(stepTime(context, RetriggerSlot::EndSpeed), kShortestRepeat)),
+  return {math::log(std::max(stepTime(context, RetriggerSlot::StartSpeed), kShortestRepeat)),
+          math::log(std::max(stepTime(context, RetriggerSlot::EndSpeed), kShortestRepeat)),
           stepTime(context, RetriggerSlot::Transition)};
 }
 
 double Retrigger::lengthAt(const DeviceContext& context, double t) {
   const Settings& s = settings.get(context, settingsFor);
   const double w = std::min(t / s.transition, 1.0);
-  return std::exp(s.logStart + (s.logEnd - s.logStart) * w);
+  return math::exp(s.logStart + (s.logEnd - s.logStart) * w);
 }
 
 void Retrigger::trigger(const DeviceContext& context) {
@@ -34,7 +38,7 @@ void Retrigger::process(float* left, float* right, int32_t count, const DeviceCo
   const int64_t historyStart = context.historyStart;
   const int64_t elapsed = context.elapsed;
   const float decayBase = 1.0f - 0.7f * deviceParameter(context, RetriggerSlot::Decay);
-  float repeatGain = std::pow(decayBase, static_cast<float>(repeatCount));
+  float repeatGain = math::pow(decayBase, static_cast<float>(repeatCount));
   const double start = static_cast<double>(historyStart);
   const double firstSinceTrigger = static_cast<double>(elapsed);
   const HistoryReader reader(history);
@@ -45,7 +49,7 @@ void Retrigger::process(float* left, float* right, int32_t count, const DeviceCo
       repeatPhase = 0.0;
       repeatCount += 1;
       repeatLength = lengthAt(context, sinceTrigger);
-      repeatGain = std::pow(decayBase, static_cast<float>(repeatCount));
+      repeatGain = math::pow(decayBase, static_cast<float>(repeatCount));
     }
     // A short fade at both ends of every repeat keeps the splice from clicking.
     const double edge = std::min(0.1 * repeatLength, kLongestEdge);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/devices/Module.h"
+#include "math/Exp2.h"
 #include "params/DeviceUnits.h"
 #include "params/TempoSync.h"
 
@@ -13,6 +14,6 @@ double stepTime(const DeviceContext& context, int32_t k) {
   return samples > 16.0 ? samples : 16.0;  // also the floor for a length that is not a number
 }
 
-float envelopeCoefficient(float x, float sampleRate) { return std::exp(-1.0f / envelopeSamples(x, sampleRate)); }
+float envelopeCoefficient(float x, float sampleRate) { return math::exp(-1.0f / envelopeSamples(x, sampleRate)); }
 
 }  // namespace fz

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/devices/Random.h"
+#include "math/Exp2.h"
 #include "params/DeviceUnits.h"
 
 namespace fz {
@@ -73,7 +74,7 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
 
     if (countdown <= 0.0) {
       // Louder input makes longer (or, with GM Depth below the middle, shorter) grains.
-      const double gm = std::exp2(gmOctaves * std::min(2.0 * env, 1.0));
+      const double gm = math::exp2(gmOctaves * std::min(2.0 * env, 1.0));
       const double u = unitRandom(generator);
       const double length = std::max(grainBase * gm * (1.0 + 0.8 * jitter * (2.0 * u - 1.0)), kMinimumGrainLength);
       // With three grains sounding the new one is dropped rather than stealing a voice.

@@ -1,10 +1,13 @@
 // Renders a fixed set of scenes through the built plug-in and compares a hash of every output
 // with the hashes checked in for this processor: a change that is meant to keep the sound (a
-// refactor, an optimisation) must keep every render bit-identical. The math libraries may differ
-// in the last bit between processors, so each has its own set.
+// refactor, an optimisation) must keep every render bit-identical. Each processor has its own set;
+// with the elementary functions of math/ (no libm call that rounds) all three agree today.
 //
 // After a change that is meant to change the sound, write the hashes anew with
 // FRIZZET_WRITE_RENDER_HASHES=1 (in every build: native, aarch64 and armhf) and say why.
+// FRIZZET_RENDER_DUMP_DIR=DIR also writes each scene's samples (the blocks' left then right
+// channels, 32-bit floats) to DIR/NAME.f32, for scripts/compare-renders.py to set a render beside
+// an earlier one.
 
 #include <gtest/gtest.h>
 
@@ -405,6 +408,10 @@ uint64_t render(const Scene& scene) {
     all.insert(all.end(), outLeft.begin(), outLeft.begin() + size);
     all.insert(all.end(), outRight.begin(), outRight.begin() + size);
     done += size;
+  }
+  if (const char* dumpDir = std::getenv("FRIZZET_RENDER_DUMP_DIR")) {
+    std::ofstream(std::string(dumpDir) + "/" + scene.name + ".f32", std::ios::binary)
+        .write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size() * sizeof(float)));
   }
   return hashSamples(all);
 }

@@ -5,11 +5,18 @@
 //   float   sin   [-4 pi, 4 pi] (the oscillators' phases) and [-1024, 1024]     0.5001 ulp
 //   float   exp2  [-40, 40]                                                    0.5006 ulp
 //   float   exp   [-30, 30]                                                    0.5007 ulp
-//   float   log   [1e-30, 1e30]                                                0.5 ulp
+//   float   log, log2, log10  [1e-30, 1e30]                                    0.5 ulp
 //   float   pow   bases [1e-4, 1e6], exponents [-8, 64]                        0.5 ulp
 //   double  exp2  [-64, 64]                                                    0.574 ulp
 //   double  exp2  [-1080, -1020] (subnormal results, rounded twice)            0.760 ulp
 //   double  pow   bases [1e-4, 1e6], exponents [-2, 2]                         1.88 ulp
+//   double  log   [1e-300, 1e300]                                              2.48 ulp
+//   double  log   [1/2, 2] (the whole part 0, the fraction's error alone)      3.48 ulp
+//   double  log2  [1e-300, 1e300]                                              1.64 ulp
+//   double  log10 [1e-300, 1e300]                                              2.12 ulp
+//   double  exp   [-700, 700]                                                  0.818 ulp
+//   double  tan   [-1.5, 1.5] (the filters' angles are below 0.45 pi)          3.02 ulp
+//   double  tan   [-100, 100]                                                  3.15 ulp
 //   double  pow   bases [1e-4, 1e6], exponents [-8, 64]                        52.7 ulp
 //   floor         exact
 // The bounds asserted below leave a little room above these.
@@ -29,6 +36,7 @@
 #include "math/Log.h"
 #include "math/Pow.h"
 #include "math/Sine.h"
+#include "math/Tangent.h"
 
 namespace {
 
@@ -116,6 +124,24 @@ INSTANTIATE_TEST_SUITE_P(
                   [](long double x) { return fz::math::exp(static_cast<float>(x)); }, true, -30.0L, 30.0L, 0.505L},
         UnaryCase{"log_float", [](long double x) { return logl(x); },
                   [](long double x) { return fz::math::log(static_cast<float>(x)); }, true, 1e-30L, 1e30L, 0.505L},
+        UnaryCase{"log2_float", [](long double x) { return log2l(x); },
+                  [](long double x) { return fz::math::log2(static_cast<float>(x)); }, true, 1e-30L, 1e30L, 0.505L},
+        UnaryCase{"log10_float", [](long double x) { return log10l(x); },
+                  [](long double x) { return fz::math::log10(static_cast<float>(x)); }, true, 1e-30L, 1e30L, 0.505L},
+        UnaryCase{"log_double", [](long double x) { return logl(x); },
+                  [](long double x) { return fz::math::log(static_cast<double>(x)); }, false, 1e-300L, 1e300L, 4.0L},
+        UnaryCase{"log_double_near_1", [](long double x) { return logl(x); },
+                  [](long double x) { return fz::math::log(static_cast<double>(x)); }, false, 0.5L, 2.0L, 4.0L},
+        UnaryCase{"log2_double", [](long double x) { return log2l(x); },
+                  [](long double x) { return fz::math::log2(static_cast<double>(x)); }, false, 1e-300L, 1e300L, 2.0L},
+        UnaryCase{"log10_double", [](long double x) { return log10l(x); },
+                  [](long double x) { return fz::math::log10(static_cast<double>(x)); }, false, 1e-300L, 1e300L, 4.0L},
+        UnaryCase{"exp_double", [](long double x) { return expl(x); },
+                  [](long double x) { return fz::math::exp(static_cast<double>(x)); }, false, -700.0L, 700.0L, 2.0L},
+        UnaryCase{"tan_filter_angles", [](long double x) { return tanl(x); },
+                  [](long double x) { return fz::math::tan(static_cast<double>(x)); }, false, -1.5L, 1.5L, 4.0L},
+        UnaryCase{"tan_wide", [](long double x) { return tanl(x); },
+                  [](long double x) { return fz::math::tan(static_cast<double>(x)); }, false, -100.0L, 100.0L, 4.0L},
         UnaryCase{"exp2_double", [](long double x) { return exp2l(x); },
                   [](long double x) { return fz::math::exp2(static_cast<double>(x)); }, false, -64.0L, 64.0L, 0.6L},
         UnaryCase{"exp2_double_subnormal", [](long double x) { return exp2l(x); },
@@ -201,13 +227,35 @@ TEST(MathExact, SpecialValues) {
       {"pow(2, inf)", fz::math::pow(2.0, inf), inf},
       {"pow(1000, 1)", fz::math::pow(1000.0, 1.0), 1000.0},
       {"powf(10, 1)", fz::math::pow(10.0f, 1.0f), 10.0},
+      {"log2(1024)", fz::math::log2(1024.0), 10.0},
+      {"log2f(2^-149)", fz::math::log2(std::numeric_limits<float>::denorm_min()), -149.0},
+      {"log10(1000)", fz::math::log10(1000.0), 3.0},
+      {"log10f(0.001)", fz::math::log10(0.001f), -3.0},
+      {"log(0)", fz::math::log(0.0), -inf},
+      {"log10(inf)", fz::math::log10(inf), inf},
+      {"exp(0)", fz::math::exp(0.0), 1.0},
+      {"exp(710)", fz::math::exp(710.0), inf},
+      {"exp(-750)", fz::math::exp(-750.0), 0.0},
+      {"tan(0)", fz::math::tan(0.0), 0.0},
       {"sin(0)", fz::math::sin(0.0f), 0.0},
       {"sin(2^21)", fz::math::sin(2097152.0f), 0.0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
-  const double nans[] = {fz::math::exp2(nan),          fz::math::exp2(std::nanf("")), fz::math::log(-1.0f),
-                         fz::math::log(std::nanf("")), fz::math::pow(-2.0, 0.5),      fz::math::pow(nan, 2.0),
-                         fz::math::pow(2.0, nan),      fz::math::sin(finf),           fz::math::sin(std::nanf(""))};
+  const double nans[] = {fz::math::exp2(nan),
+                         fz::math::exp2(std::nanf("")),
+                         fz::math::log(-1.0f),
+                         fz::math::log(std::nanf("")),
+                         fz::math::pow(-2.0, 0.5),
+                         fz::math::pow(nan, 2.0),
+                         fz::math::pow(2.0, nan),
+                         fz::math::sin(finf),
+                         fz::math::sin(std::nanf("")),
+                         fz::math::log(-1.0),
+                         fz::math::log2(-1.0f),
+                         fz::math::log10(nan),
+                         fz::math::exp(nan),
+                         fz::math::tan(inf),
+                         fz::math::tan(nan)};
   for (double v : nans) EXPECT_TRUE(std::isnan(v));
 }
 
