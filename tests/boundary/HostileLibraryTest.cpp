@@ -21,6 +21,7 @@
 
 #include "params/ParameterLayout.h"
 #include "tests/support/CapturedStderr.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ReadFaults.h"
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
@@ -38,14 +39,7 @@ namespace readfaults = testsupport::readfaults;
 constexpr auto kTimeout = std::chrono::seconds(30);
 constexpr int32_t kBlock = 512;
 
-bool eventually(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + kTimeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+bool eventually(const std::function<bool()>& done) { return testsupport::eventually(done, kTimeout); }
 
 // Arms the faulty reads for one test and releases every held read when it ends.
 struct ArmedReads {

@@ -18,6 +18,7 @@
 
 #include "params/ParameterLayout.h"
 #include "tests/support/CapturedStderr.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tools/vsthost/FrizzetWorker.h"
@@ -32,15 +33,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTimeout = std::chrono::seconds(20);
 constexpr float kLoadedStep = 0.0137f;
 
-// Polls until done() holds; false after a generous time-out.
-bool eventually(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + kTimeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+bool eventually(const std::function<bool()>& done) { return testsupport::eventually(done, kTimeout); }
 
 // The Bank value that selects position i of n banks.
 float bankValue(int i, int n) { return n > 1 ? float(i) / float(n - 1) : 0.0f; }
