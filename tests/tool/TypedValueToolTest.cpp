@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/frizzet-host/PluginSession.h"
+#include "tools/frizzet-host/ToolError.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ TEST(TypedValueTool, SetValuesShowWhatWasTyped) {
   for (const Case& c : cases) {
     tool::setFromText(*plugin, lookup, {c.parameter, c.text});
     EXPECT_EQ(plugin->parameterDisplay(lookup.find(c.parameter)), c.shown) << c.parameter << '=' << c.text;
+  }
+  // A unit the parameter does not show is refused, not read as the number the display comes
+  // nearest to; the value stays.
+  for (const char* text : {"150 Hz", "632 Hz", "1/8"}) {
+    EXPECT_THROW(tool::setFromText(*plugin, lookup, {"volume", text}), tool::BadInput) << text;
+    EXPECT_EQ(plugin->parameterDisplay(lookup.find("volume")), "200%") << text;
   }
 }
 

@@ -145,8 +145,13 @@ std::optional<float> normalizedForDisplay(vsthost::LoadedPlugin& plugin, int32_t
   DisplayProbe probe(plugin, index);
   const std::string wanted = trimmed(text);
   if (const std::optional<float> found = byText(probe, wanted)) return found;
-  if (const std::optional<double> number = leadingNumber(wanted)) return byNumber(probe, *number);
-  return std::nullopt;
+  const std::optional<double> number = leadingNumber(wanted);
+  if (!number) return std::nullopt;
+  const std::optional<float> found = byNumber(probe, *number);
+  // A number typed with a unit is found only where the display shows that unit ("150 Hz" is no
+  // volume), so that the caller can refuse it.
+  if (found && !formOf(wanted).empty() && !shownNearness(probe, *found, wanted).sameForm) return std::nullopt;
+  return found;
 }
 
 }  // namespace tool
