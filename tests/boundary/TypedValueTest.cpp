@@ -117,6 +117,12 @@ TEST_F(TypedValueTest, UnitsAndLevels) {
       {kPan, "R100", true, "R100"},
       {kPan, "C", true, "C"},
       {kPan, "r 5", true, "R5"},
+      {kPan, "L-5", false, "R5"},
+      {kPan, "R", false, "R5"},
+      {kPan, "1e300 %", false, "R5"},
+      {kMix, "1e300 %", true, "100%"},
+      {kMix, "  12 %  ", true, "12%"},
+      {kMix, "-1e300 %", true, "0%"},
       {kSeed, "5 ms", false, "1234"},
       {kModulatorCutoff, "632 Hz", true, "632 Hz"},
       {kModulatorCutoff, "2 kHz", true, "2.0 kHz"},
@@ -132,6 +138,8 @@ TEST_F(TypedValueTest, UnitsAndLevels) {
       {kDelayTime, "1/16", true, "1/16"},
       {kDelayTime, "1/2", true, "1/2"},
       {kDelayTime, "50%", false, "1/2"},
+      {kDelayTime, "1/0", true, "1/128"},  // no length: the number 1 and text that is no unit
+      {kModulatorCutoff, "0.5 KHZ", true, "500 Hz"},
       {kSeed, "77", true, "77"},
   };
   for (const Case& c : cases) {
