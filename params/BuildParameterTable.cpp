@@ -38,6 +38,12 @@ Parameter keptOnLoad(Parameter p) {
   return p;
 }
 
+// A gain shown as a percentage of unity gain (Volume and the device volumes).
+Parameter gain(Parameter p) {
+  p.gain = true;
+  return p;
+}
+
 // Rand Scene, Rand Pattern, Mutate, Clear and the Dice: on starts the action, which sets it off.
 Parameter trigger(const std::string& id, const std::string& name) {
   Parameter p;
@@ -50,7 +56,7 @@ Parameter trigger(const std::string& id, const std::string& name) {
 }
 
 void addGlobalParameters(ParameterTable& table) {
-  table.add(continuous("volume", "Volume", 0.5f));
+  table.add(gain(continuous("volume", "Volume", 0.5f)));
   table.add(continuous("mix", "Mix", 1.0f));
   table.add(continuous("pan", "Pan", 0.5f));
   table.add(toggle("softclip", "Soft Clip", 0.0f));
@@ -89,7 +95,7 @@ void addDeviceBlock(ParameterTable& table, int32_t d) {
   addDeviceParameter(context, continuous("", "", 0.5f), "w", "Weight");
   addDeviceParameter(context, continuous("", "", 1.0f), "mix", "Mix");
   addDeviceParameter(context, continuous("", "", 0.5f), "pan", "Pan");
-  addDeviceParameter(context, continuous("", "", 0.5f), "vol", "Volume");
+  addDeviceParameter(context, gain(continuous("", "", 0.5f)), "vol", "Volume");
   addDeviceParameter(context, makeChoiceParameter("", "", {"Off", "LP", "HP", "BP", "BS"}, 0), "ft", "Filter");
   addDeviceParameter(context, continuous("", "", 0.5f), "fq", "Cutoff");
   addDeviceParameter(context, continuous("", "", 0.2f), "q", "Q");

@@ -29,6 +29,7 @@ struct Parameter {
   bool output = false;      // a status value the plug-in writes and hosts only show
   bool momentary = false;   // a trigger: switching it on starts an action, which switches it off
   bool keptOnLoad = false;  // keeps its value when a library program is applied
+  bool gain = false;        // a gain shown as a percentage of unity, which reads a level in dB too
   std::vector<std::string> choices;
 
   // Plain value to normalized, always within 0..1.

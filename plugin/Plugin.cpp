@@ -110,7 +110,13 @@ void writeDisplayText(char* text, std::string_view value) {
 
 bool Plugin::setFromText(int32_t index, std::string_view text) {
   if (!parameters.contains(index)) return false;
-  const std::optional<float> plain = plainValueFromText(parameters.descriptor(index), text);
+  const DisplayOfPlain display = [this, index](float plain) -> std::optional<std::string> {
+    char shown[kTextBufferSize] = {};
+    if (!getParameterDisplay(index, shown, plain)) return std::nullopt;
+    shown[kTextBufferSize - 1] = '\0';
+    return std::string(shown);
+  };
+  const std::optional<float> plain = plainValueFromText(parameters.descriptor(index), text, display);
   if (!plain) return false;
   setPlain(index, *plain);
   return true;

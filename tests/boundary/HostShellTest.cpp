@@ -357,7 +357,11 @@ TEST_F(HostShellTest, TextToParameter) {
       {kTrigger, "latch", 0, 2.0f / 3.0f},
       {kTrigger, "Host", 1, 0.0f},
       {kTrigger, "Host ", 0, 0.0f},
-      {kMix, " 0.25 %", 1, 0.25f},
+      {kMix, " 0.25 %", 1, 0.0f},  // the nearest percentage Mix shows
+      {kMix, " 25 %", 1, 0.25f},
+      {kMix, "25 apples", 1, 1.0f},  // a number and no unit: the plain value
+      {kMix, "632 Hz", 0, 1.0f},
+      {kMix, "25 %", 1, 0.25f},
       {kMix, "dB 0.5", 0, 0.25f},
       {kMix, "", 0, 0.25f},
       {kMix, "nan", 0, 0.25f},

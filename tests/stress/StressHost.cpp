@@ -95,7 +95,8 @@ std::string escaped(const std::string& text) {
   return out.size() > 80 ? out.substr(0, 80) + "..." : out;
 }
 
-// A number as a host writes it, in "C" notation whatever the process's locale.
+// A number as a host writes it, in "C" notation whatever the process's locale, at times followed by
+// text that is no unit (a unit would be read in that unit).
 std::string numberText(Dice& dice, double x) {
   char buffer[128];
   const auto format =
@@ -103,7 +104,7 @@ std::string numberText(Dice& dice, double x) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, format);
   std::string text(buffer, result.ptr);
   if (dice.chance(0.3)) text = " " + text;
-  if (dice.chance(0.3)) text += dice.pick(std::array{" Hz", "%", " dB", " ms", "x"});
+  if (dice.chance(0.3)) text += dice.pick(std::array{" units", "x", " #", " apples"});
   return text;
 }
 

@@ -73,7 +73,7 @@ float normalizedFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& l
   const bool accepted = plugin.setParameterFromText(index, assignment.value);
   const float value = plugin.getParameter(index);
   plugin.setParameter(index, before);
-  if (accepted) return value;
+  if (accepted) return nearerForDisplay(plugin, index, assignment.value, value).value_or(value);
   if (const std::optional<float> shown = normalizedForDisplay(plugin, index, assignment.value)) return *shown;
   throw BadInput("the plug-in refused the value \"" + assignment.value + "\" for " + parameterText(lookup, index));
 }

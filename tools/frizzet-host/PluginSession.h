@@ -46,8 +46,9 @@ void preparePlugin(vsthost::LoadedPlugin& plugin, double sampleRate, int32_t blo
 std::string applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup);
 
 // The normalized value a text stands for: read by the plug-in itself (effString2Parameter, after
-// which the old value is put back) or, when it refuses the text, found through its value display.
-// Throws BadInput when neither gives a value.
+// which the old value is put back) or, when it refuses the text or shows it further from what was
+// typed than another value does (nearerForDisplay), found through its value display. Throws BadInput when neither gives
+// a value.
 float normalizedFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, const Assignment& assignment,
                          int32_t& index);
 

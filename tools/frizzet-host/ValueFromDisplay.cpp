@@ -1,5 +1,6 @@
 #include "tools/frizzet-host/ValueFromDisplay.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -89,14 +90,68 @@ std::optional<float> byNumber(DisplayProbe& probe, double target) {
   return std::nullopt;
 }
 
+// How near a value text comes to a typed text: in the same form (the same name, or a number with
+// the same unit after it, case and spaces aside), and then how far its number is.
+struct Nearness {
+  bool sameForm = false;
+  double distance = INFINITY;
+
+  bool nearerThan(const Nearness& other) const { return sameForm && (!other.sameForm || distance < other.distance); }
+};
+
+// The text after the leading number (or the whole text without one) in lower case, no spaces.
+std::string formOf(const std::string& text) {
+  const std::string clean = trimmed(text);
+  char* end = nullptr;
+  std::strtod(clean.c_str(), &end);
+  std::string form;
+  for (const char* c = end; *c != '\0'; ++c) {
+    if (*c != ' ' && *c != '\t') form += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  return form;
+}
+
+Nearness nearness(const std::string& shown, const std::string& typed) {
+  if (formOf(shown) != formOf(typed)) return {};
+  const std::optional<double> typedNumber = leadingNumber(typed);
+  const std::optional<double> shownNumber = leadingNumber(shown);
+  if (!typedNumber || !shownNumber) return {.sameForm = !typedNumber && !shownNumber, .distance = 0.0};
+  return {.sameForm = true, .distance = std::fabs(*shownNumber - *typedNumber)};
+}
+
+// The nearer of the text alone and the text with the parameter's label after it.
+Nearness shownNearness(DisplayProbe& probe, float v, const std::string& typed) {
+  const std::string shown = probe.display(v);
+  const Nearness alone = nearness(shown, typed);
+  const std::string label = probe.label();
+  if (label.empty()) return alone;
+  const Nearness labelled = nearness(shown + " " + label, typed);
+  return labelled.nearerThan(alone) ? labelled : alone;
+}
+
 }  // namespace
+
+std::optional<float> nearerForDisplay(vsthost::LoadedPlugin& plugin, int32_t index, const std::string& text,
+                                      float accepted) {
+  const std::optional<float> found = normalizedForDisplay(plugin, index, text);
+  if (!found) return std::nullopt;
+  DisplayProbe probe(plugin, index);
+  const std::string typed = trimmed(text);
+  if (!shownNearness(probe, *found, typed).nearerThan(shownNearness(probe, accepted, typed))) return std::nullopt;
+  return found;
+}
 
 std::optional<float> normalizedForDisplay(vsthost::LoadedPlugin& plugin, int32_t index, const std::string& text) {
   DisplayProbe probe(plugin, index);
   const std::string wanted = trimmed(text);
   if (const std::optional<float> found = byText(probe, wanted)) return found;
-  if (const std::optional<double> number = leadingNumber(wanted)) return byNumber(probe, *number);
-  return std::nullopt;
+  const std::optional<double> number = leadingNumber(wanted);
+  if (!number) return std::nullopt;
+  const std::optional<float> found = byNumber(probe, *number);
+  // A number typed with a unit is found only where the display shows that unit ("150 Hz" is no
+  // volume), so that the caller can refuse it.
+  if (found && !formOf(wanted).empty() && !shownNearness(probe, *found, wanted).sameForm) return std::nullopt;
+  return found;
 }
 
 }  // namespace tool

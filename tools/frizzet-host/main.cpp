@@ -25,7 +25,8 @@ void addStateOptions(CLI::App& command, tool::StateOptions& state, std::string& 
   command
       .add_option("--set", state.sets,
                   "ID=VALUE: set a parameter (ID: index, name in any case, or Frizzet's parameter id); the "
-                  "value is typed as in a host, so choice names and units work (repeatable)")
+                  "value is typed as the plug-in shows it (\"Gate\", \"50%\", \"-6 dB\", \"1/8\"; a bare number is "
+                  "the plain value) (repeatable)")
       ->allow_extra_args(false)
       ->default_str("");  // repeatable: none unless given
   auto* folder = command.add_option("--library", library, "Frizzet's preset library folder (sets FZ_SK_PATH)");
@@ -98,8 +99,9 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   render->add_option("--midi", options.midiPath, "Standard MIDI File whose notes are sent at their beats");
   render
       ->add_option("--automate", options.automations,
-                   "ID=VALUE@BEAT: change a parameter at the block that holds that beat; ID=A@BEAT..B@BEAT: a "
-                   "linear ramp of its normalized value from A to B, set in every block between (repeatable)")
+                   "ID=VALUE@BEAT (mix=50%@4): change a parameter at the block that holds that beat; "
+                   "ID=A@BEAT..B@BEAT: a linear ramp of its normalized value from A to B, set in every block "
+                   "between; values typed as for --set (repeatable)")
       ->allow_extra_args(false)
       ->default_str("");  // repeatable: none unless given
   render->add_option("--automation", options.automationPath,
