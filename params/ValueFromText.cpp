@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "math/Pow.h"
 #include "params/DecimalNumber.h"
 #include "params/ShownQuantity.h"
 
@@ -25,7 +26,7 @@ std::optional<double> shownNumber(const DisplayOfPlain& display, float plain, Sh
 std::optional<ShownQuantity> wantedQuantity(const Parameter& parameter, ShownQuantity typed, ShownUnit shownUnit) {
   if (typed.unit == shownUnit) return typed;
   if (parameter.gain && typed.unit == ShownUnit::Decibels && shownUnit == ShownUnit::Percent) {
-    return ShownQuantity{100.0 * std::pow(10.0, typed.number / 20.0), ShownUnit::Percent};
+    return ShownQuantity{100.0 * fz::math::pow(10.0, typed.number / 20.0), ShownUnit::Percent};
   }
   return std::nullopt;
 }
