@@ -27,6 +27,11 @@ std::unique_ptr<Instance> makePerform(Host& host, double sampleRate) {
   return makeFrizzet(host, bundleLibrary().descriptor(1), FRIZZET_LV2_BUNDLE, sampleRate, performPorts());
 }
 
+void setGaterEveryOtherStep(Instance& plugin, int32_t triggerMode) {
+  setPlain(plugin, param::trigger, static_cast<float>(triggerMode));
+  for (int32_t s = 0; s < kPatternLength; s += 2) setPlain(plugin, stepIndex(DeviceType::Gater, s), StepStart);
+}
+
 StateValues stateValues(const SavedState& state, UridMap& urids) {
   StateValues values;
   const auto chunk = state.find(urids.map(lv2uri::chunk));

@@ -17,6 +17,10 @@ std::unique_ptr<Instance> makeFrizzet(Host& host, double sampleRate);
 // The same for Frizzet Perform, the bundle's second plug-in.
 std::unique_ptr<Instance> makePerform(Host& host, double sampleRate);
 
+// A pattern whose steps show where the sequencer is: the trigger mode, and the Gater started on
+// every other step of its row.
+void setGaterEveryOtherStep(Instance& plugin, int32_t triggerMode);
+
 // The plain values and the name inside a saved state, read by the plug-in's own state reader.
 struct StateValues {
   std::vector<float> plain;

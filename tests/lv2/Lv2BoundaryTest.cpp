@@ -141,9 +141,7 @@ std::vector<float> rollingSteps(bool everyBlock, bool withBar) {
   Host host(true, WorkerMode::Immediate);
   auto plugin = lv2host::makeFrizzet(host, kRate);
   if (!plugin) return {};
-  lv2host::setPlain(*plugin, param::trigger, TriggerHost);
-  for (int32_t s = 0; s < kPatternLength; s += 2)
-    lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
+  lv2host::setGaterEveryOtherStep(*plugin, TriggerHost);
   std::vector<float> steps;
   double beat = 0.5;
   for (int block = 0; block < 400; ++block) {
@@ -203,9 +201,7 @@ std::vector<std::pair<float, float>> transportSteps(const std::vector<BlockPosit
   } else {
     plugin->disconnect(lv2port::beatsPerMinute);
   }
-  lv2host::setPlain(*plugin, param::trigger, trigger);
-  for (int32_t s = 0; s < kPatternLength; s += 2)
-    lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
+  lv2host::setGaterEveryOtherStep(*plugin, trigger);
   std::vector<std::pair<float, float>> steps;
   for (int block = 0; block < blocks; ++block) {
     for (const BlockPosition& at : positions) {

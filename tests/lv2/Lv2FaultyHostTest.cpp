@@ -136,9 +136,7 @@ std::vector<float> stepsWith(const Position& position) {
   Host host(true, WorkerMode::Immediate);
   auto plugin = lv2host::makeFrizzet(host, kRate);
   if (!plugin) return {};
-  lv2host::setPlain(*plugin, param::trigger, TriggerHost);
-  for (int32_t s = 0; s < kPatternLength; s += 2)
-    lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepStart);
+  lv2host::setGaterEveryOtherStep(*plugin, TriggerHost);
   std::vector<float> steps;
   for (int block = 0; block < 120; ++block) {
     Position usual;
