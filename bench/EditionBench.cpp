@@ -19,6 +19,8 @@
 #include "tools/lv2host/FrizzetInstance.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 constexpr double kRate = 48000.0;

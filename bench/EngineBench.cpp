@@ -14,6 +14,8 @@
 #include "params/ParameterTable.h"
 #include "plugin/FloatingPointMode.h"
 
+using namespace fz;
+
 namespace {
 
 constexpr int32_t kNothing = 0;

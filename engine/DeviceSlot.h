@@ -11,6 +11,8 @@
 #include "engine/devices/Module.h"
 #include "engine/devices/OutputStage.h"
 
+namespace fz {
+
 // Aligned to 256 bytes, so a slot's length is a power of two on 32 and 64-bit targets alike: the
 // chain finds slot t with one shift, where any other length costs a multiplication the compiler
 // repeats for every device in every sub-block.
@@ -52,3 +54,5 @@ struct alignas(256) DeviceSlot {
   }
 };
 static_assert(std::has_single_bit(sizeof(DeviceSlot)), "a slot found by one shift (see above)");
+
+}  // namespace fz

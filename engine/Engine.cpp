@@ -9,6 +9,8 @@
 
 #include "params/ChoiceIndex.h"
 
+namespace fz {
+
 namespace {
 
 constexpr float kOutputLimit = 50.0f;
@@ -248,3 +250,5 @@ void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, c
   guardMaster(left, count);
   guardMaster(right, count);
 }
+
+}  // namespace fz

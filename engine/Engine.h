@@ -22,6 +22,8 @@
 #include "engine/devices/TestProbe.h"
 #include "params/ParameterLayout.h"
 
+namespace fz {
+
 // The device classes, one per effect device kind, in DeviceType order after the Randomizer (which
 // has none): the one line a new device joins in the engine.
 using EngineDevices = std::tuple<fz::Modulator, fz::TapeStop, fz::Retrigger, fz::Reverser, fz::Stretcher, fz::Lofi,
@@ -119,3 +121,5 @@ class Engine {
   void runStepClock(const float* plain, bool playing, double pos);
   void pickRandomDevice(const float* plain);
 };
+
+}  // namespace fz

@@ -12,6 +12,8 @@
 
 #include "engine/devices/TestProbe.h"
 
+namespace fz {
+
 class Fade {
  public:
   // The level over one sub-block, from `from` to `to`; a device that stays below the silent level
@@ -82,3 +84,5 @@ class Fade {
   static constexpr double kOutSeconds = 0.004;
   float level = 0.0f;  // 0..1
 };
+
+}  // namespace fz

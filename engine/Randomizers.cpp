@@ -8,6 +8,8 @@
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
+namespace fz {
+
 namespace {
 
 // The Randomizer row's fixed share when a random pattern picks a row by weight.
@@ -194,3 +196,5 @@ void randomScene(ParameterValues& values, uint32_t& random) {
 void clearPatterns(ParameterValues& values) {
   for (int32_t t = 0; t < kDeviceTypeCount; ++t) clearRow(values, t);
 }
+
+}  // namespace fz

@@ -8,6 +8,8 @@
 
 #include "params/ParameterValues.h"
 
+namespace fz {
+
 // The program name a random scene leaves behind.
 inline constexpr const char* kRandomSceneName = "Random Scene";
 
@@ -33,3 +35,5 @@ void randomScene(ParameterValues& values, uint32_t& random);
 
 // Every step of every row Off.
 void clearPatterns(ParameterValues& values);
+
+}  // namespace fz

@@ -4,6 +4,8 @@
 #include "engine/devices/Random.h"
 #include "params/ChoiceIndex.h"
 
+namespace fz {
+
 namespace {
 
 // Step positions this close below a whole number count as that number: the position arithmetic
@@ -119,3 +121,5 @@ void Engine::pickRandomDevice(const float* plain) {
   }
   randomChoice = kEffectDeviceCount;
 }
+
+}  // namespace fz

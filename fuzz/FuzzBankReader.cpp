@@ -12,6 +12,8 @@
 #include "library/BankFile.h"
 #include "library/ProgramParser.h"
 
+using namespace fz;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::vector<ProgramSpan> spans = splitBank(text);

@@ -16,9 +16,9 @@
 #include "tests/support/OutputChecks.h"
 #include "vst2/Vst2.h"
 
-extern "C" vst::AEffect* VSTPluginMain(vst::HostCallback host);
+extern "C" drel::vst2::AEffect* VSTPluginMain(drel::vst2::HostCallback host);
 
-namespace fuzzhost {
+namespace fz::fuzzhost {
 
 constexpr int32_t kParameterCount = 911;
 constexpr size_t kTextLimit = 31;
@@ -34,13 +34,13 @@ class Host {
     effect = VSTPluginMain(&Host::callback);
     if (effect == nullptr) fail("the entry returned no effect");
     effect->user = this;
-    dispatch(vst::effOpen);
+    dispatch(drel::vst2::effOpen);
     setSampleRate(kRate);
-    dispatch(vst::effSetBlockSize, 0, kBlockSize);
+    dispatch(drel::vst2::effSetBlockSize, 0, kBlockSize);
     setResumed(true);
     initialChunk = chunk(false);
   }
-  ~Host() { dispatch(vst::effClose); }
+  ~Host() { dispatch(drel::vst2::effClose); }
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
@@ -50,16 +50,16 @@ class Host {
 
   void setSampleRate(float rate) {
     sampleRate = rate;
-    dispatch(vst::effSetSampleRate, 0, 0, nullptr, rate);
+    dispatch(drel::vst2::effSetSampleRate, 0, 0, nullptr, rate);
   }
 
   void setResumed(bool on) {
     resumed = on;
-    dispatch(vst::effMainsChanged, 0, on ? 1 : 0);
+    dispatch(drel::vst2::effMainsChanged, 0, on ? 1 : 0);
   }
 
-  void sendEvents(vst::VstEvents* list) {
-    dispatch(vst::effProcessEvents, 0, 0, list);
+  void sendEvents(drel::vst2::VstEvents* list) {
+    dispatch(drel::vst2::effProcessEvents, 0, 0, list);
     eventsQueued = true;
   }
 
@@ -72,7 +72,7 @@ class Host {
       if (!resumed) {
         setResumed(true);  // which empties the event queue
       } else if (eventsQueued) {
-        process(testsupport::Layout::OutOfPlace, 1);
+        process(fz::testing::Layout::OutOfPlace, 1);
       }
     } else {
       setSampleRate(kRate);
@@ -81,31 +81,31 @@ class Host {
     eventsQueued = false;
     if (!setChunk(initialChunk, false)) fail("the plug-in refused its first chunk");
     position = 0;
-    time = vst::VstTimeInfo{};
+    time = drel::vst2::VstTimeInfo{};
     time.sampleRate = kRate;
     time.tempo = 120.0;
     time.timeSigNumerator = 4;
     time.timeSigDenominator = 4;
-    time.flags = vst::kVstTempoValid | vst::kVstTimeSigValid;
+    time.flags = drel::vst2::kVstTempoValid | drel::vst2::kVstTimeSigValid;
     answerTime = true;
   }
 
   std::vector<uint8_t> chunk(bool preset) {
     void* data = nullptr;
-    const intptr_t size = dispatch(vst::effGetChunk, preset ? 1 : 0, 0, &data);
+    const intptr_t size = dispatch(drel::vst2::effGetChunk, preset ? 1 : 0, 0, &data);
     if (size < 0 || (size > 0 && data == nullptr)) fail("effGetChunk answered a size without bytes");
     const auto* bytes = static_cast<const uint8_t*>(data);
     return std::vector<uint8_t>(bytes, bytes + size);
   }
 
   bool setChunk(std::vector<uint8_t> bytes, bool preset) {
-    return dispatch(vst::effSetChunk, preset ? 1 : 0, static_cast<intptr_t>(bytes.size()),
+    return dispatch(drel::vst2::effSetChunk, preset ? 1 : 0, static_cast<intptr_t>(bytes.size()),
                     bytes.empty() ? nullptr : bytes.data()) != 0;
   }
 
   // One block in the layout, with a test signal; the output must be finite, below the bound and
   // inside its buffers, and inputs that are no output must stay as they were.
-  void process(testsupport::Layout layout, int32_t frames) {
+  void process(fz::testing::Layout layout, int32_t frames) {
     const size_t count = static_cast<size_t>(std::max(frames, 0));
     left.resize(count);
     right.resize(count);
@@ -117,32 +117,32 @@ class Host {
     effect->processReplacing(effect, buffers.inputs(), buffers.outputs(), frames);
     if (frames > 0) eventsQueued = false;
     position += count;
-    if (answerTime && (time.flags & vst::kVstTransportPlaying) && sampleRate > 0.0f) {
+    if (answerTime && (time.flags & drel::vst2::kVstTransportPlaying) && sampleRate > 0.0f) {
       time.samplePos += double(count);
       time.ppqPos += double(count) / double(sampleRate) * time.tempo / 60.0;
     }
     for (const float* channel : {buffers.leftResult(), buffers.rightResult()}) {
-      const int64_t bad = testsupport::firstBadSample(channel, count);
+      const int64_t bad = fz::testing::firstBadSample(channel, count);
       if (bad >= 0) {
         fail(std::string("output sample ") + std::to_string(bad) + " is " + std::to_string(channel[bad]) + " in " +
-             testsupport::layoutName(layout));
+             fz::testing::layoutName(layout));
       }
     }
-    if (!buffers.guardsIntact()) fail(std::string("a write outside the buffers in ") + testsupport::layoutName(layout));
-    if (!buffers.inputsUnchanged()) fail(std::string("an input changed in ") + testsupport::layoutName(layout));
+    if (!buffers.guardsIntact()) fail(std::string("a write outside the buffers in ") + fz::testing::layoutName(layout));
+    if (!buffers.inputsUnchanged()) fail(std::string("an input changed in ") + fz::testing::layoutName(layout));
   }
 
   // A value text, which must be short, valid UTF-8 and free of control characters.
   std::string display(int32_t index) {
     char text[512] = {};
-    dispatch(vst::effGetParamDisplay, index, 0, text);
+    dispatch(drel::vst2::effGetParamDisplay, index, 0, text);
     const std::string shown(text, strnlen(text, sizeof text - 1));
     requireCleanText(shown, kTextLimit, "value text of parameter " + std::to_string(index));
     return shown;
   }
 
   static void requireCleanText(const std::string& text, size_t limit, const std::string& what) {
-    const std::string problem = testsupport::textProblem(text, limit);
+    const std::string problem = fz::testing::textProblem(text, limit);
     if (!problem.empty()) fail(what + ": " + problem);
   }
 
@@ -158,15 +158,15 @@ class Host {
   static constexpr float kRate = 22050.0f;
   static constexpr int32_t kBlockSize = 512;
 
-  vst::AEffect* effect = nullptr;
-  vst::VstTimeInfo time{};
+  drel::vst2::AEffect* effect = nullptr;
+  drel::vst2::VstTimeInfo time{};
   bool answerTime = true;
   float sampleRate = 0.0f;
 
  private:
-  static intptr_t callback(vst::AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float) {
-    if (opcode == vst::audioMasterVersion) return 2400;
-    if (opcode != vst::audioMasterGetTime || effect == nullptr || effect->user == nullptr) return 0;
+  static intptr_t callback(drel::vst2::AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float) {
+    if (opcode == drel::vst2::audioMasterVersion) return 2400;
+    if (opcode != drel::vst2::audioMasterGetTime || effect == nullptr || effect->user == nullptr) return 0;
     Host& host = *static_cast<Host*>(effect->user);
     return host.answerTime ? reinterpret_cast<intptr_t>(&host.time) : 0;
   }
@@ -174,7 +174,7 @@ class Host {
   std::vector<uint8_t> initialChunk;
   bool resumed = true;
   bool eventsQueued = false;
-  testsupport::BlockBuffers buffers;
+  fz::testing::BlockBuffers buffers;
   std::vector<float> left, right;
   size_t position = 0;
 };
@@ -218,4 +218,4 @@ class Reader {
   size_t remaining;
 };
 
-}  // namespace fuzzhost
+}  // namespace fz::fuzzhost

@@ -13,9 +13,12 @@
 #include "fuzz/FuzzHost.h"
 #include "params/ParameterLayout.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
-using testsupport::Layout;
+using fz::testing::Layout;
 
 constexpr std::array<int32_t, 13> kBlockSizes = {0, 1, 2, 31, 32, 33, 64, 100, 512, 4096, 8192, 10000, -1};
 // Rates up to 192 kHz: higher ones cost each input far more time to prepare.
@@ -107,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 3:
       case 4: {
         const int32_t frames = kBlockSizes[reader.byte() % kBlockSizes.size()];
-        const Layout layout = testsupport::kAllLayouts[reader.byte() % testsupport::kAllLayouts.size()];
+        const Layout layout = fz::testing::kAllLayouts[reader.byte() % fz::testing::kAllLayouts.size()];
         h.process(layout, frames);
         ++blocks;
         break;

@@ -11,6 +11,8 @@
 #include "tools/frizzet-host/MidiFile.h"
 #include "tools/frizzet-host/ToolError.h"
 
+using namespace fz;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   try {

@@ -12,6 +12,9 @@
 #include "fuzz/FuzzHost.h"
 #include "params/ParameterLayout.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzhost::Host& h = fuzzhost::sharedHost();
   fuzzhost::Reader reader(data, size);
@@ -42,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (h.dispatch(vst::effProcessEvents, 0, 0, list) != 1) fuzzhost::fail("effProcessEvents did not answer 1");
   if (flags & 1) h.dispatch(vst::effProcessEvents, 0, 0, list);
-  h.process(testsupport::Layout::OutOfPlace, frames);
+  h.process(fz::testing::Layout::OutOfPlace, frames);
   return 0;
 }

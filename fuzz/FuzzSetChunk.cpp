@@ -10,6 +10,8 @@
 
 #include "plugin/Frizzet.h"
 
+using namespace fz;
+
 namespace {
 
 // One plug-in for the whole run: construction starts the library worker, which keeps running

@@ -12,6 +12,9 @@
 #include "fuzz/FuzzHost.h"
 #include "params/ParameterLayout.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
 bool isTrigger(int32_t index) {

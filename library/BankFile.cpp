@@ -12,6 +12,8 @@
 
 #include "library/BankText.h"
 
+namespace fz {
+
 namespace {
 
 constexpr size_t kReadChunk = 16384;
@@ -110,3 +112,5 @@ std::vector<ProgramSpan> splitBank(const std::string& text) {
   }
   return spans;
 }
+
+}  // namespace fz

@@ -9,6 +9,8 @@
 
 #include "library/StopSignal.h"
 
+namespace fz {
+
 // One program's content in a file's text, and its name.
 struct ProgramSpan {
   uint64_t begin = 0;
@@ -28,3 +30,5 @@ bool readBankFile(const std::string& path, std::string& text, const StopSignal* 
 // The programs "Program0" .. "Program15" that the text holds, in that order, with their names;
 // missing numbers leave no gap. A text without any but with a scene is one program of its own.
 std::vector<ProgramSpan> splitBank(const std::string& text);
+
+}  // namespace fz

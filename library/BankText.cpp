@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace fz {
+
 namespace {
 
 struct Entity {
@@ -69,3 +71,5 @@ void decodeEntities(std::string& text) {
   }
   text = std::move(decoded);
 }
+
+}  // namespace fz

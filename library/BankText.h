@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace fz {
+
 // A byte range [begin, end) of a text.
 struct TextRange {
   size_t begin = 0;
@@ -23,3 +25,5 @@ std::string elementText(const std::string& text, const std::string& tag, TextRan
 // Replaces "&amp;", "&lt;", "&gt;", "&quot;" and "&apos;" by their characters in one pass from left
 // to right, so a decoded character never starts another entity. Numeric references stay.
 void decodeEntities(std::string& text);
+
+}  // namespace fz

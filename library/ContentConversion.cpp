@@ -7,6 +7,8 @@
 
 #include "params/DecimalNumber.h"
 
+namespace fz {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -199,3 +201,5 @@ std::vector<float> readNumberList(const std::string& text) {
   }
   return numbers;
 }
+
+}  // namespace fz

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace fz {
+
 // White space, an optional sign and decimal digits up to the first other byte; 0 without digits.
 // Values beyond the 32-bit range stop at its ends.
 int32_t readInteger(const std::string& text);
@@ -24,3 +26,5 @@ bool readBoolean(const std::string& text);
 // Every decimal number in the text, in order, as 32-bit floats; any byte that cannot start a
 // number separates them, so "1,2;3" and "1 2 3" give the same list.
 std::vector<float> readNumberList(const std::string& text);
+
+}  // namespace fz

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace fz {
+
 namespace {
 
 constexpr size_t kMapsLineBuffer = 4608;  // a line is read at most 4607 bytes at a time
@@ -194,3 +196,5 @@ std::string locateLibrary() {
   }
   return {};
 }
+
+}  // namespace fz

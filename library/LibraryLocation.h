@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace fz {
+
 // Backslashes become "/", and trailing "/" are removed (a lone "/" stays).
 std::string normalizeSlashes(std::string path);
 // The text before the last "/"; "/" when that is the first character; empty without a "/".
@@ -45,3 +47,5 @@ std::vector<std::string> libraryCandidates(const std::optional<std::string>& lib
 // The first candidate that is an existing folder, for this process's FZ_SK_PATH and plug-in
 // folder; empty when there is none. FZ_SK_PATH is read at every call.
 std::string locateLibrary();
+
+}  // namespace fz

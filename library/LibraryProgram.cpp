@@ -5,6 +5,8 @@
 
 #include "library/BankFile.h"
 
+namespace fz {
+
 bool readLibraryProgram(const LoadRequest& request, const ParameterTable& table, LoadedProgram& program,
                         const StopSignal* stop) {
   if (request.bank == nullptr) return false;
@@ -22,3 +24,5 @@ bool readLibraryProgram(const LoadRequest& request, const ParameterTable& table,
   program.name = span.name.empty() ? request.bank->name : span.name;
   return true;
 }
+
+}  // namespace fz

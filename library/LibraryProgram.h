@@ -9,6 +9,8 @@
 #include "library/StopSignal.h"
 #include "params/ParameterTable.h"
 
+namespace fz {
+
 // The program of a bank that a selection asks for; the bank belongs to a scanned library.
 struct LoadRequest {
   const Bank* bank = nullptr;
@@ -25,3 +27,5 @@ struct LoadedProgram {
 // audio thread.
 bool readLibraryProgram(const LoadRequest& request, const ParameterTable& table, LoadedProgram& program,
                         const StopSignal* stop = nullptr);
+
+}  // namespace fz

@@ -11,6 +11,8 @@
 #include "library/BankFile.h"
 #include "library/LibraryLocation.h"
 
+namespace fz {
+
 namespace {
 
 constexpr int kDeepestListedLevel = 3;
@@ -128,3 +130,5 @@ bool bankNameLess(const Bank& a, const Bank& b) {
   }
   return a.name.size() < b.name.size();
 }
+
+}  // namespace fz

@@ -10,6 +10,8 @@
 #include "library/PresetLibrary.h"
 #include "library/StopSignal.h"
 
+namespace fz {
+
 // A name that does not begin with ".", has at least 7 characters and ends, ignoring ASCII case,
 // in ".skbnk" or ".skprg".
 bool isBankFileName(const std::string& name);
@@ -46,3 +48,5 @@ void scanFolder(PresetLibrary& library, ScanWalk& walk, const std::string& folde
 // Names compared byte by byte with ASCII letters lower-cased; a name that is the start of the
 // other comes first.
 bool bankNameLess(const Bank& a, const Bank& b);
+
+}  // namespace fz

@@ -7,6 +7,8 @@
 #include "engine/devices/Random.h"
 #include "library/LibraryScan.h"
 
+namespace fz {
+
 LibraryWork::LibraryWork(WorkerLinks workerLinks, uint32_t randomSeed)
     : links(std::move(workerLinks)), pass(links, library, randomSeed) {}
 
@@ -53,3 +55,5 @@ uint32_t clockRandomSeed() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return workerRandomSeed(static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec));
 }
+
+}  // namespace fz

@@ -14,6 +14,8 @@
 #include "library/WorkerLinks.h"
 #include "library/WorkerPass.h"
 
+namespace fz {
+
 class LibraryWork {
  public:
   LibraryWork(WorkerLinks links, uint32_t randomSeed);
@@ -50,3 +52,5 @@ std::string librarySummary(const PresetLibrary& library);
 uint32_t workerRandomSeed(uint64_t nanoseconds);
 // A first generator state from the monotonic clock.
 uint32_t clockRandomSeed();
+
+}  // namespace fz

@@ -1,5 +1,7 @@
 #include "library/LibraryWorker.h"
 
+namespace fz {
+
 namespace {
 
 constexpr int64_t kPassInterval = 12000000;  // ns
@@ -30,3 +32,5 @@ void LibraryWorker::run() {
     }
   } while (!stopSignal.pauseUnlessStopped(kPassInterval));
 }
+
+}  // namespace fz

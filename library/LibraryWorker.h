@@ -11,6 +11,8 @@
 #include "library/StopSignal.h"
 #include "library/WorkerLinks.h"
 
+namespace fz {
+
 class LibraryWorker {
  public:
   LibraryWorker() = default;
@@ -35,3 +37,5 @@ class LibraryWorker {
   StopSignal stopSignal;
   std::thread thread;
 };
+
+}  // namespace fz

@@ -7,6 +7,8 @@
 
 #include "params/LibraryNames.h"
 
+namespace fz {
+
 struct Bank {
   std::string name;
   std::string path;
@@ -24,3 +26,5 @@ struct PresetLibrary final : LibraryNames {
     return banks[static_cast<size_t>(position)].programNames;
   }
 };
+
+}  // namespace fz

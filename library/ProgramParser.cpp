@@ -9,6 +9,8 @@
 #include "library/ContentConversion.h"
 #include "params/DeviceParameters.h"
 
+namespace fz {
+
 namespace {
 
 constexpr uint64_t kSeedRange = 1000000;
@@ -117,3 +119,5 @@ bool parseProgram(const std::string& text, const ProgramSpan& span, ProgramValue
   readGateSteps(readNumberList(elementText(text, "GaterVolumeSteps", *scene, "")), values);
   return true;
 }
+
+}  // namespace fz

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+namespace fz {
+
 // A sequence lock without fences: the bytes are stored with release and loaded with acquire, so
 // a reader that sees any byte of a write in progress also sees the odd count that went before
 // it when it reads the count again.
@@ -29,3 +31,5 @@ std::string SharedName::load() const {
     std::this_thread::yield();
   }
 }
+
+}  // namespace fz

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace fz {
+
 constexpr size_t kSharedNameCapacity = 255;
 
 class SharedName {
@@ -31,3 +33,5 @@ class SharedName {
   std::atomic<size_t> length{0};
   std::array<std::atomic<char>, kSharedNameCapacity> bytes{};
 };
+
+}  // namespace fz

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+namespace fz {
+
 namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1000000000;
@@ -51,3 +53,5 @@ bool StopSignal::pauseUnlessStopped(int64_t nanoseconds) {
   pthread_mutex_unlock(&mutex);
   return requested();
 }
+
+}  // namespace fz

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace fz {
+
 class StopSignal {
  public:
   StopSignal();
@@ -26,3 +28,5 @@ class StopSignal {
   pthread_mutex_t mutex;
   pthread_cond_t wake;
 };
+
+}  // namespace fz

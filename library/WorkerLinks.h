@@ -10,6 +10,8 @@
 #include "library/SharedName.h"
 #include "params/ParameterValues.h"
 
+namespace fz {
+
 struct WorkerLinks {
   ParameterValues values;                  // the value cells, written as a host would write them
   const std::atomic<int32_t>& engineStep;  // the step being played, -1 when none
@@ -21,3 +23,5 @@ struct WorkerLinks {
   std::atomic<uint32_t>& stateGeneration;
   std::function<void(const std::string&)> report;  // writes the scan's summary line
 };
+
+}  // namespace fz

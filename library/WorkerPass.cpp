@@ -7,6 +7,8 @@
 #include "library/SelectBank.h"
 #include "library/WorkerLinks.h"
 
+namespace fz {
+
 namespace {
 
 constexpr float kLoadedStep = 0.0137f;
@@ -116,3 +118,5 @@ void WorkerPass::mirrorStep() {
 bool WorkerPass::triggerOn(int32_t index) const { return links.values.plain(index) >= 0.5f; }
 
 void WorkerPass::setName(const std::string& name) { links.currentName.store(name); }
+
+}  // namespace fz

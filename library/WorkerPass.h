@@ -13,6 +13,8 @@
 #include "library/PresetLibrary.h"
 #include "library/StopSignal.h"
 
+namespace fz {
+
 struct WorkerLinks;
 
 class WorkerPass {
@@ -49,3 +51,5 @@ class WorkerPass {
   float loadedCounter = 0.0f;
   int32_t lastStep = -2;  // never a step, so the first pass always writes Step
 };
+
+}  // namespace fz

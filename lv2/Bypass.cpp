@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace drel::lv2 {
+
 void Bypass::setSampleRate(double sampleRate) {
   const double frames = std::max(1.0, std::round(sampleRate * kBypassFadeSeconds));
   step = static_cast<float>(1.0 / frames);
@@ -23,3 +25,5 @@ void Bypass::mix(float* const outputs[2], const float* const dry[2], int32_t fra
     }
   }
 }
+
+}  // namespace drel::lv2

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace drel::lv2 {
+
 constexpr double kBypassFadeSeconds = 0.01;
 
 class Bypass {
@@ -23,3 +25,5 @@ class Bypass {
   float target = 1.0f;
   float step = 1.0f / 441.0f;
 };
+
+}  // namespace drel::lv2

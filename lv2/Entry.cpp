@@ -13,6 +13,7 @@
 #include "lv2/Lv2Instance.h"
 #include "lv2/Uris.h"
 
+namespace drel::lv2 {
 namespace {
 
 Lv2Instance* instanceOf(LV2_Handle handle) { return static_cast<Lv2Instance*>(handle); }
@@ -20,7 +21,7 @@ Lv2Instance* instanceOf(LV2_Handle handle) { return static_cast<Lv2Instance*>(ha
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char* /*bundlePath*/,
                        const LV2_Feature* const* features) {
   const bool perform =
-      descriptor != nullptr && descriptor->URI != nullptr && std::strcmp(descriptor->URI, lv2uri::performPlugin) == 0;
+      descriptor != nullptr && descriptor->URI != nullptr && std::strcmp(descriptor->URI, uri::performPlugin) == 0;
   try {
     return new Lv2Instance(sampleRate, features, perform ? Edition::Perform : Edition::Full);
   } catch (const std::exception&) {
@@ -81,12 +82,13 @@ const void* extensionData(const char* uri) {
 }
 
 constexpr LV2_Descriptor kDescriptors[] = {
-    {lv2uri::plugin, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData},
-    {lv2uri::performPlugin, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData},
+    {uri::plugin, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData},
+    {uri::performPlugin, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData},
 };
 
 }  // namespace
+}  // namespace drel::lv2
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-  return index < std::size(kDescriptors) ? &kDescriptors[index] : nullptr;
+  return index < std::size(drel::lv2::kDescriptors) ? &drel::lv2::kDescriptors[index] : nullptr;
 }

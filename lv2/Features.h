@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace drel::lv2 {
+
 inline const void* findFeature(const LV2_Feature* const* features, const char* uri) {
   if (features == nullptr) return nullptr;
   for (const LV2_Feature* const* feature = features; *feature != nullptr; ++feature) {
@@ -12,3 +14,5 @@ inline const void* findFeature(const LV2_Feature* const* features, const char* u
   }
   return nullptr;
 }
+
+}  // namespace drel::lv2

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cmath>
 
+using namespace fz;
+
+namespace drel::lv2 {
+
 namespace {
 
 // Read in place of a port that is not connected; never written.
@@ -74,7 +78,7 @@ void HostPorts::writeStatus(const ParameterTable& table) const noexcept {
     if (port == nullptr) continue;
     if (index == param::step) {
       const float shown = std::round(table.plain(param::step) * static_cast<float>(kPatternLength - 1));
-      *port = shown + static_cast<float>(lv2port::kFirstShownStep);
+      *port = shown + static_cast<float>(port::kFirstShownStep);
     } else {
       *port = table.plain(index);
     }
@@ -94,3 +98,5 @@ void HostPorts::restoreSeenValues(const std::array<float, kParameterCount>& valu
     heldSinceRestore[k] = true;
   }
 }
+
+}  // namespace drel::lv2

@@ -20,9 +20,11 @@
 #include "params/ParameterLayout.h"
 #include "plugin/Plugin.h"
 
+namespace drel::lv2 {
+
 class HostPorts {
  public:
-  explicit HostPorts(const ParameterTable& table);
+  explicit HostPorts(const fz::ParameterTable& table);
 
   // The host connects a parameter's port (null: not connected), whose values are in `unit`.
   void connect(uint32_t index, float* buffer, perform::PortUnit unit = perform::PortUnit::Plain);
@@ -30,12 +32,12 @@ class HostPorts {
   // Audio thread: applies the values of the input ports that changed since they were last seen.
   void applyChanges(drel::Plugin& plugin) noexcept;
   // Audio thread: writes the output parameters' values into their ports.
-  void writeStatus(const ParameterTable& table) const noexcept;
+  void writeStatus(const fz::ParameterTable& table) const noexcept;
 
   // The values last seen, as saved; any thread.
-  std::array<float, kParameterCount> seenValues() const;
+  std::array<float, fz::kParameterCount> seenValues() const;
   // Takes saved values as seen (a restored state), on the audio thread or while no block runs.
-  void restoreSeenValues(const std::array<float, kParameterCount>& values) noexcept;
+  void restoreSeenValues(const std::array<float, fz::kParameterCount>& values) noexcept;
 
  private:
   // Ports looked at together for a change, then one by one when one of them changed.
@@ -45,15 +47,17 @@ class HostPorts {
 
   // Every entry points somewhere: an input the host left unconnected, and each status output,
   // reads a constant of its own, so the scan needs no test for null.
-  std::array<const float*, kParameterCount> inputs{};
-  std::array<float*, kParameterCount> outputs{};
-  std::array<std::atomic<float>, kParameterCount> seen{};
-  std::array<bool, kParameterCount> isOutput{};
-  std::array<bool, kParameterCount> isTrigger{};
+  std::array<const float*, fz::kParameterCount> inputs{};
+  std::array<float*, fz::kParameterCount> outputs{};
+  std::array<std::atomic<float>, fz::kParameterCount> seen{};
+  std::array<bool, fz::kParameterCount> isOutput{};
+  std::array<bool, fz::kParameterCount> isTrigger{};
   // The output parameters, in index order.
   std::vector<int32_t> outputIndices;
-  std::array<perform::PortUnit, kParameterCount> units{};
+  std::array<perform::PortUnit, fz::kParameterCount> units{};
   // What each port held when a state was restored, until the port first moves from it.
-  std::array<float, kParameterCount> atRestore{};
-  std::array<bool, kParameterCount> heldSinceRestore{};
+  std::array<float, fz::kParameterCount> atRestore{};
+  std::array<bool, fz::kParameterCount> heldSinceRestore{};
 };
+
+}  // namespace drel::lv2

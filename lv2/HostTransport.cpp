@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace drel::lv2 {
+
 namespace {
 
 constexpr double kQuarterNote = 4.0;
@@ -104,3 +106,5 @@ void HostTransport::setPortTempo(float portTempo) {
   portTempoKnown = value >= kSlowestTempo && value <= kFastestTempo;
   if (portTempoKnown) portBeatsPerMinute = value;
 }
+
+}  // namespace drel::lv2

@@ -14,6 +14,8 @@
 #include "lv2/Urids.h"
 #include "plugin/ProcessContext.h"
 
+namespace drel::lv2 {
+
 class HostTransport {
  public:
   void read(const LV2_Atom_Object& position, const Urids& urids, double sampleRate);
@@ -39,3 +41,5 @@ class HostTransport {
   double beat = 0.0;      // beats (of beatUnit) since the start
   double frame = 0.0;     // a whole number: below 2^53, every frame is exact
 };
+
+}  // namespace drel::lv2

@@ -12,6 +12,10 @@
 #include "lv2/WorkMessage.h"
 #include "plugin/PluginFactory.h"
 
+using namespace fz;
+
+namespace drel::lv2 {
+
 Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features, Edition plugInEdition)
     : plugin(drel::createPlugin(drel::WorkThread::Host)),
       library(plugin->backgroundWork()),
@@ -46,15 +50,15 @@ void Lv2Instance::connectFullPort(uint32_t port, void* data, perform::PortUnit u
     return;
   }
   switch (port) {
-    case lv2port::inLeft: audioIn[0] = static_cast<float*>(data); break;
-    case lv2port::inRight: audioIn[1] = static_cast<float*>(data); break;
-    case lv2port::outLeft: audioOut[0] = static_cast<float*>(data); break;
-    case lv2port::outRight: audioOut[1] = static_cast<float*>(data); break;
-    case lv2port::control: controlPort = static_cast<const LV2_Atom_Sequence*>(data); break;
-    case lv2port::midiIn: midiPort = static_cast<const LV2_Atom_Sequence*>(data); break;
-    case lv2port::notify: notifyPort = static_cast<LV2_Atom_Sequence*>(data); break;
-    case lv2port::enabled: enabledPort = static_cast<const float*>(data); break;
-    case lv2port::beatsPerMinute: tempoPort = static_cast<const float*>(data); break;
+    case port::inLeft: audioIn[0] = static_cast<float*>(data); break;
+    case port::inRight: audioIn[1] = static_cast<float*>(data); break;
+    case port::outLeft: audioOut[0] = static_cast<float*>(data); break;
+    case port::outRight: audioOut[1] = static_cast<float*>(data); break;
+    case port::control: controlPort = static_cast<const LV2_Atom_Sequence*>(data); break;
+    case port::midiIn: midiPort = static_cast<const LV2_Atom_Sequence*>(data); break;
+    case port::notify: notifyPort = static_cast<LV2_Atom_Sequence*>(data); break;
+    case port::enabled: enabledPort = static_cast<const float*>(data); break;
+    case port::beatsPerMinute: tempoPort = static_cast<const float*>(data); break;
     default: break;
   }
 }
@@ -213,3 +217,5 @@ void Lv2Instance::writeNotifications() noexcept {
   }
   lv2_atom_forge_pop(&forge, &sequence);
 }
+
+}  // namespace drel::lv2

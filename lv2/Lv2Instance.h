@@ -28,6 +28,8 @@
 #include "plugin/MidiEvent.h"
 #include "plugin/Plugin.h"
 
+namespace drel::lv2 {
+
 // Frames processed at a time while the bypass fades or holds, for the dry copy.
 constexpr int32_t kBypassPieceFrames = 256;
 
@@ -112,3 +114,5 @@ class Lv2Instance {
   // The plug-in changed its own values (a load, a randomizer): the host is told once.
   bool stateChanged = false;
 };
+
+}  // namespace drel::lv2

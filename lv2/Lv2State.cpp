@@ -14,13 +14,15 @@
 #include "lv2/Lv2Instance.h"
 #include "lv2/WorkMessage.h"
 
+namespace drel::lv2 {
+
 namespace {
 
 constexpr uint32_t kStoredFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
 
 struct PortValuesAtom {
   LV2_Atom_Vector_Body body;
-  float values[kParameterCount];
+  float values[fz::kParameterCount];
 };
 
 }  // namespace
@@ -32,7 +34,7 @@ LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Han
   PortValuesAtom seen{};
   seen.body.child_size = sizeof(float);
   seen.body.child_type = urids.atomFloat;
-  const std::array<float, kParameterCount> values = ports.seenValues();
+  const std::array<float, fz::kParameterCount> values = ports.seenValues();
   std::memcpy(seen.values, values.data(), sizeof seen.values);
   const int32_t version = kLv2StateVersion;
 
@@ -99,3 +101,5 @@ void Lv2Instance::swapIn(const RestoredState& state) noexcept {
   if (state.hasPortValues) ports.restoreSeenValues(state.portValues);
   restoreGeneration.fetch_add(1, std::memory_order_relaxed);
 }
+
+}  // namespace drel::lv2

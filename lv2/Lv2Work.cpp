@@ -6,6 +6,8 @@
 #include "lv2/Lv2Instance.h"
 #include "lv2/WorkMessage.h"
 
+namespace drel::lv2 {
+
 namespace {
 
 bool readMessage(uint32_t size, const void* data, WorkMessage& message) {
@@ -63,3 +65,5 @@ LV2_Worker_Status Lv2Instance::workResponse(uint32_t size, const void* data) noe
   }
   return LV2_WORKER_SUCCESS;
 }
+
+}  // namespace drel::lv2

@@ -14,7 +14,7 @@
 #include "params/DeviceUnits.h"
 #include "params/ParameterLayout.h"
 
-namespace perform {
+namespace drel::lv2::perform {
 
 // How a port's value becomes the parameter's plain value.
 enum class PortUnit : uint8_t {
@@ -26,9 +26,9 @@ enum class PortUnit : uint8_t {
 
 inline float plainFromPort(PortUnit unit, float value) {
   switch (unit) {
-    case PortUnit::Percent: return percentValue(value);
-    case PortUnit::DoublePercent: return doublePercentValue(value);
-    case PortUnit::SignedPercent: return signedPercentValue(value);
+    case PortUnit::Percent: return fz::percentValue(value);
+    case PortUnit::DoublePercent: return fz::doublePercentValue(value);
+    case PortUnit::SignedPercent: return fz::signedPercentValue(value);
     case PortUnit::Plain: break;
   }
   return value;
@@ -36,9 +36,9 @@ inline float plainFromPort(PortUnit unit, float value) {
 
 inline float portFromPlain(PortUnit unit, float plain) {
   switch (unit) {
-    case PortUnit::Percent: return percentOf(plain);
-    case PortUnit::DoublePercent: return doublePercentOf(plain);
-    case PortUnit::SignedPercent: return signedPercentOf(plain);
+    case PortUnit::Percent: return fz::percentOf(plain);
+    case PortUnit::DoublePercent: return fz::doublePercentOf(plain);
+    case PortUnit::SignedPercent: return fz::signedPercentOf(plain);
     case PortUnit::Plain: break;
   }
   return plain;
@@ -67,31 +67,31 @@ struct PerformPort {
 };
 
 constexpr int32_t kPerformParameterCount =
-    16 + kDeviceTypeCount + kEffectDeviceCount + (param::active - param::loaded + 1);
-constexpr int32_t kPerformPortCount = kPerformParameterCount + int32_t{std::size(lv2port::kFixedPorts)};
+    16 + fz::kDeviceTypeCount + fz::kEffectDeviceCount + (fz::param::active - fz::param::loaded + 1);
+constexpr int32_t kPerformPortCount = kPerformParameterCount + int32_t{std::size(port::kFixedPorts)};
 
 inline constexpr std::array<PerformPort, kPerformPortCount> kPorts = [] {
   std::array<PerformPort, kPerformPortCount> ports{};
   size_t n = 0;
   const auto add = [&ports, &n](int32_t index, PortUnit unit) { ports[n++] = {static_cast<uint32_t>(index), unit}; };
-  add(param::volume, PortUnit::DoublePercent);
-  add(param::mix, PortUnit::Percent);
-  add(param::pan, PortUnit::SignedPercent);
-  add(param::softClip, PortUnit::Plain);
-  add(param::trigger, PortUnit::Plain);
-  add(param::beats, PortUnit::Plain);
-  add(param::divisions, PortUnit::Plain);
-  add(param::swing, PortUnit::Percent);
-  add(param::loop, PortUnit::Plain);
-  add(param::seed, PortUnit::Plain);
-  add(param::bank, PortUnit::Plain);
-  add(param::program, PortUnit::Plain);
-  for (int32_t index = param::randScene; index <= param::clear; ++index) add(index, PortUnit::Plain);
-  for (int32_t t = 0; t < kDeviceTypeCount; ++t) add(muteIndex(t), PortUnit::Plain);
-  for (int32_t d = 1; d <= kEffectDeviceCount; ++d) add(deviceBlockIndex(d, block::mix), PortUnit::Percent);
-  for (int32_t index = param::loaded; index <= param::active; ++index) add(index, PortUnit::Plain);
-  for (const lv2port::FixedPort& port : lv2port::kFixedPorts) ports[n++] = {port.index, PortUnit::Plain};
+  add(fz::param::volume, PortUnit::DoublePercent);
+  add(fz::param::mix, PortUnit::Percent);
+  add(fz::param::pan, PortUnit::SignedPercent);
+  add(fz::param::softClip, PortUnit::Plain);
+  add(fz::param::trigger, PortUnit::Plain);
+  add(fz::param::beats, PortUnit::Plain);
+  add(fz::param::divisions, PortUnit::Plain);
+  add(fz::param::swing, PortUnit::Percent);
+  add(fz::param::loop, PortUnit::Plain);
+  add(fz::param::seed, PortUnit::Plain);
+  add(fz::param::bank, PortUnit::Plain);
+  add(fz::param::program, PortUnit::Plain);
+  for (int32_t index = fz::param::randScene; index <= fz::param::clear; ++index) add(index, PortUnit::Plain);
+  for (int32_t t = 0; t < fz::kDeviceTypeCount; ++t) add(fz::muteIndex(t), PortUnit::Plain);
+  for (int32_t d = 1; d <= fz::kEffectDeviceCount; ++d) add(fz::deviceBlockIndex(d, fz::block::mix), PortUnit::Percent);
+  for (int32_t index = fz::param::loaded; index <= fz::param::active; ++index) add(index, PortUnit::Plain);
+  for (const port::FixedPort& port : port::kFixedPorts) ports[n++] = {port.index, PortUnit::Plain};
   return ports;
 }();
 
-}  // namespace perform
+}  // namespace drel::lv2::perform

@@ -8,21 +8,21 @@
 
 #include "params/ParameterLayout.h"
 
-namespace lv2port {
+namespace drel::lv2::port {
 
-constexpr uint32_t inLeft = kParameterCount;
-constexpr uint32_t inRight = kParameterCount + 1;
-constexpr uint32_t outLeft = kParameterCount + 2;
-constexpr uint32_t outRight = kParameterCount + 3;
+constexpr uint32_t inLeft = fz::kParameterCount;
+constexpr uint32_t inRight = fz::kParameterCount + 1;
+constexpr uint32_t outLeft = fz::kParameterCount + 2;
+constexpr uint32_t outRight = fz::kParameterCount + 3;
 // Time and MIDI arrive on atom inputs of their own: Ardour sends no time:Position to a port
 // that also takes MIDI when its track gives the plug-in no MIDI, as on an audio track.
-constexpr uint32_t control = kParameterCount + 4;  // atom input: time:Position
-constexpr uint32_t midiIn = kParameterCount + 5;   // atom input: MIDI
-constexpr uint32_t notify = kParameterCount + 6;   // atom output: state:StateChanged
-constexpr uint32_t enabled = kParameterCount + 7;  // the host's bypass (lv2:enabled)
+constexpr uint32_t control = fz::kParameterCount + 4;  // atom input: time:Position
+constexpr uint32_t midiIn = fz::kParameterCount + 5;   // atom input: MIDI
+constexpr uint32_t notify = fz::kParameterCount + 6;   // atom output: state:StateChanged
+constexpr uint32_t enabled = fz::kParameterCount + 7;  // the host's bypass (lv2:enabled)
 // The host's tempo for hosts that give one without a time:Position (time:beatsPerMinute).
-constexpr uint32_t beatsPerMinute = kParameterCount + 8;
-constexpr uint32_t count = kParameterCount + 9;
+constexpr uint32_t beatsPerMinute = fz::kParameterCount + 8;
+constexpr uint32_t count = fz::kParameterCount + 9;
 
 // The ports after the parameters, in index order.
 struct FixedPort {
@@ -38,6 +38,6 @@ constexpr FixedPort kFixedPorts[] = {
 
 // The Step output counts steps from 1, as the Step value text does.
 constexpr int32_t kFirstShownStep = 1;
-constexpr int32_t kLastShownStep = kPatternLength;
+constexpr int32_t kLastShownStep = fz::kPatternLength;
 
-}  // namespace lv2port
+}  // namespace drel::lv2::port

@@ -14,11 +14,13 @@
 #include "params/ParameterLayout.h"
 #include "plugin/Plugin.h"
 
+namespace drel::lv2 {
+
 struct RestoredState {
   bool hasChunk = false;
   drel::ParsedChunk chunk;
   bool hasPortValues = false;
-  std::array<float, kParameterCount> portValues{};
+  std::array<float, fz::kParameterCount> portValues{};
   size_t portValuesStored = 0;  // the ports the state held; the others keep the values seen
   uint32_t request = 0;         // the worker request that carries it to the audio thread
   RestoredState* nextRetired = nullptr;
@@ -31,7 +33,7 @@ struct RestoredState {
         chunk = std::move(earlier.chunk);
         hasChunk = true;
       } else {
-        std::vector<bool> mine(kParameterCount, false);
+        std::vector<bool> mine(fz::kParameterCount, false);
         for (const auto& cell : chunk.cells) mine[static_cast<size_t>(cell.first)] = true;
         for (const auto& cell : earlier.chunk.cells) {
           if (!mine[static_cast<size_t>(cell.first)]) chunk.cells.push_back(cell);
@@ -115,3 +117,5 @@ class PendingRestore {
  private:
   std::atomic<RestoredState*> waiting{nullptr};
 };
+
+}  // namespace drel::lv2

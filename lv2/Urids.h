@@ -9,6 +9,8 @@
 
 #include "lv2/Uris.h"
 
+namespace drel::lv2 {
+
 struct Urids {
   LV2_URID atomBlank = 0;
   LV2_URID atomObject = 0;
@@ -57,8 +59,10 @@ struct Urids {
     timeFrame = id(LV2_TIME__frame);
     timeSpeed = id(LV2_TIME__speed);
     stateChanged = id(LV2_STATE__StateChanged);
-    chunk = id(lv2uri::chunk);
-    portValues = id(lv2uri::portValues);
-    stateVersion = id(lv2uri::stateVersion);
+    chunk = id(uri::chunk);
+    portValues = id(uri::portValues);
+    stateVersion = id(uri::stateVersion);
   }
 };
+
+}  // namespace drel::lv2

@@ -4,7 +4,7 @@
 #define FRIZZET_LV2_URI "urn:mossglade:frizzet"
 #define FRIZZET_LV2_PREFIX FRIZZET_LV2_URI "#"
 
-namespace lv2uri {
+namespace drel::lv2::uri {
 
 constexpr const char* plugin = FRIZZET_LV2_URI;
 // Frizzet Perform: the same sound and state behind a few ports in real units.
@@ -17,7 +17,7 @@ constexpr const char* stateVersion = FRIZZET_LV2_PREFIX "version";
 constexpr const char* presetPrefix = FRIZZET_LV2_URI ":preset:";
 constexpr const char* factoryBank = FRIZZET_LV2_URI ":bank:factory";
 
-}  // namespace lv2uri
+}  // namespace drel::lv2::uri
 
 // The layout of what the state stores; a restore accepts this version and below.
 constexpr int32_t kLv2StateVersion = 1;

@@ -7,6 +7,8 @@
 
 #include "plugin/BackgroundWork.h"
 
+namespace drel::lv2 {
+
 enum class WorkJob : uint32_t {
   Scan,     // scan the library; no answer (the scanned library is published by itself)
   Load,     // run a job of the plug-in's background work (read a library program); answered with its result
@@ -19,3 +21,5 @@ struct WorkMessage {
   uint32_t generation = 0;  // the restores applied when a load was asked for
   drel::BackgroundJob load{};
 };
+
+}  // namespace drel::lv2

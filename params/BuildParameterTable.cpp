@@ -7,6 +7,8 @@
 #include "params/ParameterLayout.h"
 #include "params/ParameterTable.h"
 
+namespace fz {
+
 namespace {
 
 Parameter continuous(const std::string& id, const std::string& name, float defaultValue) {
@@ -163,3 +165,5 @@ void buildParameterTable(ParameterTable& table) {
   addMutesAndDice(table);
   addStepPatterns(table);
 }
+
+}  // namespace fz

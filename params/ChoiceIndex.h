@@ -5,6 +5,8 @@
 
 #include "params/RoundHalfAway.h"
 
+namespace fz {
+
 // round(plain), halves away from zero, clamped to lo..hi; a value that is not a number gives lo.
 inline int32_t choiceIndex(float plain, int32_t lo, int32_t hi) {
   const float r = roundHalfAway(plain);
@@ -12,3 +14,5 @@ inline int32_t choiceIndex(float plain, int32_t lo, int32_t hi) {
   if (r > static_cast<float>(hi)) return hi;
   return static_cast<int32_t>(r);
 }
+
+}  // namespace fz

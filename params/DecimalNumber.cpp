@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace fz {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -68,3 +70,5 @@ size_t readDecimal(std::string_view text, double& value) {
   value = converted;
   return end;
 }
+
+}  // namespace fz

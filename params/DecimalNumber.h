@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace fz {
+
 // While it lives, numbers printed on this thread (printf and friends) use the "C" locale: a
 // decimal point, whatever the host process has set.
 class ScopedCLocale {
@@ -23,3 +25,5 @@ class ScopedCLocale {
 // space included), 0 when no number starts there or when it is too large to be finite; value is
 // set only when a number was read.
 size_t readDecimal(std::string_view text, double& value);
+
+}  // namespace fz

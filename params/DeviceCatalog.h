@@ -18,6 +18,8 @@
 #include "params/devices/StretcherSlots.h"
 #include "params/devices/TapeStopSlots.h"
 
+namespace fz {
+
 // The Randomizer lends its steps to another device: it has a step row, a mute and a Dice, but no
 // slots and no block of parameters.
 inline constexpr DeviceDescription kRandomizerDevice = {
@@ -51,3 +53,5 @@ inline constexpr std::array<const char*, kDeviceTypeCount> kDeviceTags = [] {
   for (int32_t d = 0; d < kDeviceTypeCount; ++d) tags[d] = kDevices[d].tag;
   return tags;
 }();
+
+}  // namespace fz

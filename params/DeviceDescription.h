@@ -11,6 +11,8 @@
 
 #include "params/DeviceType.h"
 
+namespace fz {
+
 // The Timing choices shared by every tempo-synced device.
 enum TimingMode : int32_t { TimingFree = 0, TimingEven = 1, TimingTriplet = 2, TimingDotted = 3 };
 inline constexpr const char* kTimingChoices[] = {"Free", "Even", "Triplet", "Dotted"};
@@ -87,3 +89,5 @@ struct DeviceDescription {
   TempoRule tempo{};
   double historySeconds = 6.0;  // of past input kept for a device that replays it
 };
+
+}  // namespace fz

@@ -1,5 +1,7 @@
 #include "params/DeviceParameters.h"
 
+namespace fz {
+
 namespace {
 
 constexpr SlotInfo kNoSlot{};
@@ -20,3 +22,5 @@ std::span<const char* const> deviceChoices(int32_t d, int32_t k) { return device
 int32_t deviceChoiceCount(int32_t d, int32_t k) { return static_cast<int32_t>(deviceChoices(d, k).size()); }
 
 float deviceDefault(int32_t d, int32_t k) { return deviceSlot(d, k).defaultValue; }
+
+}  // namespace fz

@@ -8,6 +8,8 @@
 
 #include "params/DeviceCatalog.h"
 
+namespace fz {
+
 // The description of slot k (0..6) of DeviceType d (0..10); an empty, continuous slot with default
 // 0 for a slot the device does not use (and for numbers outside those ranges).
 const SlotInfo& deviceSlot(int32_t d, int32_t k);
@@ -24,3 +26,5 @@ float deviceDefault(int32_t d, int32_t k);
 // Builds all 911 parameters in index order.
 class ParameterTable;
 void buildParameterTable(ParameterTable& table);
+
+}  // namespace fz

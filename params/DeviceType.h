@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace fz {
+
 namespace device_kind {
 enum DeviceType : int32_t {
   Randomizer = 0,
@@ -21,3 +23,5 @@ enum DeviceType : int32_t {
 };
 }  // namespace device_kind
 using device_kind::DeviceType;
+
+}  // namespace fz

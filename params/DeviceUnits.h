@@ -12,6 +12,8 @@
 #include "math/Pow.h"
 #include "params/ChoiceIndex.h"
 
+namespace fz {
+
 // The shares value texts show in percent: 0..100 % (mixes, swing), 0..200 % (volumes) and
 // -100..+100 around the middle (pan and the signed settings).
 inline float percentOf(float v) { return v * 100.0f; }
@@ -96,3 +98,5 @@ inline float distortionDriveValue(float decibels) { return decibels / 48.0f; }
 // The Gater's pattern length: 2, 4, ... 16 steps.
 inline int32_t gateStepCount(float steps) { return 2 * choiceIndex(steps * 7.0f, 0, 7) + 2; }
 inline float gateStepCountValue(int32_t count) { return static_cast<float>(count - 2) / 14.0f; }
+
+}  // namespace fz

@@ -5,6 +5,8 @@
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
 
+namespace fz {
+
 namespace {
 
 struct PatternRow {
@@ -217,3 +219,5 @@ std::vector<drel::Program> buildFactoryPrograms(const ParameterTable& table) {
   }
   return programs;
 }
+
+}  // namespace fz

@@ -11,6 +11,8 @@
 
 #include "params/Program.h"
 
+namespace fz {
+
 class ParameterTable;
 
 // Writes the 64 steps of a device's pattern row from a text of '*' (event begins), '+' (event
@@ -23,3 +25,5 @@ std::vector<float> defaultProgramValues(const ParameterTable& table);
 
 // The factory programs, for a built parameter table.
 std::vector<drel::Program> buildFactoryPrograms(const ParameterTable& table);
+
+}  // namespace fz

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace fz {
+
 int32_t bankPosition(int32_t bankCount, float v) {
   if (bankCount <= 0) return -1;
   const long last = bankCount - 1;
@@ -13,3 +15,5 @@ int32_t bankPosition(int32_t bankCount, float v) {
   }
   return static_cast<int32_t>(position);
 }
+
+}  // namespace fz

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace fz {
+
 class LibraryNames {
  public:
   virtual ~LibraryNames() = default;
@@ -17,3 +19,5 @@ class LibraryNames {
 // The bank at nearest(v * (count - 1)), computed in 32-bit floating point and limited to the
 // list; -1 when there are no banks.
 int32_t bankPosition(int32_t bankCount, float v);
+
+}  // namespace fz

@@ -9,6 +9,8 @@
 #include "math/Pow.h"
 #include "params/DecimalNumber.h"
 
+namespace fz {
+
 namespace {
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -82,3 +84,5 @@ std::string Parameter::formatValue(float x) const {
   }
   return text;
 }
+
+}  // namespace fz

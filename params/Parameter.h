@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace fz {
+
 enum class ParameterKind : int32_t {
   Continuous = 0,
   Integer = 1,
@@ -39,3 +41,5 @@ struct Parameter {
   // The generic value text (at most 63 characters).
   std::string formatValue(float plain) const;
 };
+
+}  // namespace fz

@@ -1,5 +1,7 @@
 #include "params/ParameterBuilders.h"
 
+namespace fz {
+
 Parameter makeChoiceParameter(const std::string& id, const std::string& name, const std::vector<std::string>& choices,
                               int defaultIndex) {
   Parameter p;
@@ -29,3 +31,5 @@ int32_t addDeviceParameter(DeviceParameterContext& context, Parameter parameterT
   parameterTemplate.name = context.displayName + " " + nameSuffix;
   return context.table.add(parameterTemplate);
 }
+
+}  // namespace fz

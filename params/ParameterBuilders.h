@@ -7,6 +7,8 @@
 #include "params/Parameter.h"
 #include "params/ParameterTable.h"
 
+namespace fz {
+
 Parameter makeChoiceParameter(const std::string& id, const std::string& name, const std::vector<std::string>& choices,
                               int defaultIndex);
 
@@ -22,3 +24,5 @@ struct DeviceParameterContext {
 
 int32_t addDeviceParameter(DeviceParameterContext& context, Parameter parameterTemplate, const std::string& idSuffix,
                            const std::string& nameSuffix);
+
+}  // namespace fz

@@ -6,6 +6,8 @@
 
 #include "params/DeviceCatalog.h"
 
+namespace fz {
+
 constexpr int32_t kDeviceBlockSize = 14;
 constexpr int32_t kGateStepCount = 16;
 constexpr int32_t kPatternLength = 64;
@@ -85,3 +87,5 @@ static_assert(muteIndex(0) == 185);
 static_assert(diceIndex(0) == 196);
 static_assert(stepIndex(0, 0) == 207);
 static_assert(kParameterCount == 911);
+
+}  // namespace fz

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+namespace fz {
+
 namespace {
 
 // A larger copy of an array of atomics, made while the table is built and no other thread sees it.
@@ -89,3 +91,5 @@ void ParameterTable::flagStored(int32_t index) {
   // After the cell's flag, so that a reader that sees the word marked finds the flag set.
   storedWords[static_cast<size_t>(w / kFlagBits)].fetch_or(uint32_t{1} << (w % kFlagBits), std::memory_order_release);
 }
+
+}  // namespace fz

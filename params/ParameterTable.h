@@ -15,6 +15,8 @@
 
 #include "params/Parameter.h"
 
+namespace fz {
+
 class ParameterTable {
  public:
   // Appends a copy of the descriptor with a cell holding its normalized default; returns its index.
@@ -61,3 +63,5 @@ class ParameterTable {
   size_t cellCapacity = 0;
   std::unordered_map<std::string, int32_t> indexById;
 };
+
+}  // namespace fz

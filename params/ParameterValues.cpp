@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace fz {
+
 void ParameterValues::setNormalized(int32_t index, float value) {
   if (!cells.contains(index) || !std::isfinite(value)) return;
   cells.setNormalized(index, value);
@@ -17,3 +19,5 @@ void ParameterValues::setPlain(int32_t index, float plainValue) {
 void ParameterValues::report(int32_t index) {
   if (changeHook) changeHook(index, cells.plain(index));
 }
+
+}  // namespace fz

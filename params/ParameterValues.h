@@ -9,6 +9,8 @@
 
 #include "params/ParameterTable.h"
 
+namespace fz {
+
 class ParameterValues {
  public:
   using ChangeHook = std::function<void(int32_t index, float plain)>;
@@ -31,3 +33,5 @@ class ParameterValues {
   ParameterTable& cells;
   ChangeHook changeHook;
 };
+
+}  // namespace fz

@@ -7,6 +7,8 @@
 
 #include "params/SelectBits.h"
 
+namespace fz {
+
 // Exactly std::round(x), signed zeros and NaN included. Where the processor has no instruction
 // for it (x86-64 without SSE4.1, ARMv7) std::round is a library call; here no call is made and
 // loops over it vectorize.
@@ -23,3 +25,5 @@ inline float roundHalfAway(float x) {
   return selectBits(a < kWhole, rounded, x);  // x itself from 2^23 on, for infinities and NaN
 #endif
 }
+
+}  // namespace fz

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace fz {
+
 inline float selectBits(bool condition, float ifTrue, float ifFalse) {
   const uint32_t mask = condition ? ~0u : 0u;
   return std::bit_cast<float>((std::bit_cast<uint32_t>(ifTrue) & mask) | (std::bit_cast<uint32_t>(ifFalse) & ~mask));
@@ -33,3 +35,5 @@ inline float selectGreater(float a, float b, float ifTrue, float ifFalse) {
   return selectBits(a > b, ifTrue, ifFalse);
 #endif
 }
+
+}  // namespace fz

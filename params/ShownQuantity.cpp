@@ -5,6 +5,8 @@
 
 #include "params/DecimalNumber.h"
 
+namespace fz {
+
 namespace {
 
 std::string_view trimmed(std::string_view text) {
@@ -82,3 +84,5 @@ std::optional<ShownQuantity> readShownQuantity(std::string_view text) {
   }
   return std::nullopt;
 }
+
+}  // namespace fz

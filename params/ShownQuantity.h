@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace fz {
+
 enum class ShownUnit {
   None,  // a bare number
   Percent,
@@ -27,3 +29,5 @@ struct ShownQuantity {
 // The quantity a text shows; nothing when it starts with no number, or when the text after the
 // number is no unit (such a text is a plain number to the reader).
 std::optional<ShownQuantity> readShownQuantity(std::string_view text);
+
+}  // namespace fz

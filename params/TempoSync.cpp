@@ -5,6 +5,8 @@
 #include "math/Exp2.h"
 #include "params/DeviceParameters.h"
 
+namespace fz {
+
 int32_t timingSlot(int32_t d) { return d >= 0 && d < kDeviceTypeCount ? kDevices[d].tempo.timingSlot : -1; }
 
 namespace {
@@ -25,3 +27,5 @@ double syncedBars(double exponent, int32_t timing) {
   if (timing == TimingDotted) bars *= 1.5;
   return bars;
 }
+
+}  // namespace fz

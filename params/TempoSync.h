@@ -9,6 +9,8 @@
 #include "params/ChoiceIndex.h"
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 // The slot of device kind d's Timing choice, or -1 when it has none.
 int32_t timingSlot(int32_t d);
 
@@ -28,3 +30,5 @@ double tempoValue(int32_t d, int32_t k, double exponent);
 
 // The length in bars for an exponent e and a Timing choice (TimingFree .. TimingDotted).
 double syncedBars(double exponent, int32_t timing);
+
+}  // namespace fz

@@ -1,5 +1,7 @@
 #include "params/TextCut.h"
 
+namespace fz {
+
 namespace {
 
 // The length of the well-formed UTF-8 character at text[at], or 0 when the bytes there form none
@@ -52,3 +54,5 @@ std::string printableText(std::string_view text) {
   }
   return printable;
 }
+
+}  // namespace fz

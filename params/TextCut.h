@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace fz {
+
 // The longest length up to limit at which text can be cut without splitting a character.
 inline size_t characterCut(std::string_view text, size_t limit) {
   if (text.size() <= limit) return text.size();
@@ -23,3 +25,5 @@ inline char printableCharacter(char c) {
 // The text with control characters as spaces and every byte that is not part of a well-formed
 // UTF-8 character as '?'.
 std::string printableText(std::string_view text);
+
+}  // namespace fz

@@ -11,6 +11,8 @@
 #include "params/TempoSync.h"
 #include "params/TextCut.h"
 
+namespace fz {
+
 namespace {
 
 constexpr size_t kDisplayBufferSize = 64;
@@ -206,3 +208,5 @@ std::optional<std::string> parameterDisplayText(int32_t index, float plain, cons
   }
   return std::nullopt;
 }
+
+}  // namespace fz

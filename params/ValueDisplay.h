@@ -11,6 +11,8 @@
 #include "params/LibraryNames.h"
 #include "params/ParameterTable.h"
 
+namespace fz {
+
 // Building blocks; v is the plain value of a 0..1 parameter.
 std::string percentText(float v);        // 0.333 -> "33%"
 std::string doublePercentText(float v);  // 0.5 -> "100%"
@@ -35,3 +37,5 @@ struct DisplaySources {
 // The value text of the parameter at index for its plain value, or nothing when the parameter
 // shows its generic text.
 std::optional<std::string> parameterDisplayText(int32_t index, float plain, const DisplaySources& sources);
+
+}  // namespace fz

@@ -7,6 +7,8 @@
 #include "params/DecimalNumber.h"
 #include "params/ShownQuantity.h"
 
+namespace fz {
+
 namespace {
 
 constexpr int kSearchSteps = 64;             // halvings of the plain range, more than a float has bits
@@ -144,3 +146,5 @@ std::optional<float> plainValueFromText(const Parameter& parameter, std::string_
   if (!wanted) return std::nullopt;
   return ShownRange(parameter, display, wanted->unit).nearest(wanted->number);
 }
+
+}  // namespace fz

@@ -11,6 +11,8 @@
 
 #include "params/Parameter.h"
 
+namespace fz {
+
 // The value text the parameter shows for a plain value, or nothing when it shows its generic text.
 using DisplayOfPlain = std::function<std::optional<std::string>(float plain)>;
 
@@ -20,3 +22,5 @@ using DisplayOfPlain = std::function<std::optional<std::string>(float plain)>;
 // decimal point whatever locale the host has set. A gain parameter reads a level in dB as well.
 std::optional<float> plainValueFromText(const Parameter& parameter, std::string_view text,
                                         const DisplayOfPlain& display);
+
+}  // namespace fz

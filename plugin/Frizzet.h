@@ -14,6 +14,8 @@
 #include "plugin/HostedLibrary.h"
 #include "plugin/Plugin.h"
 
+namespace fz {
+
 class Engine;
 
 // Frames of a block processed when the host gives a single output buffer.
@@ -70,3 +72,5 @@ class Frizzet final : public drel::Plugin {
 
   friend class FrizzetInspector;  // tests look inside
 };
+
+}  // namespace fz

@@ -4,6 +4,8 @@
 #include "params/ValueDisplay.h"
 #include "plugin/Frizzet.h"
 
+namespace fz {
+
 bool Frizzet::getParameterDisplay(int32_t index, char* text, float plain) {
   if (text == nullptr || !parameters.contains(index)) {
     return false;
@@ -17,3 +19,5 @@ bool Frizzet::getParameterDisplay(int32_t index, char* text, float plain) {
   drel::writeDisplayText(text, *display);
   return true;
 }
+
+}  // namespace fz

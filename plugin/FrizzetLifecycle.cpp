@@ -7,7 +7,9 @@
 #include "plugin/Log.h"
 #include "plugin/PluginFactory.h"
 
-std::unique_ptr<drel::Plugin> drel::createPlugin(WorkThread thread) { return std::make_unique<Frizzet>(thread); }
+std::unique_ptr<drel::Plugin> drel::createPlugin(WorkThread thread) { return std::make_unique<fz::Frizzet>(thread); }
+
+namespace fz {
 
 Frizzet::Frizzet(drel::WorkThread libraryThread) {
   description.name = "Frizzet";
@@ -72,3 +74,5 @@ void Frizzet::setCurrentName(const std::string& newName) {
   const std::lock_guard<std::mutex> whole(stateWriteMutex);
   currentName.store(newName);
 }
+
+}  // namespace fz

@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "plugin/Frizzet.h"
 
+namespace fz {
+
 namespace {
 
 enum MidiStatus : uint8_t { NoteOff = 0x8, NoteOn = 0x9 };
@@ -95,3 +97,5 @@ void Frizzet::process(const drel::ProcessContext& context) noexcept {
                     engine->positionAfter(context.time.beatPosition, offset, tempo));
   }
 }
+
+}  // namespace fz

@@ -7,6 +7,8 @@
 
 #include "plugin/Frizzet.h"
 
+namespace fz {
+
 namespace {
 
 constexpr uint8_t kStateMagic[4] = {'F', 'R', 'Z', '1'};
@@ -33,3 +35,5 @@ void Frizzet::readState(const uint8_t* bytes, size_t size) {
   if (size < kStateHeaderSize + nameLength) return;
   currentName.store(std::string_view(reinterpret_cast<const char*>(bytes + kStateHeaderSize), nameLength));
 }
+
+}  // namespace fz

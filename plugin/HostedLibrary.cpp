@@ -1,5 +1,7 @@
 #include "plugin/HostedLibrary.h"
 
+namespace fz {
+
 void HostedLibrary::run(drel::BackgroundJob& job) noexcept {
   const PresetLibrary* library = work.scannedLibrary();
   const auto banks = library != nullptr ? static_cast<int32_t>(library->banks.size()) : 0;
@@ -20,3 +22,5 @@ bool HostedLibrary::takeJob(drel::BackgroundJob& job) noexcept {
   job = drel::BackgroundJob{{static_cast<int32_t>(request->bank - library.banks.data()), request->program}, false};
   return true;
 }
+
+}  // namespace fz

@@ -11,6 +11,8 @@
 #include "library/LibraryWork.h"
 #include "plugin/BackgroundWork.h"
 
+namespace fz {
+
 class HostedLibrary final : public drel::BackgroundWork {
  public:
   HostedLibrary(WorkerLinks links, uint32_t randomSeed) : work(std::move(links), randomSeed) {}
@@ -36,3 +38,5 @@ class HostedLibrary final : public drel::BackgroundWork {
   LibraryWork work;
   std::unique_ptr<LoadedProgram> buffer = std::make_unique<LoadedProgram>();
 };
+
+}  // namespace fz

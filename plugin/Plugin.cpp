@@ -10,6 +10,8 @@
 #include "params/ValueFromText.h"
 #include "plugin/FloatingPointMode.h"
 
+using namespace fz;
+
 namespace drel {
 namespace {
 

@@ -124,7 +124,7 @@ class Plugin {
   virtual BackgroundWork* backgroundWork() noexcept { return nullptr; }
 
   // The parameters and their value cells, shared by every thread (the cells are atomic).
-  ParameterTable parameters;
+  fz::ParameterTable parameters;
 
  protected:
   // Operations a concrete plug-in implements. prepare sizes what depends on the sample rate and

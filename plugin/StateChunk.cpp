@@ -13,6 +13,8 @@
 #include "plugin/ByteOrder.h"
 #include "plugin/Plugin.h"
 
+using namespace fz;
+
 namespace drel {
 namespace {
 

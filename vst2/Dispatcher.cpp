@@ -10,17 +10,19 @@
 #include "plugin/Plugin.h"
 #include "vst2/VstInstance.h"
 
-namespace drel {
+using namespace fz;
+
+namespace drel::vst2 {
 namespace {
 
 constexpr intptr_t kVstVersion = 2400;
 constexpr intptr_t kMidiChannelCount = 16;
-constexpr size_t kParameterPropertiesLabelLimit = sizeof(vst::VstParameterProperties::label) - 1;
-constexpr size_t kParameterPropertiesShortLabelLimit = sizeof(vst::VstParameterProperties::shortLabel) - 1;
+constexpr size_t kParameterPropertiesLabelLimit = sizeof(VstParameterProperties::label) - 1;
+constexpr size_t kParameterPropertiesShortLabelLimit = sizeof(VstParameterProperties::shortLabel) - 1;
 constexpr const char* kDefaultProgramName = "Default";
 
 struct Request {
-  vst::AEffect* effect;
+  AEffect* effect;
   VstInstance& instance;
   Plugin& plugin;
   int32_t index;
@@ -112,7 +114,7 @@ intptr_t setChunk(const Request& request) {
 }
 
 intptr_t processEvents(const Request& request) {
-  request.instance.queueEvents(static_cast<const vst::VstEvents*>(request.ptr));
+  request.instance.queueEvents(static_cast<const VstEvents*>(request.ptr));
   return 1;
 }
 
@@ -142,7 +144,7 @@ intptr_t getProgramNameIndexed(const Request& request) {
 
 intptr_t describePin(const Request& request, const char* prefix, int32_t count) {
   if (request.index < 0 || request.ptr == nullptr || request.index >= count) return 0;
-  auto& pin = *static_cast<vst::VstPinProperties*>(request.ptr);
+  auto& pin = *static_cast<VstPinProperties*>(request.ptr);
   std::memset(&pin, 0, sizeof pin);
   char text[kTextBufferSize];
   std::snprintf(text, sizeof text, "%s %d", prefix, request.index + 1);
@@ -150,7 +152,7 @@ intptr_t describePin(const Request& request, const char* prefix, int32_t count) 
   std::snprintf(text, sizeof text, "%s%d", prefix, request.index + 1);
   copyText(pin.shortLabel, text, sizeof pin.shortLabel - 1);
   const bool stereoPair = request.index % 2 == 0 && request.index + 1 < count;
-  pin.flags = stereoPair ? (vst::kVstPinIsActive | vst::kVstPinIsStereo) : vst::kVstPinIsActive;
+  pin.flags = stereoPair ? (kVstPinIsActive | kVstPinIsStereo) : kVstPinIsActive;
   return 1;
 }
 
@@ -163,7 +165,7 @@ intptr_t getOutputProperties(const Request& request) {
 }
 
 intptr_t getPlugCategory(const Request& request) {
-  return request.plugin.identity().isSynth ? vst::kPlugCategSynth : vst::kPlugCategEffect;
+  return request.plugin.identity().isSynth ? kPlugCategSynth : kPlugCategEffect;
 }
 
 intptr_t copyIdentityText(const Request& request, const char* text, size_t limit) {
@@ -194,20 +196,20 @@ intptr_t getTailSize(const Request& request) { return request.plugin.identity().
 intptr_t getParameterProperties(const Request& request) {
   if (!request.plugin.parameters.contains(request.index) || request.ptr == nullptr) return 0;
   const Parameter& parameter = request.plugin.parameters.descriptor(request.index);
-  auto& properties = *static_cast<vst::VstParameterProperties*>(request.ptr);
+  auto& properties = *static_cast<VstParameterProperties*>(request.ptr);
   std::memset(&properties, 0, sizeof properties);
   copyText(properties.label, parameter.name.c_str(), kParameterPropertiesLabelLimit);
   copyText(properties.shortLabel, parameter.name.c_str(), kParameterPropertiesShortLabelLimit);
   // Integer and Choice parameters report no integer range: hosts that read one (Ardour and Carla
   // do) take it as the range of the value they pass to setParameter, which is always 0..1, and
   // could then set only the top of the range. Their texts name each whole value.
-  if (parameter.kind == ParameterKind::Toggle) properties.flags |= vst::kVstParameterIsSwitch;
+  if (parameter.kind == ParameterKind::Toggle) properties.flags |= kVstParameterIsSwitch;
   return 1;
 }
 
 intptr_t getVstVersion(const Request&) { return kVstVersion; }
 
-intptr_t setProcessPrecision(const Request& request) { return request.value == vst::kVstProcessPrecision32 ? 1 : 0; }
+intptr_t setProcessPrecision(const Request& request) { return request.value == kVstProcessPrecision32 ? 1 : 0; }
 
 intptr_t getNumMidiInputChannels(const Request& request) {
   return wantsMidiInput(request.plugin) ? kMidiChannelCount : 0;
@@ -217,42 +219,42 @@ intptr_t getNumMidiOutputChannels(const Request& request) {
   return request.plugin.identity().sendsMidi ? kMidiChannelCount : 0;
 }
 
-constexpr int32_t kLastOpcode = vst::effGetNumMidiOutputChannels;
+constexpr int32_t kLastOpcode = effGetNumMidiOutputChannels;
 
 // Opcodes without an entry answer 0 and change nothing (among them effOpen, the editor
 // requests, bypass and the offline requests).
 constexpr std::array<Handler, kLastOpcode + 1> makeHandlerTable() {
   std::array<Handler, kLastOpcode + 1> table{};
-  table[vst::effClose] = closeEffect;
-  table[vst::effSetProgram] = setProgram;
-  table[vst::effGetProgram] = getProgram;
-  table[vst::effGetProgramName] = getProgramName;
-  table[vst::effGetParamLabel] = getParameterLabel;
-  table[vst::effGetParamDisplay] = getParameterDisplay;
-  table[vst::effGetParamName] = getParameterName;
-  table[vst::effSetSampleRate] = setSampleRate;
-  table[vst::effSetBlockSize] = setBlockSize;
-  table[vst::effMainsChanged] = mainsChanged;
-  table[vst::effGetChunk] = getChunk;
-  table[vst::effSetChunk] = setChunk;
-  table[vst::effProcessEvents] = processEvents;
-  table[vst::effCanBeAutomated] = canBeAutomated;
-  table[vst::effString2Parameter] = string2Parameter;
-  table[vst::effGetProgramNameIndexed] = getProgramNameIndexed;
-  table[vst::effGetInputProperties] = getInputProperties;
-  table[vst::effGetOutputProperties] = getOutputProperties;
-  table[vst::effGetPlugCategory] = getPlugCategory;
-  table[vst::effGetEffectName] = getEffectName;
-  table[vst::effGetVendorString] = getVendorString;
-  table[vst::effGetProductString] = getProductString;
-  table[vst::effGetVendorVersion] = getVendorVersion;
-  table[vst::effCanDo] = canDo;
-  table[vst::effGetTailSize] = getTailSize;
-  table[vst::effGetParameterProperties] = getParameterProperties;
-  table[vst::effGetVstVersion] = getVstVersion;
-  table[vst::effSetProcessPrecision] = setProcessPrecision;
-  table[vst::effGetNumMidiInputChannels] = getNumMidiInputChannels;
-  table[vst::effGetNumMidiOutputChannels] = getNumMidiOutputChannels;
+  table[effClose] = closeEffect;
+  table[effSetProgram] = setProgram;
+  table[effGetProgram] = getProgram;
+  table[effGetProgramName] = getProgramName;
+  table[effGetParamLabel] = getParameterLabel;
+  table[effGetParamDisplay] = getParameterDisplay;
+  table[effGetParamName] = getParameterName;
+  table[effSetSampleRate] = setSampleRate;
+  table[effSetBlockSize] = setBlockSize;
+  table[effMainsChanged] = mainsChanged;
+  table[effGetChunk] = getChunk;
+  table[effSetChunk] = setChunk;
+  table[effProcessEvents] = processEvents;
+  table[effCanBeAutomated] = canBeAutomated;
+  table[effString2Parameter] = string2Parameter;
+  table[effGetProgramNameIndexed] = getProgramNameIndexed;
+  table[effGetInputProperties] = getInputProperties;
+  table[effGetOutputProperties] = getOutputProperties;
+  table[effGetPlugCategory] = getPlugCategory;
+  table[effGetEffectName] = getEffectName;
+  table[effGetVendorString] = getVendorString;
+  table[effGetProductString] = getProductString;
+  table[effGetVendorVersion] = getVendorVersion;
+  table[effCanDo] = canDo;
+  table[effGetTailSize] = getTailSize;
+  table[effGetParameterProperties] = getParameterProperties;
+  table[effGetVstVersion] = getVstVersion;
+  table[effSetProcessPrecision] = setProcessPrecision;
+  table[effGetNumMidiInputChannels] = getNumMidiInputChannels;
+  table[effGetNumMidiOutputChannels] = getNumMidiOutputChannels;
   return table;
 }
 
@@ -277,7 +279,7 @@ intptr_t capabilityAnswer(const Plugin& plugin, const char* capability) {
   return 0;
 }
 
-intptr_t dispatch(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   VstInstance* instance = instanceOf(effect);
   if (instance == nullptr) return 0;
   if (opcode < 1 || opcode > kLastOpcode || kHandlers[static_cast<size_t>(opcode)] == nullptr) {
@@ -292,4 +294,4 @@ intptr_t dispatch(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t 
   }
 }
 
-}  // namespace drel
+}  // namespace drel::vst2

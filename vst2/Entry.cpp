@@ -10,15 +10,16 @@
 #include "vst2/Vst2.h"
 #include "vst2/VstInstance.h"
 
+namespace drel::vst2 {
 namespace {
 
-drel::Plugin* pluginOf(vst::AEffect* effect) {
-  drel::VstInstance* instance = drel::instanceOf(effect);
+drel::Plugin* pluginOf(AEffect* effect) {
+  VstInstance* instance = instanceOf(effect);
   return instance == nullptr ? nullptr : &instance->plugin;
 }
 
 // Nothing may unwind into the host from any entry.
-void setParameterEntry(vst::AEffect* effect, int32_t index, float value) {
+void setParameterEntry(AEffect* effect, int32_t index, float value) {
   drel::Plugin* plugin = pluginOf(effect);
   if (plugin == nullptr || !plugin->parameters.contains(index)) return;
   try {
@@ -27,14 +28,14 @@ void setParameterEntry(vst::AEffect* effect, int32_t index, float value) {
   }
 }
 
-float getParameterEntry(vst::AEffect* effect, int32_t index) {
+float getParameterEntry(AEffect* effect, int32_t index) {
   drel::Plugin* plugin = pluginOf(effect);
   if (plugin == nullptr || !plugin->parameters.contains(index)) return 0.0f;
   return plugin->parameters.normalized(index);
 }
 
-void processReplacingEntry(vst::AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
-  drel::VstInstance* instance = drel::instanceOf(effect);
+void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
+  VstInstance* instance = instanceOf(effect);
   if (instance == nullptr || sampleFrames < 1) return;
   try {
     instance->processBlock(inputs, outputs, sampleFrames);
@@ -42,10 +43,10 @@ void processReplacingEntry(vst::AEffect* effect, float** inputs, float** outputs
   }
 }
 
-void fillEffectRecord(vst::AEffect& effect, drel::VstInstance& instance) {
+void fillEffectRecord(AEffect& effect, VstInstance& instance) {
   const drel::Plugin& plugin = instance.plugin;
-  effect.magic = vst::kEffectMagic;
-  effect.dispatcher = drel::dispatch;
+  effect.magic = kEffectMagic;
+  effect.dispatcher = dispatch;
   effect.process = nullptr;
   effect.setParameter = setParameterEntry;
   effect.getParameter = getParameterEntry;
@@ -53,8 +54,8 @@ void fillEffectRecord(vst::AEffect& effect, drel::VstInstance& instance) {
   effect.numParams = plugin.parameters.count();
   effect.numInputs = plugin.identity().numInputs;
   effect.numOutputs = plugin.identity().numOutputs;
-  effect.flags = vst::effFlagsCanReplacing | vst::effFlagsProgramChunks;
-  if (plugin.identity().isSynth) effect.flags |= vst::effFlagsIsSynth;
+  effect.flags = effFlagsCanReplacing | effFlagsProgramChunks;
+  if (plugin.identity().isSynth) effect.flags |= effFlagsIsSynth;
   effect.initialDelay = plugin.identity().initialDelay;
   effect.ioRatio = 1.0f;
   effect.object = &instance;
@@ -65,25 +66,26 @@ void fillEffectRecord(vst::AEffect& effect, drel::VstInstance& instance) {
 }
 
 }  // namespace
+}  // namespace drel::vst2
 
-extern "C" __attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::HostCallback host) {
-  if (host != nullptr && host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
+extern "C" __attribute__((visibility("default"))) drel::vst2::AEffect* VSTPluginMain(drel::vst2::HostCallback host) {
+  if (host != nullptr && host(nullptr, drel::vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
     return nullptr;
   }
 
-  std::unique_ptr<drel::VstInstance> instance;
+  std::unique_ptr<drel::vst2::VstInstance> instance;
   try {
     std::unique_ptr<drel::Plugin> plugin = drel::createPlugin(drel::WorkThread::Own);
-    instance = std::make_unique<drel::VstInstance>(*plugin, host);
+    instance = std::make_unique<drel::vst2::VstInstance>(*plugin, host);
     instance->ownedPlugin = std::move(plugin);
   } catch (...) {
     // Whatever was built has been released by the unwinding; the host sees a refusal.
     return nullptr;
   }
 
-  auto* effect = static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)));
+  auto* effect = static_cast<drel::vst2::AEffect*>(std::calloc(1, sizeof(drel::vst2::AEffect)));
   if (effect == nullptr) return nullptr;  // the instance and its plug-in are released
-  fillEffectRecord(*effect, *instance);
+  drel::vst2::fillEffectRecord(*effect, *instance);
   instance->effect = effect;
   instance.release();  // the record owns the instance now, until effClose
   return effect;

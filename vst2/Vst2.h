@@ -8,7 +8,7 @@
 
 #include "plugin/FourCharCode.h"
 
-namespace vst {
+namespace drel::vst2 {
 
 struct AEffect;
 
@@ -292,4 +292,4 @@ static_assert(offsetof(AEffect, future) == 88);
 static_assert(sizeof(VstEvents) == 16);
 #endif
 
-}  // namespace vst
+}  // namespace drel::vst2

@@ -10,11 +10,11 @@
 #include "plugin/Plugin.h"
 #include "vst2/Vst2.h"
 
-namespace drel {
+namespace drel::vst2 {
 
 class VstInstance final : private BlockHost {
  public:
-  VstInstance(Plugin& hosted, vst::HostCallback callback) : plugin(hosted), host(callback) {}
+  VstInstance(Plugin& hosted, HostCallback callback) : plugin(hosted), host(callback) {}
   VstInstance(const VstInstance&) = delete;
   VstInstance& operator=(const VstInstance&) = delete;
 
@@ -22,11 +22,11 @@ class VstInstance final : private BlockHost {
   // time information and passes the MIDI it produced to the host.
   void processBlock(float** inputs, float** outputs, int32_t numSamples);
   // effProcessEvents: the MIDI events of the list, queued for the next block.
-  void queueEvents(const vst::VstEvents* events);
+  void queueEvents(const VstEvents* events);
 
   Plugin& plugin;
-  vst::HostCallback host = nullptr;
-  vst::AEffect* effect = nullptr;
+  HostCallback host = nullptr;
+  AEffect* effect = nullptr;
   // The plug-in, when this instance owns it (as the entry point's instances do).
   std::unique_ptr<Plugin> ownedPlugin;
 
@@ -35,17 +35,17 @@ class VstInstance final : private BlockHost {
   bool sendMidi(const MidiQueue& queue) noexcept override;
 
   // Filled from the plug-in's outgoing queue just before it is sent to the host.
-  std::array<vst::VstMidiEvent, kMidiQueueCapacity> outgoingEvents{};
+  std::array<VstMidiEvent, kMidiQueueCapacity> outgoingEvents{};
   struct OutgoingList {
     int32_t numEvents;
     intptr_t reserved;
-    vst::VstEvent* events[kMidiQueueCapacity];
+    VstEvent* events[kMidiQueueCapacity];
   } outgoingList{};
 };
 
 // The instance behind an effect record; null for a record without one.
-inline VstInstance* instanceOf(vst::AEffect* effect) {
+inline VstInstance* instanceOf(AEffect* effect) {
   return effect == nullptr ? nullptr : static_cast<VstInstance*>(effect->object);
 }
 
-}  // namespace drel
+}  // namespace drel::vst2

@@ -25,6 +25,9 @@
 
 #include "vst2/Vst2.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
 constexpr double kRate = 48000.0;

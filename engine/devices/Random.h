@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace fz {
+
 inline uint32_t nextRandom(uint32_t& state) {
   uint32_t x = state;
   x ^= x << 13;
@@ -25,3 +27,5 @@ inline uint32_t seedRandom(float seed) {
   nextRandom(v);
   return v;
 }
+
+}  // namespace fz

@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class DelaySlot : int32_t { Time, Timing, Slew, Spread, Send, Feedback, Return, Count };
 
 inline constexpr SlotInfo kDelaySlots[] = {
@@ -22,3 +24,5 @@ inline constexpr DeviceDescription kDelayDevice = {.type = DeviceType::Delay,
                                                    .tag = "DLY",
                                                    .slots = kDelaySlots,
                                                    .tempo = {.timingSlot = slotNumber(DelaySlot::Timing)}};
+
+}  // namespace fz

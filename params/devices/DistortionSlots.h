@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class DistortionSlot : int32_t { DistMode, Drive, Tone, Wet, Dry, Count };
 
 inline constexpr const char* kDistModeChoices[] = {"Razor", "Shape", "Fold", "Shift"};
@@ -19,3 +21,5 @@ static_assert(rowsFollowSlots<DistortionSlot>(kDistortionSlots));
 
 inline constexpr DeviceDescription kDistortionDevice = {
     .type = DeviceType::Distortion, .name = "Distortion", .tag = "DIST", .slots = kDistortionSlots};
+
+}  // namespace fz

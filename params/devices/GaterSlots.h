@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class GaterSlot : int32_t { Smoothing, StepTime, Timing, Steps, Count };
 
 inline constexpr SlotInfo kGaterSlots[] = {
@@ -20,3 +22,5 @@ inline constexpr DeviceDescription kGaterDevice = {
     .tag = "GATE",
     .slots = kGaterSlots,
     .tempo = {.timingSlot = slotNumber(GaterSlot::Timing), .slope = 10.0}};
+
+}  // namespace fz

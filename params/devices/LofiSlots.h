@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class LofiSlot : int32_t { Rate, Bits, LofiMode, FmDepth, FmAttack, FmRelease, Count };
 
 inline constexpr const char* kLofiModeChoices[] = {"Signed", "Unsigned"};
@@ -24,3 +26,5 @@ inline constexpr DeviceDescription kLofiDevice = {.type = DeviceType::Lofi,
                                                   .tag = "LOFI",
                                                   .slots = kLofiSlots,
                                                   .unusedSlot = {.text = SlotText::ShortTime}};
+
+}  // namespace fz

@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class ModulatorSlot : int32_t { Freq, Depth, OscVolume, FmDepth, FmAttack, FmRelease, Spread, Count };
 
 inline constexpr SlotInfo kModulatorSlots[] = {
@@ -19,3 +21,5 @@ static_assert(rowsFollowSlots<ModulatorSlot>(kModulatorSlots));
 
 inline constexpr DeviceDescription kModulatorDevice = {
     .type = DeviceType::Modulator, .name = "Modulator", .tag = "MOD", .slots = kModulatorSlots};
+
+}  // namespace fz

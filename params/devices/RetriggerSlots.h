@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class RetriggerSlot : int32_t { Timing, StartSpeed, EndSpeed, Transition, Decay, Count };
 
 inline constexpr SlotInfo kRetriggerSlots[] = {
@@ -20,3 +22,5 @@ inline constexpr DeviceDescription kRetriggerDevice = {.type = DeviceType::Retri
                                                        .tag = "RTRG",
                                                        .slots = kRetriggerSlots,
                                                        .tempo = {.timingSlot = slotNumber(RetriggerSlot::Timing)}};
+
+}  // namespace fz

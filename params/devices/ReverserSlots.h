@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class ReverserSlot : int32_t { Time, Timing, PointA, PointB, Count };
 
 inline constexpr SlotInfo kReverserSlots[] = {
@@ -20,3 +22,5 @@ inline constexpr DeviceDescription kReverserDevice = {.type = DeviceType::Revers
                                                       .slots = kReverserSlots,
                                                       .tempo = {.timingSlot = slotNumber(ReverserSlot::Timing)},
                                                       .historySeconds = 11.5};
+
+}  // namespace fz

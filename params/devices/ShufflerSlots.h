@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class ShufflerSlot : int32_t { Timing, MinTime, MaxTime, Range, Shuffle, Repeat, Reverse, Count };
 
 inline constexpr SlotInfo kShufflerSlots[] = {
@@ -23,3 +25,5 @@ inline constexpr DeviceDescription kShufflerDevice = {.type = DeviceType::Shuffl
                                                       .slots = kShufflerSlots,
                                                       .tempo = {.timingSlot = slotNumber(ShufflerSlot::Timing)},
                                                       .historySeconds = 11.5};
+
+}  // namespace fz

@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class StretcherSlot : int32_t { Speed, Grain, Smoothing, GmDepth, GmAttack, GmRelease, Jitter, Count };
 
 inline constexpr SlotInfo kStretcherSlots[] = {
@@ -19,3 +21,5 @@ static_assert(rowsFollowSlots<StretcherSlot>(kStretcherSlots));
 
 inline constexpr DeviceDescription kStretcherDevice = {
     .type = DeviceType::Stretcher, .name = "Stretcher", .tag = "STRCH", .slots = kStretcherSlots};
+
+}  // namespace fz

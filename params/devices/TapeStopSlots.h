@@ -4,6 +4,8 @@
 
 #include "params/DeviceDescription.h"
 
+namespace fz {
+
 enum class TapeStopSlot : int32_t { SlowDown, SpeedUp, Timing, PlayMode, Count };
 
 inline constexpr const char* kPlayModeChoices[] = {"Stop/Start", "Stop", "Start/Stop", "Start"};
@@ -21,3 +23,5 @@ inline constexpr DeviceDescription kTapeStopDevice = {.type = DeviceType::TapeSt
                                                       .tag = "TAPE",
                                                       .slots = kTapeStopSlots,
                                                       .tempo = {.timingSlot = slotNumber(TapeStopSlot::Timing)}};
+
+}  // namespace fz

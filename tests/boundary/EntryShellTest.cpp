@@ -13,6 +13,8 @@
 #include "plugin/FloatingPointMode.h"
 #include "vst2/Vst2.h"
 
+namespace vst = drel::vst2;
+
 namespace {
 
 using EntryProc = vst::AEffect* (*)(vst::HostCallback);

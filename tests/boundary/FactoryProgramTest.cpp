@@ -12,6 +12,8 @@
 #include "tests/support/ChunkBytes.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 constexpr int32_t kParameterCount = 911;
@@ -150,7 +152,8 @@ class FactoryPrograms : public ::testing::Test {
 
   std::vector<float> plainValues() {
     std::vector<float> values;
-    for (const chunkbytes::Entry& entry : chunkbytes::parse(plugin->getChunk()).entries) values.push_back(entry.plain);
+    for (const fz::testing::Entry& entry : fz::testing::parse(plugin->getChunk()).entries)
+      values.push_back(entry.plain);
     return values;
   }
 

@@ -14,6 +14,9 @@
 #include "tools/vsthost/VstHost.h"
 #include "vst2/Vst2.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
 constexpr int32_t kParameterCount = 911;
@@ -387,11 +390,11 @@ TEST_F(HostShellTest, TextToParameter) {
 }
 
 TEST_F(HostShellTest, EventListsOfAnyShapeAreAccepted) {
-  testsupport::VstEventList large;
+  fz::testing::VstEventList large;
   for (int i = 0; i < 1030; ++i) large.addMidi(i % 300, 0x90, 60, 100);
   EXPECT_EQ(dispatch(vst::effProcessEvents, 0, 0, large.list()), 1);
 
-  testsupport::VstEventList odd;
+  fz::testing::VstEventList odd;
   odd.addNull();
   odd.addSysEx(2);
   odd.addMidi(-5, 0x80, 60, 0);
@@ -399,7 +402,7 @@ TEST_F(HostShellTest, EventListsOfAnyShapeAreAccepted) {
   odd.addNull();
   EXPECT_EQ(dispatch(vst::effProcessEvents, 0, 0, odd.list()), 1);
 
-  testsupport::VstEventList empty;
+  fz::testing::VstEventList empty;
   vst::VstEvents* negative = empty.list();
   negative->numEvents = -3;
   EXPECT_EQ(dispatch(vst::effProcessEvents, 0, 0, negative), 1);

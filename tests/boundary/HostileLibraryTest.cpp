@@ -28,18 +28,20 @@
 #include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testsupport::bankText;
-using testsupport::element;
-using testsupport::markedProgram;
-namespace readfaults = testsupport::readfaults;
+using fz::testing::bankText;
+using fz::testing::element;
+using fz::testing::markedProgram;
+namespace readfaults = fz::testing::readfaults;
 
 constexpr auto kTimeout = std::chrono::seconds(30);
 constexpr int32_t kBlock = 512;
 
-bool eventually(const std::function<bool()>& done) { return testsupport::eventually(done, kTimeout); }
+bool eventually(const std::function<bool()>& done) { return fz::testing::eventually(done, kTimeout); }
 
 // Arms the faulty reads for one test and releases every held read when it ends.
 struct ArmedReads {
@@ -108,10 +110,10 @@ std::unique_ptr<vsthost::LoadedPlugin> loadPlugin() {
 // inside the read of a library program: none of it waits for the worker, and the program whose
 // read began before the restore never lands over the restored session.
 TEST(HostileLibrary, TheHostNeverWaitsForALibraryRead) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   folder.write("lib/A-held.skbnk", bankText({markedProgram("Alpha", "0.3")}));
   folder.write("lib/B.skbnk", bankText({markedProgram("Bravo", "0.6")}));
-  const testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  const fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
   const ArmedReads armed;
   auto plugin = loadPlugin();
   ASSERT_NE(plugin, nullptr);
@@ -145,12 +147,12 @@ TEST(HostileLibrary, TheHostNeverWaitsForALibraryRead) {
 // Forty links back to the library folder, and the scan held in the read of its one bank: closing
 // returns at once, and the scan that runs to its end finds the one bank, not one per path.
 TEST(HostileLibrary, ClosingEndsAScanAmongLinksBackToTheLibrary) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   folder.write("lib/Only-held.skbnk", bankText({markedProgram("One", "0.5")}));
   for (int i = 0; i < 40; ++i) {
     std::filesystem::create_directory_symlink(folder.path("lib"), folder.path("lib/loop" + std::to_string(i)));
   }
-  const testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  const fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
   const ArmedReads armed;
   readfaults::setHolding(true);
   const long before = readfaults::heldReads();
@@ -161,7 +163,7 @@ TEST(HostileLibrary, ClosingEndsAScanAmongLinksBackToTheLibrary) {
       "effClose during the scan", [&] { held.reset(); }, true));
   readfaults::setHolding(false);
 
-  testsupport::CapturedStderr capture(folder.path("stderr.txt"));
+  fz::testing::CapturedStderr capture(folder.path("stderr.txt"));
   auto plugin = loadPlugin();
   ASSERT_NE(plugin, nullptr);
   ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));
@@ -172,7 +174,7 @@ TEST(HostileLibrary, ClosingEndsAScanAmongLinksBackToTheLibrary) {
 // Files that fail midway, end before their size, never end or are 3 GB are passed over like
 // unreadable ones; a program with a number list of 200 KB loads, and the audio thread never waits meanwhile.
 TEST(HostileLibrary, BrokenHugeAndLongFiles) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const std::string padding(40000, ' ');
   folder.write("lib/Good.skbnk", bankText({markedProgram("Good", "0.4")}));
   folder.write("lib/Pulled-eio.skbnk", bankText({markedProgram("Pulled", "0.5")}) + padding);
@@ -184,12 +186,12 @@ TEST(HostileLibrary, BrokenHugeAndLongFiles) {
   while (list.size() < 100000) list += " 0.5";
   list += std::string(100000, ' ') + "1";
   folder.write("lib/Long.skbnk",
-               bankText({testsupport::programContent(
-                   "Long", element("MasterVolume", "0.7") + testsupport::scene(0, element("ParameterValues", list)))}));
-  const testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+               bankText({fz::testing::programContent(
+                   "Long", element("MasterVolume", "0.7") + fz::testing::scene(0, element("ParameterValues", list)))}));
+  const fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
   const ArmedReads armed;
 
-  testsupport::CapturedStderr capture(folder.path("stderr.txt"));
+  fz::testing::CapturedStderr capture(folder.path("stderr.txt"));
   auto plugin = loadPlugin();
   ASSERT_NE(plugin, nullptr);
   ASSERT_TRUE(vsthost::waitForLibraryWorker(*plugin));

@@ -24,22 +24,24 @@
 #include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
-using testsupport::bankText;
-using testsupport::markedProgram;
+using fz::testing::bankText;
+using fz::testing::markedProgram;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = std::chrono::seconds(20);
 constexpr float kLoadedStep = 0.0137f;
 
-bool eventually(const std::function<bool()>& done) { return testsupport::eventually(done, kTimeout); }
+bool eventually(const std::function<bool()>& done) { return fz::testing::eventually(done, kTimeout); }
 
 // The Bank value that selects position i of n banks.
 float bankValue(int i, int n) { return n > 1 ? float(i) / float(n - 1) : 0.0f; }
 
 // Two banks: "Drums / Kit" (three programs) and "Pads" (one single-program file).
-void writeLibrary(const testsupport::TempFolder& folder, const std::string& root) {
+void writeLibrary(const fz::testing::TempFolder& folder, const std::string& root) {
   folder.write(root + "/Drums/Kit.skbnk",
                bankText({markedProgram("Tight", "0.11"), markedProgram("Loose", "0.22"), markedProgram("", "0.33")}));
   folder.write(root + "/Pads.skprg", markedProgram("Warm", "0.44"));
@@ -51,7 +53,7 @@ class LibraryWorker : public ::testing::Test {
     writeLibrary(folder, "lib");
     CapturedStderr capture(folder.path("stderr.txt"));
     {
-      testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+      fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
       std::string error;
       plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
       ASSERT_NE(plugin, nullptr) << error;
@@ -77,8 +79,8 @@ class LibraryWorker : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  using CapturedStderr = testsupport::CapturedStderr;
-  testsupport::TempFolder folder;
+  using CapturedStderr = fz::testing::CapturedStderr;
+  fz::testing::TempFolder folder;
   std::unique_ptr<vsthost::LoadedPlugin> plugin;
   std::string summary;
   std::vector<double> latencies;
@@ -143,14 +145,14 @@ TEST_F(LibraryWorker, ARestoredChunkLoadsNothing) {
 // restores the chunk right after. A library load that the selection starts must never land over
 // the restored values, however the worker's pass falls between the two.
 TEST(LibraryRestore, ASessionRestoreWinsOverTheLoadItsProgramSelectionStarts) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   // Slow loads (every search for a program element stumbles over near matches), so a pass that
   // reads the selection before the restore finishes its load after it.
   std::string padding;
   while (padding.size() < (1u << 20)) padding += "<Progra";
   folder.write("lib/A.skbnk", bankText({markedProgram("Alpha One", "0.3")}) + padding);
   folder.write("lib/B.skbnk", bankText({markedProgram("Bravo One", "0.6")}) + padding);
-  testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
   std::string error;
   auto plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
   ASSERT_NE(plugin, nullptr) << error;
@@ -256,19 +258,19 @@ TEST_F(StepMirror, StepFollowsTheSequencerAndItsRestarts) {
 // which is passed over. The file is deleted once loaded, as when a plug-in is updated while a
 // host runs it.
 TEST(LibraryLocation, FoundNextToThePluginFile) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   writeLibrary(folder, "host/Content/Skitter_Presets");
   const std::string copy = folder.makeFolder("host/VST") + "/Frizzet.so";
   std::filesystem::copy_file(FRIZZET_PLUGIN_PATH, copy);
   const std::string notAFolder = folder.write("file.txt", "x");
 
-  testsupport::ScopedEnvironment noFolder("DREL_PLUGIN_FOLDER", nullptr);
-  testsupport::ScopedEnvironment library("FZ_SK_PATH", notAFolder.c_str());
+  fz::testing::ScopedEnvironment noFolder("DREL_PLUGIN_FOLDER", nullptr);
+  fz::testing::ScopedEnvironment library("FZ_SK_PATH", notAFolder.c_str());
   void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   ASSERT_EQ(unlink(copy.c_str()), 0);
   {
-    testsupport::CapturedStderr capture(folder.path("stderr.txt"));
+    fz::testing::CapturedStderr capture(folder.path("stderr.txt"));
     std::string error;
     auto plugin = vsthost::LoadedPlugin::load(copy, &error);  // the loaded copy, found by its name
     ASSERT_NE(plugin, nullptr) << error;
@@ -287,11 +289,11 @@ TEST(LibraryLocation, FoundNextToThePluginFile) {
 // the names, never anything in between (run under ThreadSanitizer, this shows the sharing is
 // free of data races).
 TEST(LibraryLifeCycle, TextsAreReadWhileTheLibraryIsScanned) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   for (int i = 0; i < 300; ++i) {
     folder.write("lib/B" + std::to_string(1000 + i) + ".skbnk", bankText({markedProgram("P", "0.5")}));
   }
-  testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
   std::string error;
   auto plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
   ASSERT_NE(plugin, nullptr) << error;
@@ -310,11 +312,11 @@ TEST(LibraryLifeCycle, TextsAreReadWhileTheLibraryIsScanned) {
 }
 
 TEST(LibraryLifeCycle, ManyInstancesOpenAndCloseWhileScanning) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   for (int i = 0; i < 200; ++i) {
     folder.write("lib/B" + std::to_string(i) + ".skbnk", bankText({markedProgram("P", "0.5")}));
   }
-  testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
   const auto started = Clock::now();
   for (int i = 0; i < 50; ++i) {
     std::string error;

@@ -14,6 +14,9 @@
 #include "tools/vsthost/VstHost.h"
 #include "vst2/Vst2.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
 constexpr int32_t kParameterCount = 911;
@@ -183,7 +186,7 @@ class ParameterTable : public ::testing::Test {
     ASSERT_EQ(plugin->numParams(), kParameterCount);
   }
 
-  std::vector<chunkbytes::Entry> entries() { return chunkbytes::parse(plugin->getChunk()).entries; }
+  std::vector<fz::testing::Entry> entries() { return fz::testing::parse(plugin->getChunk()).entries; }
 
   std::unique_ptr<vsthost::LoadedPlugin> plugin;
   const std::vector<Expected> expected = expectedTable();
@@ -205,7 +208,7 @@ TEST_F(ParameterTable, ExpectationsMatchTheLayoutAnchors) {
       {207, "stRND0", "RND 1"},          {271, "stMOD0", "MOD 1"},           {910, "stSHUF63", "SHUF 64"},
   };
   ASSERT_EQ(expected.size(), static_cast<size_t>(kParameterCount));
-  const std::vector<chunkbytes::Entry> chunk = entries();
+  const std::vector<fz::testing::Entry> chunk = entries();
   for (const Anchor& a : anchors) {
     EXPECT_EQ(expected[static_cast<size_t>(a.index)].id, a.id) << a.index;
     EXPECT_EQ(chunk[static_cast<size_t>(a.index)].id, a.id) << a.index;
@@ -237,12 +240,12 @@ TEST_F(ParameterTable, NamesPropertiesAndAutomatableFlags) {
 }
 
 TEST_F(ParameterTable, IdsAndDefaults) {
-  const std::vector<chunkbytes::Entry> chunk = entries();
+  const std::vector<fz::testing::Entry> chunk = entries();
   ASSERT_EQ(chunk.size(), static_cast<size_t>(kParameterCount));
   std::set<std::string> ids;
   for (int32_t i = 0; i < kParameterCount; ++i) {
     const Expected& e = expected[static_cast<size_t>(i)];
-    const chunkbytes::Entry& entry = chunk[static_cast<size_t>(i)];
+    const fz::testing::Entry& entry = chunk[static_cast<size_t>(i)];
     EXPECT_EQ(entry.id, e.id) << i;
     EXPECT_TRUE(ids.insert(entry.id).second) << "id " << entry.id << " twice";
     EXPECT_FLOAT_EQ(entry.plain, e.plainDefault) << i << " " << e.id;
@@ -267,7 +270,7 @@ TEST_F(ParameterTable, RangesAreThePlainValuesAtNormalizedZeroAndOne) {
     for (int32_t i = 0; i < kParameterCount; ++i) {
       if (!workerTouches(i)) plugin->setParameter(i, normalized);
     }
-    const std::vector<chunkbytes::Entry> chunk = entries();
+    const std::vector<fz::testing::Entry> chunk = entries();
     for (int32_t i = 0; i < kParameterCount; ++i) {
       if (workerTouches(i)) continue;
       const Expected& e = expected[static_cast<size_t>(i)];

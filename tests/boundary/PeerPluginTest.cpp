@@ -23,6 +23,9 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_init\n"; }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
 #if defined(__x86_64__)

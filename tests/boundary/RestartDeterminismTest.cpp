@@ -12,6 +12,8 @@
 #include "params/ParameterLayout.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 constexpr double kSampleRate = 48000.0;

@@ -19,6 +19,9 @@
 #include "tools/vsthost/VstHost.h"
 #include "vst2/Vst2.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
 constexpr int32_t kBlock = 256;

@@ -9,6 +9,8 @@
 #include "params/ParameterLayout.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 TEST(SingleOutput, HearsTheProcessedFirstInput) {

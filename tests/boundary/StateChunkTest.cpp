@@ -17,12 +17,14 @@
 #include "tests/support/ChunkBytes.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
-using chunkbytes::appendEntry;
-using chunkbytes::appendOwnBlock;
-using chunkbytes::Bytes;
-using chunkbytes::header;
+using fz::testing::appendEntry;
+using fz::testing::appendOwnBlock;
+using fz::testing::Bytes;
+using fz::testing::header;
 
 constexpr int32_t kParameterCount = 911;
 constexpr int32_t kVolume = 0;
@@ -80,7 +82,7 @@ class StateChunk : public ::testing::Test {
 
 TEST_F(StateChunk, FreshChunkHoldsEveryParameterInIndexOrderAndTheName) {
   const Bytes bytes = plugin->getChunk();
-  const chunkbytes::ParsedChunk chunk = chunkbytes::parse(bytes);
+  const fz::testing::ParsedChunk chunk = fz::testing::parse(bytes);
   EXPECT_EQ(chunk.magic, "DRLP");
   EXPECT_EQ(chunk.version, 2u);
   ASSERT_EQ(chunk.entries.size(), static_cast<size_t>(kParameterCount));
@@ -97,7 +99,7 @@ TEST_F(StateChunk, FreshChunkHoldsEveryParameterInIndexOrderAndTheName) {
   EXPECT_EQ(chunk.entries[kTrigger].plain, 3.0f);
   EXPECT_EQ(chunk.entries[kBeats].plain, 4.0f);
   EXPECT_EQ(chunk.entries[kSeed].plain, 1234.0f);
-  EXPECT_EQ(chunk.ownBlock, chunkbytes::frizzetBlock("Frizzet"));
+  EXPECT_EQ(chunk.ownBlock, fz::testing::frizzetBlock("Frizzet"));
   EXPECT_EQ(chunk.unreadBytes, 0u);
 }
 
@@ -135,7 +137,7 @@ TEST_F(StateChunk, RefusedChunksChangeNothing) {
   constexpr size_t kEntrySize = 1 + 6 + 8;  // "volume"
   constexpr size_t kThirdEntry = 12 + kEntrySize + (1 + 3 + 8);
   Bytes full = chunkOf(3, threeEntries());
-  appendOwnBlock(full, chunkbytes::frizzetBlock("Refused"));
+  appendOwnBlock(full, fz::testing::frizzetBlock("Refused"));
   Bytes wrongMagic = full;
   wrongMagic[3] = 'Q';
   struct Case {
@@ -176,7 +178,7 @@ std::vector<AcceptedCase> acceptedCases() {
     const uint32_t count = fillEntries(entries);
     Bytes bytes = header(version, count);
     bytes.insert(bytes.end(), entries.begin(), entries.end());
-    appendOwnBlock(bytes, chunkbytes::frizzetBlock("Accepted"));
+    appendOwnBlock(bytes, fz::testing::frizzetBlock("Accepted"));
     cases.push_back({name, bytes, std::move(changed)});
   };
   add("count 0", 2, [](Bytes&) { return 0u; }, {});
@@ -297,9 +299,9 @@ TEST_F(StateChunk, OwnBlockRestoresTheNameCutTo200BytesWhenWritten) {
   } cases[] = {{"Night Drive", "Night Drive"}, {"", ""}, {longName, longName.substr(0, 200)}};
   for (const auto& c : cases) {
     Bytes bytes = header(2, 0);
-    appendOwnBlock(bytes, chunkbytes::frizzetBlock(c.restored));
+    appendOwnBlock(bytes, fz::testing::frizzetBlock(c.restored));
     ASSERT_TRUE(plugin->setChunk(bytes));
-    EXPECT_EQ(chunkbytes::parse(plugin->getChunk()).ownBlock, chunkbytes::frizzetBlock(c.written));
+    EXPECT_EQ(fz::testing::parse(plugin->getChunk()).ownBlock, fz::testing::frizzetBlock(c.written));
   }
 }
 
@@ -319,19 +321,19 @@ TEST_F(StateChunk, RestoredNamesAreShownCutAtCharactersAndWithoutControlCharacte
                {"\xff\xfe\xc0\xaf\xed\xa0\x80", "???????"}};                   // no UTF-8 at all
   for (const auto& c : cases) {
     Bytes bytes = header(2, 0);
-    appendOwnBlock(bytes, chunkbytes::frizzetBlock(c.restored));
+    appendOwnBlock(bytes, fz::testing::frizzetBlock(c.restored));
     ASSERT_TRUE(plugin->setChunk(bytes));
     EXPECT_EQ(plugin->parameterDisplay(kLoaded), c.shown);
-    EXPECT_EQ(chunkbytes::parse(plugin->getChunk()).ownBlock, chunkbytes::frizzetBlock(c.restored));
+    EXPECT_EQ(fz::testing::parse(plugin->getChunk()).ownBlock, fz::testing::frizzetBlock(c.restored));
   }
 }
 
 // A chunk written once by the tests' own code and kept with the sources: every build, on every
 // processor, restores the values it holds and writes it back byte for byte.
 TEST_F(StateChunk, ReferenceChunkIsReadAndWrittenAlikeByEveryBuild) {
-  const Bytes reference = chunkbytes::readFile(FRIZZET_TEST_DATA_DIR "/reference-chunk.bin");
+  const Bytes reference = fz::testing::readFile(FRIZZET_TEST_DATA_DIR "/reference-chunk.bin");
   ASSERT_FALSE(reference.empty());
-  const chunkbytes::ParsedChunk chunk = chunkbytes::parse(reference);
+  const fz::testing::ParsedChunk chunk = fz::testing::parse(reference);
   ASSERT_EQ(chunk.entries.size(), static_cast<size_t>(kParameterCount));
   ASSERT_TRUE(plugin->setChunk(reference));
   for (int32_t i = 0; i < kParameterCount; ++i) {

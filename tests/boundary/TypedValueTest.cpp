@@ -10,6 +10,8 @@
 
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 constexpr int32_t kVolume = 0;

@@ -12,13 +12,15 @@
 #include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 class ValueDisplay : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    emptyLibrary = new testsupport::TempFolder;
-    testsupport::ScopedEnvironment library("FZ_SK_PATH", emptyLibrary->path().c_str());
+    emptyLibrary = new fz::testing::TempFolder;
+    fz::testing::ScopedEnvironment library("FZ_SK_PATH", emptyLibrary->path().c_str());
     std::string error;
     plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error).release();
     ASSERT_NE(plugin, nullptr) << error;
@@ -40,11 +42,11 @@ class ValueDisplay : public ::testing::Test {
   }
 
   static vsthost::LoadedPlugin* plugin;
-  static testsupport::TempFolder* emptyLibrary;
+  static fz::testing::TempFolder* emptyLibrary;
 };
 
 vsthost::LoadedPlugin* ValueDisplay::plugin = nullptr;
-testsupport::TempFolder* ValueDisplay::emptyLibrary = nullptr;
+fz::testing::TempFolder* ValueDisplay::emptyLibrary = nullptr;
 
 struct Case {
   int32_t index;

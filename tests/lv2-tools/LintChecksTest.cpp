@@ -32,6 +32,8 @@
 #include "tests/lv2/FrizzetLv2.h"
 #include "tests/lv2/TwinRender.h"
 
+using namespace fz;
+
 namespace {
 
 using lv2host::Host;
@@ -67,7 +69,7 @@ class LintWorld {
       if (lilv_node_equals(lilv_plugin_get_bundle_uri(found), bundle)) bundlePlugins.push_back(found);
     }
     lilv_node_free(bundle);
-    plugin = lilv_plugins_get_by_uri(all, node(lv2uri::plugin));
+    plugin = lilv_plugins_get_by_uri(all, node(drel::lv2::uri::plugin));
   }
   ~LintWorld() {
     for (auto& entry : nodes) lilv_node_free(entry.second);
@@ -473,13 +475,13 @@ TEST(LintGroups, PagedHostsShowThePlayersControlsFirst) {
   };
   const Case cases[] = {
       // 908 parameters and the bypass: 235 screens, every one named after its group.
-      {lv2uri::plugin,
+      {drel::lv2::uri::plugin,
        {"Master", "Sequencer", "Randomize", "Mutes 1-4", "Mutes 5-8", "Mutes 9-11", "Modulator Out", "Tape Stop Out",
         "Retrigger Out", "Reverser Out", "Stretcher Out", "Lofi Out", "Distortion Out", "Gater Out", "Delay Out",
         "Shuffler Out"},
        235},
       // 37 controls, the bypass and the tempo: 12 screens.
-      {lv2uri::performPlugin,
+      {drel::lv2::uri::performPlugin,
        {"Master", "Sequencer", "Randomize", "Mutes 1-4", "Mutes 5-8", "Mutes 9-11", "Device Mix 1-4", "Device Mix 5-8",
         "Device Mix 9-10", "Loop and Seed", "Library", kUngrouped},
        12},
@@ -533,7 +535,7 @@ TEST(LintPresets, DefaultHoldsEveryPortAtItsDefault) {
   const LilvNode* preset = defaultPreset(lint, owned);
   ASSERT_NE(preset, nullptr);
   LilvNode* bank = lilv_world_get(lint.world, preset, lint.node(LV2_PRESETS__bank), nullptr);
-  EXPECT_TRUE(bank != nullptr && std::string(lilv_node_as_uri(bank)) == lv2uri::factoryBank);
+  EXPECT_TRUE(bank != nullptr && std::string(lilv_node_as_uri(bank)) == drel::lv2::uri::factoryBank);
   lilv_node_free(bank);
   Host host(true, WorkerMode::None);
   LilvState* state = lilv_state_new_from_world(lint.world, host.urids.mapFeature(), preset);

@@ -6,7 +6,7 @@
 #include "params/DeviceParameters.h"
 #include "plugin/Frizzet.h"
 
-namespace lv2host {
+namespace fz::lv2host {
 
 namespace {
 
@@ -34,7 +34,7 @@ void setGaterEveryOtherStep(Instance& plugin, int32_t triggerMode) {
 
 StateValues stateValues(const SavedState& state, UridMap& urids) {
   StateValues values;
-  const auto chunk = state.find(urids.map(lv2uri::chunk));
+  const auto chunk = state.find(urids.map(drel::lv2::uri::chunk));
   if (chunk == state.end()) return values;
   Frizzet reader{drel::WorkThread::Host};
   values.valid = reader.setChunk(chunk->second.bytes.data(), chunk->second.bytes.size());
@@ -52,4 +52,4 @@ const ParameterTable& parameterTable() {
   return built;
 }
 
-}  // namespace lv2host
+}  // namespace fz::lv2host

@@ -10,7 +10,7 @@
 #include "tools/lv2host/FrizzetInstance.h"
 #include "tools/lv2host/Lv2Host.h"
 
-namespace lv2host {
+namespace fz::lv2host {
 
 // A new instance of the built plug-in at the sample rate, activated.
 std::unique_ptr<Instance> makeFrizzet(Host& host, double sampleRate);
@@ -31,4 +31,4 @@ StateValues stateValues(const SavedState& state, UridMap& urids);
 
 const ParameterTable& parameterTable();
 
-}  // namespace lv2host
+}  // namespace fz::lv2host

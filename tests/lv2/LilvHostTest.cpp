@@ -31,6 +31,8 @@
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 
+using namespace fz;
+
 namespace {
 
 using lv2host::Host;
@@ -50,8 +52,8 @@ struct LilvMade {
 // A lilv world that holds the built bundle alone, and one of its plug-ins.
 class Bundle {
  public:
-  explicit Bundle(const char* pluginUri = lv2uri::plugin)
-      : world(lilv_world_new()), perform(std::string(pluginUri) == lv2uri::performPlugin) {
+  explicit Bundle(const char* pluginUri = drel::lv2::uri::plugin)
+      : world(lilv_world_new()), perform(std::string(pluginUri) == drel::lv2::uri::performPlugin) {
     LilvNode* bundle = lilv_new_file_uri(world, nullptr, FRIZZET_LV2_BUNDLE);
     lilv_world_load_bundle(world, bundle);
     lilv_node_free(bundle);
@@ -115,7 +117,7 @@ uint32_t fullPortIndex(const std::string& symbol) {
     std::map<std::string, uint32_t> bySymbol;
     for (int32_t i = 0; i < parameterTable().count(); ++i)
       bySymbol[parameterTable().descriptor(i).id] = static_cast<uint32_t>(i);
-    for (const lv2port::FixedPort& port : lv2port::kFixedPorts) bySymbol[port.symbol] = port.index;
+    for (const drel::lv2::port::FixedPort& port : drel::lv2::port::kFixedPorts) bySymbol[port.symbol] = port.index;
     return bySymbol;
   }();
   const auto found = indices.find(symbol);
@@ -127,9 +129,9 @@ uint32_t performPortIndex(std::string symbol) {
   const bool percent = symbol.size() > 3 && symbol.compare(symbol.size() - 3, 3, "_pc") == 0;
   if (percent) symbol.resize(symbol.size() - 3);
   const uint32_t full = fullPortIndex(symbol);
-  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
-    const bool inPercent = perform::kPorts[k].unit != perform::PortUnit::Plain;
-    if (perform::kPorts[k].fullPort == full && inPercent == percent) return k;
+  for (uint32_t k = 0; k < drel::lv2::perform::kPorts.size(); ++k) {
+    const bool inPercent = drel::lv2::perform::kPorts[k].unit != drel::lv2::perform::PortUnit::Plain;
+    if (drel::lv2::perform::kPorts[k].fullPort == full && inPercent == percent) return k;
   }
   return UINT32_MAX;
 }
@@ -392,8 +394,8 @@ TEST(LilvState, RoundTripsInBothOrdersHostsRestoreIn) {
 TEST(LilvState, MovesBetweenTheTwoPlugIns) {
   for (const bool fromPerform : {true, false}) {
     SCOPED_TRACE(fromPerform ? "Frizzet Perform to Frizzet" : "Frizzet to Frizzet Perform");
-    Bundle from(fromPerform ? lv2uri::performPlugin : lv2uri::plugin);
-    Bundle to(fromPerform ? lv2uri::plugin : lv2uri::performPlugin);
+    Bundle from(fromPerform ? drel::lv2::uri::performPlugin : drel::lv2::uri::plugin);
+    Bundle to(fromPerform ? drel::lv2::uri::plugin : drel::lv2::uri::performPlugin);
     ASSERT_NE(from.plugin, nullptr);
     ASSERT_NE(to.plugin, nullptr);
     Host host(true, WorkerMode::Thread);
@@ -401,8 +403,8 @@ TEST(LilvState, MovesBetweenTheTwoPlugIns) {
     ASSERT_NE(source.host, nullptr);
     const auto port = [fromPerform](int32_t parameter) {
       if (!fromPerform) return static_cast<uint32_t>(parameter);
-      for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
-        if (perform::kPorts[k].fullPort == static_cast<uint32_t>(parameter)) return k;
+      for (uint32_t k = 0; k < drel::lv2::perform::kPorts.size(); ++k) {
+        if (drel::lv2::perform::kPorts[k].fullPort == static_cast<uint32_t>(parameter)) return k;
       }
       return UINT32_MAX;
     };
@@ -487,10 +489,10 @@ TEST(LilvState, RestoresWhileAnotherThreadRunsBlocks) {
 // With the work done inside schedule_work and its answer applied after the block, a library load
 // asked for in one block plays from the next: an export renders the same every time.
 TEST(LilvWorker, AnOfflineExportLoadsTheLibraryProgramAtTheNextBlock) {
-  testsupport::TempFolder folder;
-  folder.write("A.skbnk", testsupport::bankText({testsupport::markedProgram("Quiet", "0.1")}));
-  folder.write("B.skbnk", testsupport::bankText({testsupport::markedProgram("Loud", "0.9")}));
-  const testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  fz::testing::TempFolder folder;
+  folder.write("A.skbnk", fz::testing::bankText({fz::testing::markedProgram("Quiet", "0.1")}));
+  folder.write("B.skbnk", fz::testing::bankText({fz::testing::markedProgram("Loud", "0.9")}));
+  const fz::testing::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   Bundle bundle;
   ASSERT_NE(bundle.plugin, nullptr);
   const auto exportOnce = [&bundle] {
@@ -518,10 +520,10 @@ TEST(LilvWorker, AnOfflineExportLoadsTheLibraryProgramAtTheNextBlock) {
 // trigger, the bypass fading, a library load and a restore swapped in: run (and the worker's
 // answers, applied on the same thread) allocate and free nothing.
 TEST(LilvRealtime, RunAllocatesNothing) {
-  testsupport::TempFolder folder;
-  folder.write("A.skbnk", testsupport::bankText({testsupport::markedProgram("One", "0.4")}));
-  folder.write("B.skbnk", testsupport::bankText({testsupport::markedProgram("Two", "0.6")}));
-  const testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  fz::testing::TempFolder folder;
+  folder.write("A.skbnk", fz::testing::bankText({fz::testing::markedProgram("One", "0.4")}));
+  folder.write("B.skbnk", fz::testing::bankText({fz::testing::markedProgram("Two", "0.6")}));
+  const fz::testing::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   Bundle bundle;
   ASSERT_NE(bundle.plugin, nullptr);
   Host host(true, WorkerMode::Thread);
@@ -540,7 +542,7 @@ TEST(LilvRealtime, RunAllocatesNothing) {
 
   const int32_t triggers[] = {param::randScene, param::randPattern,           param::mutate,
                               param::clear,     diceIndex(DeviceType::Gater), diceIndex(DeviceType::Randomizer)};
-  allocationcount::clear();
+  fz::testing::clear();
   double beat = 0.0;
   for (int block = 0; block < 300; ++block) {
     for (uint32_t i = 0; i < kBlock; ++i)
@@ -556,18 +558,18 @@ TEST(LilvRealtime, RunAllocatesNothing) {
     lv2host::setPlain(instance, param::trigger, static_cast<float>(block / 60 % 4));
     // The triggers rest before the restore, so that the restored Seed stays.
     lv2host::setPlain(instance, triggers[block % 6], block % 12 < 6 && block < 150 ? 1.0f : 0.0f);
-    instance.control(lv2port::enabled) = block % 40 < 30 ? 1.0f : 0.0f;
+    instance.control(drel::lv2::port::enabled) = block % 40 < 30 ? 1.0f : 0.0f;
     if (block == 100) lv2host::setPlain(instance, param::bank, 1.0f);
     if (block == 200) restore(state, host, plugin, false, true);
     {
-      const allocationcount::Watching watching;
+      const fz::testing::Watching watching;
       instance.run(kBlock);
     }
     if (block == 100 || block == 200) host.worker.waitUntilIdle();
     beat += kBlock / kRate * 2.0;
   }
-  EXPECT_EQ(allocationcount::allocations(), 0);
-  EXPECT_EQ(allocationcount::releases(), 0);
+  EXPECT_EQ(fz::testing::allocations(), 0);
+  EXPECT_EQ(fz::testing::releases(), 0);
   EXPECT_EQ(valuesOf(host, instance).plain[param::seed], saved.plain[param::seed]) << "the restore was swapped in";
   lilv_state_free(state);
 }

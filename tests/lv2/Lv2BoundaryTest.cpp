@@ -23,6 +23,8 @@
 #include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 using lv2host::Host;
@@ -101,10 +103,10 @@ TEST(Lv2Ports, TriggersFireOnTheirRisingEdgeOnly) {
 // Bank and Program load a library program through the host's worker; without one, they load
 // nothing (as with lv2apply and lv2bench).
 TEST(Lv2Library, LoadsThroughTheHostsWorkerOnly) {
-  testsupport::TempFolder folder;
-  folder.write("A.skbnk", testsupport::bankText({testsupport::markedProgram("First", "0.25")}));
-  folder.write("B.skbnk", testsupport::bankText({testsupport::markedProgram("Second", "0.75")}));
-  const testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  fz::testing::TempFolder folder;
+  folder.write("A.skbnk", fz::testing::bankText({fz::testing::markedProgram("First", "0.25")}));
+  folder.write("B.skbnk", fz::testing::bankText({fz::testing::markedProgram("Second", "0.75")}));
+  const fz::testing::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   struct Case {
     WorkerMode mode;
     bool loads;
@@ -197,9 +199,9 @@ std::vector<std::pair<float, float>> transportSteps(const std::vector<BlockPosit
   auto plugin = lv2host::makeFrizzet(host, kRate);
   if (!plugin) return {};
   if (portTempo) {
-    plugin->control(lv2port::beatsPerMinute) = *portTempo;
+    plugin->control(drel::lv2::port::beatsPerMinute) = *portTempo;
   } else {
-    plugin->disconnect(lv2port::beatsPerMinute);
+    plugin->disconnect(drel::lv2::port::beatsPerMinute);
   }
   lv2host::setGaterEveryOtherStep(*plugin, trigger);
   std::vector<std::pair<float, float>> steps;
@@ -319,10 +321,10 @@ TEST(Lv2Bypass, FadesBetweenTheProcessedAndTheDrySignal) {
   };
   play(4);
   EXPECT_EQ(out.back(), 0.0f);
-  plugin->control(lv2port::enabled) = 0.0f;
+  plugin->control(drel::lv2::port::enabled) = 0.0f;
   play(4);
   EXPECT_EQ(out.back(), level) << "bypassed, the input passes unchanged";
-  plugin->control(lv2port::enabled) = 1.0f;
+  plugin->control(drel::lv2::port::enabled) = 1.0f;
   play(4);
   EXPECT_EQ(out.back(), 0.0f);
 
@@ -342,9 +344,9 @@ TEST(Lv2Hosts, APluginWithoutFeaturesOrConnectionsStillPlays) {
   Host host(false, WorkerMode::None);
   auto plugin = lv2host::makeFrizzet(host, kRate);
   ASSERT_NE(plugin, nullptr);
-  plugin->disconnect(lv2port::control);
-  plugin->disconnect(lv2port::notify);
-  plugin->disconnect(lv2port::enabled);
+  plugin->disconnect(drel::lv2::port::control);
+  plugin->disconnect(drel::lv2::port::notify);
+  plugin->disconnect(drel::lv2::port::enabled);
   for (int32_t s = 0; s < kPatternLength; ++s)
     lv2host::setPlain(*plugin, stepIndex(DeviceType::Retrigger, s), StepHold);
   plugin->run(0);
@@ -354,8 +356,8 @@ TEST(Lv2Hosts, APluginWithoutFeaturesOrConnectionsStillPlays) {
   EXPECT_EQ(plugin->control(param::active), 1.0f) << "Free mode plays without a transport";
   EXPECT_TRUE(plugin->save().empty()) << "without URIDs there is no state";
 
-  plugin->disconnect(lv2port::outRight);
-  plugin->disconnect(lv2port::inLeft);
+  plugin->disconnect(drel::lv2::port::outRight);
+  plugin->disconnect(drel::lv2::port::inLeft);
   plugin->disconnect(static_cast<uint32_t>(param::volume));
   runBlocks(*plugin, 2);
 }
@@ -383,7 +385,7 @@ TEST(Lv2State, TheChunkIsTheVst2Chunk) {
     lv2host::setPlain(*plugin, index, plain);
   }
   plugin->run(kBlock);
-  const LV2_URID chunkKey = host.urids.map(lv2uri::chunk);
+  const LV2_URID chunkKey = host.urids.map(drel::lv2::uri::chunk);
   const std::vector<uint8_t> vstChunk = vst->getChunk();
   EXPECT_EQ(plugin->save()[chunkKey].bytes, vstChunk);
 
@@ -394,7 +396,7 @@ TEST(Lv2State, TheChunkIsTheVst2Chunk) {
   ASSERT_NE(restored, nullptr);
   restored->restore(fromVst, true);
   restored->run(kBlock);
-  EXPECT_EQ(restored->save()[other.urids.map(lv2uri::chunk)].bytes, vstChunk);
+  EXPECT_EQ(restored->save()[other.urids.map(drel::lv2::uri::chunk)].bytes, vstChunk);
 }
 
 }  // namespace

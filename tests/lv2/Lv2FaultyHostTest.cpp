@@ -16,6 +16,8 @@
 #include "params/ParameterLayout.h"
 #include "tests/lv2/FrizzetLv2.h"
 
+using namespace fz;
+
 namespace {
 
 using lv2host::Delivery;
@@ -40,7 +42,7 @@ SavedState stateWithVolume(float volume) {
   for (int32_t s = 0; s < kPatternLength; ++s) lv2host::setPlain(*plugin, stepIndex(DeviceType::Gater, s), StepHold);
   plugin->run(kBlock);
   SavedState saved = plugin->save();
-  return {{host.urids.map(lv2uri::chunk), saved[host.urids.map(lv2uri::chunk)]}};
+  return {{host.urids.map(drel::lv2::uri::chunk), saved[host.urids.map(drel::lv2::uri::chunk)]}};
 }
 
 // The port values seen of a fresh instance (the defaults), without its chunk.
@@ -50,7 +52,7 @@ SavedState defaultPortValues() {
   if (!plugin) return {};
   plugin->run(kBlock);
   SavedState saved = plugin->save();
-  saved.erase(host.urids.map(lv2uri::chunk));
+  saved.erase(host.urids.map(drel::lv2::uri::chunk));
   return saved;
 }
 

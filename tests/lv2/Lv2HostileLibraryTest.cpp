@@ -19,31 +19,33 @@
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 
+using namespace fz;
+
 namespace {
 
+using fz::testing::element;
 using lv2host::Host;
 using lv2host::WorkerMode;
-using testsupport::element;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 256;
 
 TEST(Lv2HostileLibrary, ScansAndLoadsThroughTheHostsWorker) {
-  testsupport::TempFolder folder;
-  folder.write("lib/Good.skbnk", testsupport::bankText({testsupport::markedProgram("Good", "0.4")}));
+  fz::testing::TempFolder folder;
+  folder.write("lib/Good.skbnk", fz::testing::bankText({fz::testing::markedProgram("Good", "0.4")}));
   const std::string huge =
-      folder.write("lib/Huge.skbnk", testsupport::bankText({testsupport::markedProgram("H", "0.5")}));
+      folder.write("lib/Huge.skbnk", fz::testing::bankText({fz::testing::markedProgram("H", "0.5")}));
   ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(uint64_t{3} << 30)), 0);
   std::string list = "0 0 0 0 0 0 0 0 0 0 0.25";
   while (list.size() < 100000) list += " 0.5";
   list += std::string(100000, ' ') + "1";
   folder.write("lib/Long.skbnk",
-               testsupport::bankText({testsupport::programContent(
-                   "Long", element("MasterVolume", "0.7") + testsupport::scene(0, element("ParameterValues", list)))}));
+               fz::testing::bankText({fz::testing::programContent(
+                   "Long", element("MasterVolume", "0.7") + fz::testing::scene(0, element("ParameterValues", list)))}));
   for (int i = 0; i < 40; ++i) {
     std::filesystem::create_directory_symlink(folder.path("lib"), folder.path("lib/loop" + std::to_string(i)));
   }
-  const testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path("lib").c_str());
+  const fz::testing::ScopedEnvironment variable("FZ_SK_PATH", folder.path("lib").c_str());
 
   for (const WorkerMode mode : {WorkerMode::Immediate, WorkerMode::Thread}) {
     Host host(true, mode);
@@ -51,7 +53,7 @@ TEST(Lv2HostileLibrary, ScansAndLoadsThroughTheHostsWorker) {
     auto plugin = lv2host::makeFrizzet(host, kRate);
     ASSERT_NE(plugin, nullptr);
     {
-      testsupport::CapturedStderr capture(folder.path("stderr.txt"));
+      fz::testing::CapturedStderr capture(folder.path("stderr.txt"));
       plugin->run(kBlock);
       host.worker.waitUntilIdle();
       summary = capture.text();

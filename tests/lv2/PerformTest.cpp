@@ -20,6 +20,8 @@
 #include "plugin/Frizzet.h"
 #include "tests/lv2/FrizzetLv2.h"
 
+using namespace fz;
+
 namespace {
 
 using lv2host::Host;
@@ -32,8 +34,8 @@ constexpr int kBlocks = 80;
 
 // The Perform port that stands for a parameter.
 uint32_t performPortOf(int32_t parameter) {
-  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
-    if (perform::kPorts[k].fullPort == static_cast<uint32_t>(parameter)) return k;
+  for (uint32_t k = 0; k < drel::lv2::perform::kPorts.size(); ++k) {
+    if (drel::lv2::perform::kPorts[k].fullPort == static_cast<uint32_t>(parameter)) return k;
   }
   ADD_FAILURE() << "no Perform port for parameter " << parameter;
   return 0;
@@ -61,8 +63,8 @@ lv2host::SavedState programState(Host& host, int32_t k) {
   source.setProgram(k);
   const drel::ChunkView chunk = source.getChunk();
   lv2host::SavedState state;
-  state[host.urids.map(lv2uri::chunk)] = {host.urids.map(LV2_ATOM__Chunk), 0,
-                                          std::vector<uint8_t>(chunk.data, chunk.data + chunk.size)};
+  state[host.urids.map(drel::lv2::uri::chunk)] = {host.urids.map(LV2_ATOM__Chunk), 0,
+                                                  std::vector<uint8_t>(chunk.data, chunk.data + chunk.size)};
   return state;
 }
 
@@ -155,13 +157,13 @@ TEST(Perform, AStateOfEitherPlugInRestoresInTheOther) {
 }
 
 // What a value text of a Perform port in its unit shows for `value`, written out here.
-std::string textInUnit(perform::PortUnit unit, int value) {
+std::string textInUnit(drel::lv2::perform::PortUnit unit, int value) {
   switch (unit) {
-    case perform::PortUnit::Percent:
-    case perform::PortUnit::DoublePercent: return std::to_string(value) + "%";
-    case perform::PortUnit::SignedPercent:
+    case drel::lv2::perform::PortUnit::Percent:
+    case drel::lv2::perform::PortUnit::DoublePercent: return std::to_string(value) + "%";
+    case drel::lv2::perform::PortUnit::SignedPercent:
       return value == 0 ? "C" : (value < 0 ? "L" + std::to_string(-value) : "R" + std::to_string(value));
-    case perform::PortUnit::Plain: break;
+    case drel::lv2::perform::PortUnit::Plain: break;
   }
   return std::to_string(value);
 }
@@ -169,16 +171,16 @@ std::string textInUnit(perform::PortUnit unit, int value) {
 TEST(Perform, AValueThroughAPortIsTheOneItsTextShows) {
   const ParameterTable& table = lv2host::parameterTable();
   struct Range {
-    perform::PortUnit unit;
+    drel::lv2::perform::PortUnit unit;
     int lowest;
     int highest;
   };
-  constexpr Range kRanges[] = {{perform::PortUnit::Percent, 0, 100},
-                               {perform::PortUnit::DoublePercent, 0, 200},
-                               {perform::PortUnit::SignedPercent, -100, 100}};
-  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
-    const perform::PerformPort& port = perform::kPorts[k];
-    if (port.unit == perform::PortUnit::Plain) continue;
+  constexpr Range kRanges[] = {{drel::lv2::perform::PortUnit::Percent, 0, 100},
+                               {drel::lv2::perform::PortUnit::DoublePercent, 0, 200},
+                               {drel::lv2::perform::PortUnit::SignedPercent, -100, 100}};
+  for (uint32_t k = 0; k < drel::lv2::perform::kPorts.size(); ++k) {
+    const drel::lv2::perform::PerformPort& port = drel::lv2::perform::kPorts[k];
+    if (port.unit == drel::lv2::perform::PortUnit::Plain) continue;
     const auto parameter = static_cast<int32_t>(port.fullPort);
     const Range* range = nullptr;
     for (const Range& r : kRanges) {

@@ -16,6 +16,8 @@
 #include "tests/lv2/FrizzetLv2.h"
 #include "tests/lv2/TwinRender.h"
 
+using namespace fz;
+
 namespace {
 
 using lv2host::parameterTable;

@@ -7,7 +7,7 @@
 #include "tests/support/SceneInput.h"
 #include "tools/vsthost/FrizzetWorker.h"
 
-namespace lv2host {
+namespace fz::lv2host {
 Renders renderTwins(const TwinScene& scene, const std::function<void(vsthost::LoadedPlugin&)>& setUpVst,
                     const std::function<std::unique_ptr<Instance>(Host&)>& makeLv2) {
   Renders out;
@@ -31,7 +31,7 @@ Renders renderTwins(const TwinScene& scene, const std::function<void(vsthost::Lo
   for (int block = 0; done < scene.frames; ++block) {
     const auto size = static_cast<int32_t>(
         std::min<int64_t>(scene.blocks[static_cast<size_t>(block) % scene.blocks.size()], scene.frames - done));
-    makeSceneInput(done, size, noise, inLeft.data(), inRight.data());
+    fz::testing::makeSceneInput(done, size, noise, inLeft.data(), inRight.data());
     std::copy_n(inLeft.data(), size, lv2->input(0));
     std::copy_n(inRight.data(), size, lv2->input(1));
     for (const Note& note : scene.notes) {
@@ -76,4 +76,4 @@ bool hasSound(const std::vector<float>& samples) {
   return false;
 }
 
-}  // namespace lv2host
+}  // namespace fz::lv2host

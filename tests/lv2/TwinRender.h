@@ -12,7 +12,7 @@
 #include "tools/lv2host/Lv2Host.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace lv2host {
+namespace fz::lv2host {
 
 struct Note {
   int block;
@@ -43,4 +43,4 @@ int64_t firstDifference(const Renders& renders);
 // Whether anything but silence came out.
 bool hasSound(const std::vector<float>& samples);
 
-}  // namespace lv2host
+}  // namespace fz::lv2host

@@ -17,6 +17,9 @@
 #include "tools/vsthost/VstHost.h"
 #include "vst2/Vst2.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
 constexpr int32_t kMaxFrames = 4096;
@@ -58,9 +61,9 @@ class Realtime : public ::testing::Test {
   void processBlock(int32_t frames, bool singleOutput, bool counted) {
     float* inputs[] = {inLeft.data(), inRight.data()};
     float* outputs[] = {outLeft.data(), singleOutput ? outLeft.data() : outRight.data()};
-    allocationcount::watch(counted);
+    fz::testing::watch(counted);
     plugin->process(inputs, outputs, frames);
-    allocationcount::watch(false);
+    fz::testing::watch(false);
   }
 
   // Parameter, tempo, transport and MIDI changes between blocks, made on the host's side.
@@ -94,27 +97,27 @@ TEST_F(Realtime, ProcessReplacingNeitherAllocatesNorFreesAfterTheFirstBlock) {
   // The first block prepares the plug-in.
   processBlock(512, true, false);
   processBlock(512, false, false);
-  allocationcount::clear();
+  fz::testing::clear();
   const int32_t sizes[] = {512, 1, 32, 100, 4096, 256, 7};
   for (uint32_t round = 0; round < 200; ++round) {
     changeSomething(round);
     processBlock(sizes[round % 7], round % 13 == 5, true);
   }
-  EXPECT_EQ(allocationcount::allocations(), 0);
-  EXPECT_EQ(allocationcount::releases(), 0);
+  EXPECT_EQ(fz::testing::allocations(), 0);
+  EXPECT_EQ(fz::testing::releases(), 0);
 }
 
 // Hosts move processing between threads; a block on a thread that never processed before must
 // not allocate either, with one output buffer or two.
 TEST_F(Realtime, ABlockOnANewAudioThreadDoesNotAllocate) {
   processBlock(512, false, false);
-  allocationcount::clear();
+  fz::testing::clear();
   for (const bool singleOutput : {true, false}) {
     std::thread audio([&] { processBlock(512, singleOutput, true); });
     audio.join();
   }
-  EXPECT_EQ(allocationcount::allocations(), 0);
-  EXPECT_EQ(allocationcount::releases(), 0);
+  EXPECT_EQ(fz::testing::allocations(), 0);
+  EXPECT_EQ(fz::testing::releases(), 0);
 }
 
 // A host that asks for a rate the machine has no memory for: preparing fails without an
@@ -124,14 +127,14 @@ TEST_F(Realtime, AFailedPrepareLeavesTheInputPassingThrough) {
   processBlock(512, false, false);
   plugin->setParameter(param::volume, 0.1f);
   plugin->dispatch(vst::effMainsChanged, 0, 0);
-  allocationcount::refuseFrom(8u << 20);  // a history buffer at 192 kHz is larger than this
+  fz::testing::refuseFrom(8u << 20);  // a history buffer at 192 kHz is larger than this
   plugin->setSampleRate(192000.0);
   plugin->dispatch(vst::effMainsChanged, 0, 1);
-  allocationcount::clear();
+  fz::testing::clear();
   processBlock(512, false, true);
   processBlock(512, false, true);
-  allocationcount::refuseFrom(SIZE_MAX);
-  EXPECT_EQ(allocationcount::allocations(), 0) << "no new attempt inside processReplacing";
+  fz::testing::refuseFrom(SIZE_MAX);
+  EXPECT_EQ(fz::testing::allocations(), 0) << "no new attempt inside processReplacing";
   const std::vector<float> input(inLeft.begin(), inLeft.begin() + 512);
   EXPECT_EQ(std::vector<float>(outLeft.begin(), outLeft.begin() + 512), input) << "passed through";
 
@@ -143,9 +146,9 @@ TEST_F(Realtime, AFailedPrepareLeavesTheInputPassingThrough) {
 TEST_F(Realtime, TheReplacementSeesThePluginsAllocations) {
   // The first block prepares the engine, which sizes its buffers: proof that the plug-in's
   // allocations reach the replacements at all.
-  allocationcount::clear();
+  fz::testing::clear();
   processBlock(512, false, true);
-  EXPECT_GT(allocationcount::allocations(), 0);
+  EXPECT_GT(fz::testing::allocations(), 0);
 }
 
 }  // namespace

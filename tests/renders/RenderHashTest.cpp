@@ -33,6 +33,8 @@
 #include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 #if defined(__aarch64__)
@@ -314,7 +316,7 @@ std::vector<Scene> scenes(int32_t programCount) {
   // serves.
   Scene library{"library-loads-mid-render", [allTen](vsthost::LoadedPlugin& p) { allTen(p); }, 44100.0, 1.0, {512}};
   library.libraryBank =
-      testsupport::bankText({testsupport::markedProgram("First", "0.3"), testsupport::markedProgram("Second", "0.8")});
+      fz::testing::bankText({fz::testing::markedProgram("First", "0.3"), fz::testing::markedProgram("Second", "0.8")});
   library.beforeBlock = [](vsthost::LoadedPlugin& p, int block) {
     const auto select = [&p](int32_t program) {
       p.setParameter(param::program, float(program - 1) / 15.0f);
@@ -366,7 +368,7 @@ class SceneLibrary {
   SceneLibrary& operator=(const SceneLibrary&) = delete;
 
  private:
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   std::string previous;
   bool active = false;
 };
@@ -391,7 +393,7 @@ uint64_t render(const Scene& scene) {
   for (int block = 0; done < frames; ++block) {
     const int32_t size =
         static_cast<int32_t>(std::min<int64_t>(scene.blocks[size_t(block) % scene.blocks.size()], frames - done));
-    makeSceneInput(done, size, noise, inLeft.data(), inRight.data());
+    fz::testing::makeSceneInput(done, size, noise, inLeft.data(), inRight.data());
     if (scene.hostileInput) {
       for (int32_t i = 0; i < size; ++i) {
         if ((done + i) % 97 == 0) inLeft[size_t(i)] = hostileSample(done + i);

@@ -12,7 +12,7 @@
 #define FRIZZET_SANITIZED 1
 #endif
 
-namespace stress {
+namespace fz::stress {
 namespace {
 
 char note[512];
@@ -60,4 +60,4 @@ void setCrashNote(const std::string& line) {
 
 void clearCrashNote() { noteLength.store(0); }
 
-}  // namespace stress
+}  // namespace fz::stress

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace stress {
+namespace fz::stress {
 
 void setCrashNote(const std::string& line);
 void clearCrashNote();
 
-}  // namespace stress
+}  // namespace fz::stress

@@ -9,7 +9,7 @@
 
 #include "tests/stress/StressSettings.h"
 
-namespace stress {
+namespace fz::stress {
 
 class Findings {
  public:
@@ -43,4 +43,4 @@ class Findings {
   std::map<std::string, Finding> byKind;
 };
 
-}  // namespace stress
+}  // namespace fz::stress

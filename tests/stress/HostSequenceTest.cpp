@@ -18,6 +18,9 @@
 #include "tools/vsthost/VstHost.h"
 #include "vst2/Vst2.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
 using vsthost::LoadedPlugin;
@@ -275,7 +278,7 @@ TEST_P(HostSequence, PlaysAsExpected) {
   const Case& sequence = GetParam();
   const Output out = sequence.run();
   ASSERT_EQ(out.size(), size_t(2 * kBlocks * kBlock));
-  EXPECT_EQ(testsupport::firstBadSample(out.data(), out.size()), -1);
+  EXPECT_EQ(fz::testing::firstBadSample(out.data(), out.size()), -1);
   float peak = 0.0f;
   for (const float sample : out) peak = std::max(peak, std::fabs(sample));
   EXPECT_GT(peak, 0.01f) << "silence";

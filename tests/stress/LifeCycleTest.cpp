@@ -18,6 +18,8 @@
 #include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 constexpr int kInstances = 200;
@@ -33,13 +35,13 @@ void playOneBlock(vsthost::LoadedPlugin& plugin) {
 }
 
 TEST(LifeCycle, ManyInstancesComeAndGoWithoutLeavingAThread) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   for (int i = 0; i < kBanks; ++i) {
     folder.write(
         "lib/Group" + std::to_string(i % 4) + "/B" + std::to_string(i) + ".skbnk",
-        testsupport::bankText({testsupport::markedProgram("P", "0.5"), testsupport::markedProgram("Q", "0.25")}));
+        fz::testing::bankText({fz::testing::markedProgram("P", "0.5"), fz::testing::markedProgram("Q", "0.25")}));
   }
-  testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+  fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
   // One instance first, so that threads a sanitizer's runtime starts with the first thread of
   // the process are counted before.
   ASSERT_NE(vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH), nullptr);

@@ -18,10 +18,12 @@
 #include "tools/vsthost/FrizzetWorker.h"
 #include "vst2/Vst2.h"
 
-namespace stress {
+namespace vst = drel::vst2;
+
+namespace fz::stress {
 namespace {
 
-using testsupport::Layout;
+using fz::testing::Layout;
 
 constexpr double kUsualRates[] = {22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
 // The highest rate every buffer is sized for, odd rates validators send, and one far above.
@@ -109,11 +111,11 @@ std::string numberText(Dice& dice, double x) {
 }
 
 std::vector<uint8_t> renamedChunk(const std::vector<uint8_t>& chunk, const std::string& name) {
-  const chunkbytes::ParsedChunk parsed = chunkbytes::parse(chunk);
-  chunkbytes::Bytes out = chunkbytes::header(2, static_cast<uint32_t>(parsed.entries.size()));
-  for (const chunkbytes::Entry& entry : parsed.entries)
-    chunkbytes::appendEntry(out, entry.id, entry.plain, entry.normalized);
-  chunkbytes::appendOwnBlock(out, chunkbytes::frizzetBlock(name));
+  const fz::testing::ParsedChunk parsed = fz::testing::parse(chunk);
+  fz::testing::Bytes out = fz::testing::header(2, static_cast<uint32_t>(parsed.entries.size()));
+  for (const fz::testing::Entry& entry : parsed.entries)
+    fz::testing::appendEntry(out, entry.id, entry.plain, entry.normalized);
+  fz::testing::appendOwnBlock(out, fz::testing::frizzetBlock(name));
   return out;
 }
 
@@ -239,9 +241,9 @@ std::string StressHost::repeatAnnouncements(size_t k) {
 void StressHost::processBlock(size_t k, Layout layout, int32_t frames, const float* left, const float* right) {
   Instance& instance = *instances[k];
   instance.buffers.arrange(layout, frames, left, right);
-  allocationcount::clear();
+  fz::testing::clear();
   {
-    allocationcount::Watching watching;
+    fz::testing::Watching watching;
     instance.plugin->process(instance.buffers.inputs(), instance.buffers.outputs(), frames);
   }
   if (frames < 1) return;
@@ -249,11 +251,11 @@ void StressHost::processBlock(size_t k, Layout layout, int32_t frames, const flo
   counts.frames += frames;
   ++blockNumber;
 
-  const std::string where = std::string(testsupport::layoutName(layout)) + ", " + std::to_string(frames) +
+  const std::string where = std::string(fz::testing::layoutName(layout)) + ", " + std::to_string(frames) +
                             " frames, after: " + (lastActions.empty() ? "nothing" : lastActions);
   if (tracing) std::printf("block %lld of instance %zu: %s\n", static_cast<long long>(blockNumber), k, where.c_str());
   for (const float* channel : {instance.buffers.leftResult(), instance.buffers.rightResult()}) {
-    const int64_t bad = testsupport::firstBadSample(channel, instance.buffers.frames());
+    const int64_t bad = fz::testing::firstBadSample(channel, instance.buffers.frames());
     if (bad >= 0) {
       note("output not finite or not below 50",
            where + "; frame " + std::to_string(bad) + " holds " + std::to_string(channel[bad]));
@@ -262,7 +264,7 @@ void StressHost::processBlock(size_t k, Layout layout, int32_t frames, const flo
   }
   if (!instance.buffers.guardsIntact()) note("a write outside the block's buffers", where);
   if (!instance.buffers.inputsUnchanged()) note("an input buffer that is no output was changed", where);
-  const int64_t allocations = allocationcount::allocations() + allocationcount::releases();
+  const int64_t allocations = fz::testing::allocations() + fz::testing::releases();
   if (allocations != 0 && !instance.mayAllocate && instance.processedOnce) {
     note("allocation on the audio thread", where + "; " + std::to_string(allocations) + " calls");
   }
@@ -348,7 +350,7 @@ void StressHost::setParametersFromText() {
 }
 
 void StressHost::sendEvents() {
-  testsupport::VstEventList list;
+  fz::testing::VstEventList list;
   const int32_t n = dice.chance(0.05) ? 1100 : dice.range(1, 8);
   for (int32_t e = 0; e < n; ++e) {
     const int32_t delta = dice.range(-5, 10100);
@@ -516,7 +518,7 @@ void StressHost::readTexts() {
       const std::string text = plugin.parameterDisplay(index);
       checkText(text, kTextLimit, "effGetParamDisplay");
       // Library names may hold commas; every other text is made by the plug-in.
-      if (!workerWrites(index) && testsupport::hasDecimalComma(text)) {
+      if (!workerWrites(index) && fz::testing::hasDecimalComma(text)) {
         note("a decimal comma in a value text", "parameter " + std::to_string(index) + ": \"" + text + "\"");
       }
     }
@@ -533,8 +535,8 @@ void StressHost::settleWorker() {
 }
 
 void StressHost::checkText(const std::string& text, size_t limit, const std::string& what) {
-  const std::string problem = testsupport::textProblem(text, limit);
+  const std::string problem = fz::testing::textProblem(text, limit);
   if (!problem.empty()) note("a bad text from " + what, problem + ": \"" + escaped(text) + "\"");
 }
 
-}  // namespace stress
+}  // namespace fz::stress

@@ -17,7 +17,7 @@
 #include "tests/support/BufferLayouts.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace stress {
+namespace fz::stress {
 
 struct Counts {
   int64_t rounds = 0;
@@ -35,7 +35,7 @@ struct Counts {
 // One instance as the stress host sees it.
 struct Instance {
   std::unique_ptr<vsthost::LoadedPlugin> plugin;
-  testsupport::BlockBuffers buffers;
+  fz::testing::BlockBuffers buffers;
   float rateSent = 0.0f;        // the last rate sent with effSetSampleRate
   bool mayAllocate = true;      // the next block is the first of a new rate
   bool processedOnce = false;   // the first block may allocate whatever came before it
@@ -66,7 +66,7 @@ class StressHost {
   // may change what comes out. Returns what was done, empty when nothing.
   std::string repeatAnnouncements(size_t k);
   // One block of the given size and layout for instance k, with the checks of every block.
-  void processBlock(size_t k, testsupport::Layout layout, int32_t frames, const float* left, const float* right);
+  void processBlock(size_t k, fz::testing::Layout layout, int32_t frames, const float* left, const float* right);
 
   Dice dice;
   uint32_t seed;
@@ -110,4 +110,4 @@ class StressHost {
 // mono gives both channels the same samples.
 void makeSignal(Dice& dice, int32_t frames, bool mono, std::vector<float>& left, std::vector<float>& right);
 
-}  // namespace stress
+}  // namespace fz::stress

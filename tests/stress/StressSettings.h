@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-namespace stress {
+namespace fz::stress {
 
 struct Settings {
   uint32_t seed = 0;
@@ -82,4 +82,4 @@ class Deadline {
   std::chrono::steady_clock::time_point start;
 };
 
-}  // namespace stress
+}  // namespace fz::stress

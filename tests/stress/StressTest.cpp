@@ -23,13 +23,16 @@
 #include "tests/stress/StressHost.h"
 #include "tests/support/AllocationCounter.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
+using fz::testing::Layout;
+using fz::testing::layoutName;
 using stress::Counts;
 using stress::Findings;
 using stress::StressHost;
-using testsupport::Layout;
-using testsupport::layoutName;
 
 constexpr std::array<int32_t, 13> kBlockSizes = {0, 1, 2, 31, 32, 33, 64, 100, 512, 4096, 8192, 10000, -1};
 constexpr int kBlocksPerRound = 250;
@@ -100,9 +103,9 @@ TEST(Stress, RandomHostBehaviour) {
   runRounds("random host behaviour", 1, [&](StressHost& host, const stress::Deadline& deadline) {
     for (int b = 0; b < kBlocksPerRound && !deadline.passed(); ++b) {
       host.betweenBlocks({});
-      const Layout layout = host.dice.pick(testsupport::kAllLayouts);
+      const Layout layout = host.dice.pick(fz::testing::kAllLayouts);
       const int32_t frames = host.dice.pick(kBlockSizes);
-      stress::makeSignal(host.dice, frames, testsupport::isSingleOutput(layout), left, right);
+      stress::makeSignal(host.dice, frames, fz::testing::isSingleOutput(layout), left, right);
       host.processBlock(0, layout, frames, left.data(), right.data());
     }
   });
@@ -126,16 +129,16 @@ TEST(Stress, LayoutsAndRepeatedAnnouncementsChangeNothing) {
       const std::string announcements = announcing ? host.repeatAnnouncements(0) : std::string();
       const int32_t frames = host.dice.pick(kBlockSizes);
       // A host with one output feeds one signal to both inputs.
-      stress::makeSignal(host.dice, frames, testsupport::isSingleOutput(layout), left, right);
-      referenceLeft = testsupport::readsSilence(layout) ? std::vector<float>(left.size(), 0.0f) : left;
-      referenceRight = testsupport::readsSilence(layout)    ? referenceLeft
-                       : testsupport::readsOneInput(layout) ? left
+      stress::makeSignal(host.dice, frames, fz::testing::isSingleOutput(layout), left, right);
+      referenceLeft = fz::testing::readsSilence(layout) ? std::vector<float>(left.size(), 0.0f) : left;
+      referenceRight = fz::testing::readsSilence(layout)    ? referenceLeft
+                       : fz::testing::readsOneInput(layout) ? left
                                                             : right;
       host.processBlock(0, layout, frames, left.data(), right.data());
       host.processBlock(1, Layout::OutOfPlace, frames, referenceLeft.data(), referenceRight.data());
 
-      const testsupport::BlockBuffers& tested = host.instance(0).buffers;
-      const testsupport::BlockBuffers& reference = host.instance(1).buffers;
+      const fz::testing::BlockBuffers& tested = host.instance(0).buffers;
+      const fz::testing::BlockBuffers& reference = host.instance(1).buffers;
       const std::array<std::pair<const float*, const float*>, 2> channels = {
           std::pair{tested.leftResult(), reference.leftResult()},
           std::pair{tested.rightResult(), reference.rightResult()}};
@@ -165,12 +168,12 @@ TEST(Stress, TheAllocationCountSeesThePlugin) {
   std::vector<float> signal(256, 0.1f), out(512);
   float* inputs[] = {signal.data(), signal.data()};
   float* outputs[] = {out.data(), out.data() + 256};
-  allocationcount::clear();
+  fz::testing::clear();
   {
-    allocationcount::Watching watching;
+    fz::testing::Watching watching;
     plugin->process(inputs, outputs, 256);
   }
-  EXPECT_GT(allocationcount::allocations(), 0);
+  EXPECT_GT(fz::testing::allocations(), 0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-namespace stress {
+namespace fz::stress {
 
 inline int threadCount() {
   int count = 0;
@@ -43,4 +43,4 @@ inline int threadCountWhenSteady() {
   return count;
 }
 
-}  // namespace stress
+}  // namespace fz::stress

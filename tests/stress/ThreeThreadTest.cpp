@@ -26,10 +26,13 @@
 #include "tools/vsthost/VstHost.h"
 #include "vst2/Vst2.h"
 
+using namespace fz;
+namespace vst = drel::vst2;
+
 namespace {
 
-using testsupport::bankText;
-using testsupport::markedProgram;
+using fz::testing::bankText;
+using fz::testing::markedProgram;
 
 constexpr int32_t kBlock = 256;
 constexpr int kAudioBlocks = 600;  // at least; the audio goes on until the control thread is done
@@ -64,7 +67,7 @@ class Watchdog {
   std::thread thread;
 };
 
-void writeLibrary(const testsupport::TempFolder& folder) {
+void writeLibrary(const fz::testing::TempFolder& folder) {
   folder.write("lib/Drums/Kit.skbnk", bankText({markedProgram("Tight", "0.11"), markedProgram("Loose", "0.22"),
                                                 markedProgram("Wide", "0.33"), markedProgram("Dry", "0.44")}));
   folder.write("lib/Drums/Loops.skbnk", bankText({markedProgram("Break", "0.55"), markedProgram("Fill", "0.66")}));
@@ -72,7 +75,7 @@ void writeLibrary(const testsupport::TempFolder& folder) {
 }
 
 TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   writeLibrary(folder);
   const Watchdog watchdog;
   // Counted once the watchdog runs: a sanitizer's runtime may start a thread of its own with the
@@ -80,7 +83,7 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
   const int threadsBefore = stress::threadCountWhenSteady();
   std::unique_ptr<vsthost::LoadedPlugin> plugin;
   {
-    testsupport::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
+    fz::testing::ScopedEnvironment library("FZ_SK_PATH", folder.path("lib").c_str());
     std::string error;
     plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH, &error);
     ASSERT_NE(plugin, nullptr) << error;
@@ -106,8 +109,8 @@ TEST(ThreeThreads, ControlAudioAndLibraryWorkerShareAnInstance) {
       float* inputs[] = {inLeft.data(), inRight.data()};
       float* outputs[] = {outLeft.data(), outRight.data()};
       plugin->process(inputs, outputs, kBlock);
-      if (testsupport::firstBadSample(outLeft.data(), kBlock) >= 0 ||
-          testsupport::firstBadSample(outRight.data(), kBlock) >= 0)
+      if (fz::testing::firstBadSample(outLeft.data(), kBlock) >= 0 ||
+          fz::testing::firstBadSample(outRight.data(), kBlock) >= 0)
         ++badSamples;
     }
   });

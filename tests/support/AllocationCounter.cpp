@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace allocationcount {
+namespace fz::testing {
 namespace {
 
 thread_local bool watching = false;
@@ -31,4 +31,4 @@ void noteRelease(const volatile void* pointer) {
   if (watching && pointer != nullptr) releaseCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-}  // namespace allocationcount
+}  // namespace fz::testing

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace allocationcount {
+namespace fz::testing {
 
 // Starts or stops counting on the calling thread.
 void watch(bool on);
@@ -33,4 +33,4 @@ class Watching {
   Watching& operator=(const Watching&) = delete;
 };
 
-}  // namespace allocationcount
+}  // namespace fz::testing

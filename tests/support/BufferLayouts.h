@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace testsupport {
+namespace fz::testing {
 
 enum class Layout {
   OutOfPlace,
@@ -169,4 +169,4 @@ class BlockBuffers {
   std::array<float*, 2> outputArray{};
 };
 
-}  // namespace testsupport
+}  // namespace fz::testing

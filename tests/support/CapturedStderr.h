@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace testsupport {
+namespace fz::testing {
 
 class CapturedStderr {
  public:
@@ -42,4 +42,4 @@ class CapturedStderr {
   int saved = -1;
 };
 
-}  // namespace testsupport
+}  // namespace fz::testing

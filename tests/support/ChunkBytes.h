@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace chunkbytes {
+namespace fz::testing {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -123,4 +123,4 @@ inline void writeFile(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace chunkbytes
+}  // namespace fz::testing

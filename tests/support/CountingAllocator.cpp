@@ -17,12 +17,12 @@ void __libc_free(void* pointer);
 
 namespace {
 
-using allocationcount::noteAllocation;
-using allocationcount::noteRelease;
+using fz::testing::noteAllocation;
+using fz::testing::noteRelease;
 
 void* allocateOrThrow(size_t size) {
   noteAllocation();
-  void* p = allocationcount::refused(size) ? nullptr : __libc_malloc(size == 0 ? 1 : size);
+  void* p = fz::testing::refused(size) ? nullptr : __libc_malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-namespace testsupport {
+namespace fz::testing {
 
 inline bool eventually(const std::function<bool()>& done, std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -18,4 +18,4 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::seconds t
   return true;
 }
 
-}  // namespace testsupport
+}  // namespace fz::testing

@@ -5,6 +5,8 @@
 #include "engine/Engine.h"
 #include "plugin/Frizzet.h"
 
+namespace fz {
+
 class FrizzetInspector {
  public:
   static bool prepare(Frizzet& plugin, double sampleRate, int32_t maxBlockSize) {
@@ -17,6 +19,8 @@ class FrizzetInspector {
   static std::atomic<bool>& skipReload(Frizzet& plugin) { return plugin.skipReload; }
   static LibraryWorker& worker(Frizzet& plugin) { return plugin.worker; }
 };
+
+}  // namespace fz
 
 namespace drel {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace testsupport {
+namespace fz::testing {
 
 constexpr float kOutputBound = 50.0f;
 
@@ -64,4 +64,4 @@ inline bool hasDecimalComma(const std::string& text) {
   return false;
 }
 
-}  // namespace testsupport
+}  // namespace fz::testing

@@ -40,7 +40,7 @@ bool midway(int fd) { return lseek(fd, 0, SEEK_CUR) > 0; }
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   if (!armed.load(std::memory_order_acquire)) return realRead(fd, buffer, count);
-  using namespace testsupport::readfaults;
+  using namespace fz::testing::readfaults;
   if (named(fd, kHeld) && holding.load(std::memory_order_acquire)) {
     held.fetch_add(1, std::memory_order_acq_rel);
     const timespec pause{0, 1000000};
@@ -60,10 +60,10 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   return realRead(fd, buffer, count);
 }
 
-namespace testsupport::readfaults {
+namespace fz::testing::readfaults {
 
 void arm(bool on) { armed.store(on, std::memory_order_release); }
 void setHolding(bool on) { holding.store(on, std::memory_order_release); }
 long heldReads() { return held.load(std::memory_order_acquire); }
 
-}  // namespace testsupport::readfaults
+}  // namespace fz::testing::readfaults

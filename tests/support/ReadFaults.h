@@ -4,7 +4,7 @@
 // whose name holds one of the words below reads as the word says; every other read goes on as
 // usual. Link support/ReadFaults.cpp and export the symbol (-Wl,--export-dynamic-symbol=read).
 
-namespace testsupport::readfaults {
+namespace fz::testing::readfaults {
 
 // Every read answers "interrupted" while holding is on, as a slow medium keeps a reader waiting:
 // the reader stays inside the read until it is released or gives up.
@@ -22,4 +22,4 @@ void setHolding(bool on);
 // Reads of held files answered "interrupted" so far.
 long heldReads();
 
-}  // namespace testsupport::readfaults
+}  // namespace fz::testing::readfaults

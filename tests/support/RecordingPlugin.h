@@ -10,7 +10,7 @@
 #include "plugin/Plugin.h"
 #include "vst2/VstInstance.h"
 
-namespace testsupport {
+namespace fz::testing {
 
 struct ParameterChange {
   int32_t index;
@@ -90,15 +90,16 @@ class RecordingPlugin : public drel::Plugin {
 // An effect record around a plug-in, as the entry point would make it (the plug-in is not owned).
 struct RecordOwner {
   explicit RecordOwner(drel::Plugin& plugin)
-      : effect(static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)))), instance(plugin, nullptr) {
+      : effect(static_cast<drel::vst2::AEffect*>(std::calloc(1, sizeof(drel::vst2::AEffect)))),
+        instance(plugin, nullptr) {
     effect->object = &instance;
     instance.effect = effect;
   }
   ~RecordOwner() { std::free(effect); }
   RecordOwner(const RecordOwner&) = delete;
   RecordOwner& operator=(const RecordOwner&) = delete;
-  vst::AEffect* effect;
-  drel::VstInstance instance;
+  drel::vst2::AEffect* effect;
+  drel::vst2::VstInstance instance;
 };
 
-}  // namespace testsupport
+}  // namespace fz::testing

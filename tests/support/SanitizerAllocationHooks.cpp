@@ -11,9 +11,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(co
 
 namespace {
 
-void onAllocation(const volatile void*, size_t) { allocationcount::noteAllocation(); }
+void onAllocation(const volatile void*, size_t) { fz::testing::noteAllocation(); }
 
 [[maybe_unused]] const int installed =
-    __sanitizer_install_malloc_and_free_hooks(onAllocation, allocationcount::noteRelease);
+    __sanitizer_install_malloc_and_free_hooks(onAllocation, fz::testing::noteRelease);
 
 }  // namespace

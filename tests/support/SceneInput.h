@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace fz::testing {
+
 inline void makeSceneInput(int64_t start, int32_t frames, uint32_t& noise, float* left, float* right) {
   for (int32_t i = 0; i < frames; ++i) {
     noise ^= noise << 13;
@@ -16,3 +18,5 @@ inline void makeSceneInput(int64_t start, int32_t frames, uint32_t& noise, float
     right[i] = 0.8f * tone - 0.2f * white;
   }
 }
+
+}  // namespace fz::testing

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace fz::testing {
 
 inline std::string element(const std::string& tag, const std::string& content) {
   return "<" + tag + ">" + content + "</" + tag + ">";
@@ -39,4 +39,4 @@ inline std::string bankText(const std::vector<std::string>& programs) {
   return text + "</Bank>";
 }
 
-}  // namespace testsupport
+}  // namespace fz::testing

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-namespace testsupport {
+namespace fz::testing {
 
 class TempFolder {
  public:
@@ -78,4 +78,4 @@ class ScopedEnvironment {
   bool hadValue = false;
 };
 
-}  // namespace testsupport
+}  // namespace fz::testing

@@ -21,6 +21,8 @@
 #include "tools/frizzet-host/PluginSession.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 // The plain values of the plug-in in a state, as the tool's state options set it.
@@ -65,7 +67,7 @@ std::vector<int32_t> storedIndices() {
 }
 
 TEST(BankCommand, TheLibraryReaderReadsBackTheValuesOfEveryProgram) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const std::string preset = folder.path("saved.fxp");
   // A program file of a factory program with values changed, as a user saves one.
   const tooltest::ToolResult saved = tooltest::runTool(
@@ -122,7 +124,7 @@ TEST(BankCommand, RefusesWhatNoBankHolds) {
       {{"--program", "1", "--set", "volum=1"}, "unknown parameter \"volum\""},
       {{"--preset", "/dev/zero"}, "larger than 64 MiB"},
   };
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     std::vector<std::string> arguments{"bank", FRIZZET_PLUGIN_PATH, "--out", folder.path("bank.skbnk")};

@@ -10,11 +10,13 @@
 #include "tests/support/TempFolder.h"
 #include "tests/tool/ToolRun.h"
 
+using namespace fz;
+
 namespace {
 
 using tooltest::ToolResult;
 
-ToolResult bench(const testsupport::TempFolder& folder, const std::string& plugin, std::vector<std::string> options) {
+ToolResult bench(const fz::testing::TempFolder& folder, const std::string& plugin, std::vector<std::string> options) {
   std::vector<std::string> arguments{"bench", plugin, "--block", "64", "--seconds", "0.05", "--runs", "3"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   return tooltest::runTool(arguments, folder.path());
@@ -35,7 +37,7 @@ void expectFigures(const ToolResult& result, const std::string& name) {
 }
 
 TEST(BenchTool, PrintsTheCostOfFrizzetInAStateSetOnTheCommandLine) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   expectFigures(bench(folder, FRIZZET_PLUGIN_PATH, {"--set", "stLOFI0=Start", "--set", "LOFImix=100%"}), "Frizzet");
   expectFigures(bench(folder, FRIZZET_PLUGIN_PATH, {"--program", "2", "--rate", "48000"}), "Frizzet");
 }
@@ -43,12 +45,12 @@ TEST(BenchTool, PrintsTheCostOfFrizzetInAStateSetOnTheCommandLine) {
 TEST(BenchTool, PrintsTheCostOfAPeerPlugin) {
   const char* peer = "/usr/lib/vst/MaBitcrush-vst.so";
   if (access(peer, R_OK) != 0) GTEST_SKIP() << peer << " is not installed";
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   expectFigures(bench(folder, peer, {"--set", "resolution=3"}), "MaBitcrush");
 }
 
 TEST(BenchTool, RefusesBadInputWithStatusTwo) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const ToolResult unknown = bench(folder, FRIZZET_PLUGIN_PATH, {"--set", "volum=50"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("unknown parameter \"volum\""), std::string::npos) << unknown.err;

@@ -13,6 +13,8 @@
 #include "tests/support/TempFolder.h"
 #include "tests/tool/ToolRun.h"
 
+using namespace fz;
+
 namespace {
 
 using tooltest::runTool;
@@ -27,12 +29,12 @@ size_t filesIn(const std::string& folder) {
 }
 
 // The plug-in reports its preset library as it loads; the folder makes it report one.
-std::vector<std::string> libraryEnvironment(const testsupport::TempFolder& folder) {
+std::vector<std::string> libraryEnvironment(const fz::testing::TempFolder& folder) {
   return {"FZ_SK_PATH=" + folder.makeFolder("library")};
 }
 
 TEST(CommandLine, ARenderWithoutAnOutputIsRefusedUnlessOnlyItsLevelsAreAskedFor) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const ToolResult refused = runTool({"render", FRIZZET_PLUGIN_PATH, "--seconds", "0.1"}, folder.path());
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("nothing to write: give --out FILE (or --picture, --save-preset), or --levels-only"),
@@ -62,7 +64,7 @@ TEST(CommandLine, QuietRunsPrintNothingOnStandardErrorNotEvenThePlugInsOwnLine) 
       {{"render", FRIZZET_PLUGIN_PATH, "--seconds", "0.1", "--levels-only"}, "Output left: peak"},
       {{"bench", FRIZZET_PLUGIN_PATH, "--seconds", "0.01", "--runs", "1"}, "Plug-in: Frizzet, program 1"},
   };
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const std::vector<std::string> environment = libraryEnvironment(folder);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -80,7 +82,7 @@ TEST(CommandLine, QuietRunsPrintNothingOnStandardErrorNotEvenThePlugInsOwnLine) 
 }
 
 TEST(CommandLine, EveryCommandPrintsTheVersion) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   std::vector<std::vector<std::string>> commandLines{{"--version"}};
   for (const std::string& command : kCommands) commandLines.push_back({command, "--version"});
   for (const std::vector<std::string>& arguments : commandLines) {
@@ -111,7 +113,7 @@ TEST(CommandLine, TheHelpShowsTheDefaults) {
       {"bench", "without it the one the plug-in loads with"},
       {"pattern", "--library-program INT:INT in [1 - 16]=1 "},
   };
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.option);
     const ToolResult help = runTool({c.command, "--help"}, folder.path());
@@ -121,7 +123,7 @@ TEST(CommandLine, TheHelpShowsTheDefaults) {
 }
 
 TEST(CommandLine, ProgramsCountFromOneInEveryCommand) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const ToolResult info = runTool({"info", FRIZZET_PLUGIN_PATH}, folder.path());
   EXPECT_NE(info.out.find("Programs: 12\n    1  Bubblegum Stutter\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("\n    4  Glossy Gate\n"), std::string::npos) << info.out;
@@ -153,7 +155,7 @@ TEST(CommandLine, ProgramsCountFromOneInEveryCommand) {
 TEST(CommandLine, TheManualPageDescribesEveryOptionOfEveryCommand) {
   const std::string manual = tooltest::readText(FRIZZET_HOST_MANUAL);
   ASSERT_FALSE(manual.empty()) << FRIZZET_HOST_MANUAL;
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   for (const std::string& command : kCommands) {
     SCOPED_TRACE(command);
     const ToolResult help = runTool({command, "--help"}, folder.path());

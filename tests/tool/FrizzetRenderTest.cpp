@@ -17,6 +17,8 @@
 #include "tests/tool/PresetBytes.h"
 #include "tests/tool/ToolRun.h"
 
+using namespace fz;
+
 namespace {
 
 using tooltest::readAudio;
@@ -46,7 +48,7 @@ class FrizzetTool : public ::testing::Test {
     return path;
   }
 
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
 };
 
 // The first index from which two renders differ; their length when they never do.
@@ -250,8 +252,8 @@ TEST_F(FrizzetTool, SelectsAProgramByName) {
 }
 
 TEST_F(FrizzetTool, LoadsAProgramOfTheLibrary) {
-  using testsupport::bankText;
-  using testsupport::markedProgram;
+  using fz::testing::bankText;
+  using fz::testing::markedProgram;
   folder.write("library/Kit.skbnk", bankText({markedProgram("Alpha", "0.25"), markedProgram("Beta", "0.5")}));
   folder.write("library/Other.skbnk", bankText({markedProgram("Gamma", "0.75")}));
   const std::string library = folder.path("library");

@@ -23,6 +23,8 @@
 #include "tests/tool/PresetBytes.h"
 #include "tests/tool/ToolRun.h"
 
+using namespace fz;
+
 namespace {
 
 std::vector<std::string> filesIn(const std::string& folder) {
@@ -99,7 +101,7 @@ class HostileInput : public ::testing::Test {
     tooltest::writeBytes(folder.path("no-status.mid"), midiFile(1, noStatus, noStatus.size()));
   }
 
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
 };
 
 struct HostileCase {
@@ -214,7 +216,7 @@ bool openWhenTheToolReads(const std::string& fifo, pid_t tool, int& writer) {
 TEST_F(HostileInput, ASignalEndsTheToolWithoutLeavingTemporaryFiles) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    testsupport::TempFolder work;
+    fz::testing::TempFolder work;
     // The tool waits for the notes of a pipe after it made its outputs' temporary files.
     const std::string notes = work.makeFifo("notes.mid");
     const tooltest::StartedTool started =

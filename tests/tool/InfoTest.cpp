@@ -13,6 +13,8 @@
 #include "tests/support/TempFolder.h"
 #include "tests/tool/ToolRun.h"
 
+using namespace fz;
+
 namespace {
 
 struct Expected {
@@ -104,7 +106,7 @@ const std::vector<Expected> kExpected{
 };
 
 TEST(Info, DescribesTheRangeChoicesDefaultUnitAndAutomationOfEveryParameter) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   for (const Expected& e : kExpected) {
     SCOPED_TRACE(std::string(e.plugin) + " " + e.name);
     const tooltest::ToolResult json = tooltest::runTool({"info", e.plugin, "--json"}, folder.path());

@@ -8,6 +8,8 @@
 #include "tools/frizzet-host/MidiFile.h"
 #include "tools/frizzet-host/ToolError.h"
 
+using namespace fz;
+
 namespace {
 
 // Two tracks at 96 pulses per beat: meta and system exclusive events, running status, a

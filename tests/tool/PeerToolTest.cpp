@@ -11,6 +11,8 @@
 #include "tests/tool/PresetBytes.h"
 #include "tests/tool/ToolRun.h"
 
+using namespace fz;
+
 namespace {
 
 using tooltest::readBytes;
@@ -49,7 +51,7 @@ class PeerTool : public ::testing::TestWithParam<Peer> {
     return out;
   }
 
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
 };
 
 TEST_P(PeerTool, RendersWithAParameterSetByNameAndReadsBackItsProgramFile) {
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Peers, PeerTool, ::testing::ValuesIn(kPeers),
 TEST(PeerToolBank, LoadsABankFileWrittenFromTheLayout) {
   const char* plugin = kPeers[0].path;
   if (access(plugin, R_OK) != 0) GTEST_SKIP() << plugin << " is not installed";
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   // MaBitcrush has one program and one parameter, Resolution: the same value through --set and
   // through a bank file gives the same render.
   const std::string reference = folder.path("reference.fxp");

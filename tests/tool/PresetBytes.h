@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tooltest {
+namespace fz::tooltest {
 
 class BigEndianBytes {
  public:
@@ -75,4 +75,4 @@ inline std::vector<uint8_t> valuesBank(const char* id, int32_t version, int32_t 
   return container(body.data());
 }
 
-}  // namespace tooltest
+}  // namespace fz::tooltest

@@ -7,6 +7,8 @@
 #include "tools/frizzet-host/PresetFile.h"
 #include "tools/frizzet-host/ToolError.h"
 
+using namespace fz;
+
 namespace {
 
 using tool::parsePresetFile;

@@ -14,6 +14,8 @@
 #include "tools/frizzet-host/PluginSession.h"
 #include "tools/vsthost/VstHost.h"
 
+using namespace fz;
+
 namespace {
 
 // The whole input through the plug-in in blocks, as the tool's host sets it up (a fresh instance
@@ -69,7 +71,7 @@ TEST(StreamingRender, EqualsTheWholeInputRunThroughThePlugInInTheSameBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE("block " + std::to_string(c.block) + ", " + std::to_string(c.channels) + " channels, program " +
                  std::to_string(c.program));
-    testsupport::TempFolder folder;
+    fz::testing::TempFolder folder;
     const std::string in = folder.path("in.wav"), out = folder.path("out.wav");
     tooltest::writeTestInput(in, c.rate, c.channels, c.seconds);
     const tooltest::ToolResult result = tooltest::runTool(
@@ -90,7 +92,7 @@ TEST(StreamingRender, ARampSetsItsValueAtTheStartOfEveryBlockFromItsStartToItsEn
   // Mix from 0 at beat 1 to 1 at beat 3, at 120 BPM and 48 kHz in blocks of 1000 frames: a beat
   // is 24000 frames, so the ramp starts within block 24 and ends at the start of block 72.
   constexpr int32_t kBlock = 1000, kMix = 1, kProgram = 6;
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const std::string in = folder.path("in.wav"), out = folder.path("out.wav");
   tooltest::writeTestInput(in, 48000, 2, 2.0);
   const tooltest::ToolResult result =
@@ -126,7 +128,7 @@ TEST(StreamingRender, ARampSetsItsValueAtTheStartOfEveryBlockFromItsStartToItsEn
 TEST(StreamingRender, ALongRenderTakesNoMoreMemoryThanAShortOne) {
   // Two minutes more of 48 kHz stereo would hold about 90 MiB more if the render held its input
   // and output whole; in blocks it holds the same. The picture is drawn from a summary too.
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   long peaks[2] = {0, 0};
   const char* lengths[2] = {"1", "121"};
   for (int i = 0; i < 2; ++i) {

@@ -13,6 +13,8 @@
 #include "tests/tool/PresetBytes.h"
 #include "tests/tool/ToolRun.h"
 
+using namespace fz;
+
 namespace {
 
 struct ErrorCase {
@@ -45,10 +47,10 @@ class ToolErrors : public ::testing::Test {
     folder.write("minutes.json",
                  R"({"lanes": [{"parameter": "mix", "time": "minutes", "keyframes": [{"at": 1, "value": 0}]}]})");
     folder.write("unknown-lane.json", R"({"lanes": [{"parameter": "mixx", "keyframes": [{"at": 1, "value": 0}]}]})");
-    folder.write("library/Kit.skbnk", testsupport::bankText({testsupport::markedProgram("Alpha", "0.25")}));
+    folder.write("library/Kit.skbnk", fz::testing::bankText({fz::testing::markedProgram("Alpha", "0.25")}));
   }
 
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
 };
 
 TEST_F(ToolErrors, BadInputIsReportedWithStatusTwoAndLeavesNoOutput) {

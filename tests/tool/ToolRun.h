@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace tooltest {
+namespace fz::tooltest {
 
 struct ToolResult {
   int status = -1;  // the exit status; -1 when the tool did not exit normally
@@ -164,4 +164,4 @@ inline void writeTestInput(const std::string& path, int sampleRate, int channels
   sf_close(file);
 }
 
-}  // namespace tooltest
+}  // namespace fz::tooltest

@@ -9,6 +9,8 @@
 #include "tools/frizzet-host/PluginSession.h"
 #include "tools/frizzet-host/ToolError.h"
 
+using namespace fz;
+
 namespace {
 
 TEST(TypedValueTool, SetValuesShowWhatWasTyped) {

@@ -16,9 +16,11 @@
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 
+using namespace fz;
+
 namespace {
 
-using testsupport::element;
+using fz::testing::element;
 
 TEST(ContentConversion, IntegersRealsUnsignedAndBooleans) {
   EXPECT_EQ(readInteger("  12abc"), 12);
@@ -159,7 +161,7 @@ TEST(SplitBank, SingleProgramFilesAndTextsWithoutPrograms) {
 }
 
 TEST(ReadBankFile, RegularFilesOnly) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const std::string content = std::string("<Program0>\0binary\xff", 18) + std::string(40000, 'x');
   const std::string path = folder.write("Bank.skbnk", content);
   std::string text = "unchanged";
@@ -181,7 +183,7 @@ TEST(ReadBankFile, RegularFilesOnly) {
 // Files beyond the largest bank are refused like unreadable ones, without reading them whole: a
 // sparse file of 3 GB costs neither its size in memory nor the time to read it.
 TEST(ReadBankFile, FilesLargerThanTheLimitAreUnreadable) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   struct Case {
     const char* name;
     uint64_t size;

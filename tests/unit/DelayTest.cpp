@@ -12,6 +12,8 @@
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
+using namespace fz;
+
 namespace {
 
 using fz::testing::Probe;

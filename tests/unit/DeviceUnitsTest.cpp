@@ -14,6 +14,8 @@
 #include "params/TempoSync.h"
 #include "params/ValueDisplay.h"
 
+using namespace fz;
+
 namespace {
 
 struct UnitCase {

@@ -12,8 +12,11 @@
 #include "tests/support/RecordingPlugin.h"
 #include "vst2/Dispatcher.h"
 
-using testsupport::RecordingPlugin;
-using testsupport::RecordOwner;
+using fz::testing::RecordingPlugin;
+using fz::testing::RecordOwner;
+
+using namespace fz;
+namespace vst = drel::vst2;
 
 namespace {
 
@@ -46,7 +49,7 @@ TEST(DispatcherTest, MidiAndCategoryAnswersFollowTheIdentityFlags) {
     plugin.editableIdentity().receivesMidi = c.flags.receivesMidi;
     plugin.editableIdentity().sendsMidi = c.flags.sendsMidi;
     const auto ask = [&](int32_t opcode, const char* text = nullptr) {
-      return drel::dispatch(record.effect, opcode, 0, 0, const_cast<char*>(text), 0.0f);
+      return drel::vst2::dispatch(record.effect, opcode, 0, 0, const_cast<char*>(text), 0.0f);
     };
     SCOPED_TRACE(std::to_string(c.flags.isSynth) + std::to_string(c.flags.receivesMidi) +
                  std::to_string(c.flags.sendsMidi));
@@ -74,7 +77,7 @@ TEST(DispatcherTest, PinsPairIntoStereoByTwos) {
   for (const Case& c : cases) {
     vst::VstPinProperties pin;
     std::memset(&pin, 0x5A, sizeof pin);
-    ASSERT_EQ(drel::dispatch(record.effect, vst::effGetInputProperties, c.index, 0, &pin, 0.0f), 1);
+    ASSERT_EQ(drel::vst2::dispatch(record.effect, vst::effGetInputProperties, c.index, 0, &pin, 0.0f), 1);
     EXPECT_STREQ(pin.label, c.label);
     EXPECT_STREQ(pin.shortLabel, c.shortLabel);
     EXPECT_EQ(pin.flags, c.flags);
@@ -89,12 +92,12 @@ TEST(DispatcherTest, CloseDeletesTheInstanceWithItsPluginAndFreesTheRecord) {
     ~CountingPlugin() override { ++destroyed; }
   };
   auto plugin = std::make_unique<CountingPlugin>();
-  auto* instance = new drel::VstInstance(*plugin, nullptr);
+  auto* instance = new drel::vst2::VstInstance(*plugin, nullptr);
   instance->ownedPlugin = std::move(plugin);
   auto* effect = static_cast<vst::AEffect*>(std::calloc(1, sizeof(vst::AEffect)));
   effect->object = instance;
   instance->effect = effect;
-  EXPECT_EQ(drel::dispatch(effect, vst::effClose, 0, 0, nullptr, 0.0f), 0);
+  EXPECT_EQ(drel::vst2::dispatch(effect, vst::effClose, 0, 0, nullptr, 0.0f), 0);
   EXPECT_EQ(destroyed, 1);
 }
 
@@ -102,10 +105,10 @@ TEST(DispatcherTest, RecordWithoutPluginAnswersZero) {
   vst::AEffect effect{};
   char text[64] = "untouched";
   for (int32_t opcode : {vst::effClose, vst::effGetEffectName, vst::effGetVstVersion, vst::effCanDo}) {
-    EXPECT_EQ(drel::dispatch(&effect, opcode, 0, 0, text, 0.0f), 0);
+    EXPECT_EQ(drel::vst2::dispatch(&effect, opcode, 0, 0, text, 0.0f), 0);
   }
   EXPECT_STREQ(text, "untouched");
-  EXPECT_EQ(drel::dispatch(nullptr, vst::effGetVstVersion, 0, 0, nullptr, 0.0f), 0);
+  EXPECT_EQ(drel::vst2::dispatch(nullptr, vst::effGetVstVersion, 0, 0, nullptr, 0.0f), 0);
 }
 
 struct ProgramNameCase {
@@ -141,7 +144,7 @@ TEST(DispatcherTest, ProgramNames) {
     drel::PluginInspector::setCurrentProgram(plugin, c.current);
     char buffer[64];
     std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(drel::dispatch(record.effect, c.opcode, c.index, 0, buffer, 0.0f), c.answer);
+    EXPECT_EQ(drel::vst2::dispatch(record.effect, c.opcode, c.index, 0, buffer, 0.0f), c.answer);
     if (c.text == nullptr) {
       EXPECT_EQ(buffer[0], '#');
     } else {
@@ -151,7 +154,7 @@ TEST(DispatcherTest, ProgramNames) {
   }
   RecordingPlugin plugin;
   RecordOwner record(plugin);
-  EXPECT_EQ(drel::dispatch(record.effect, vst::effGetProgramNameIndexed, 0, 0, nullptr, 0.0f), 1);
+  EXPECT_EQ(drel::vst2::dispatch(record.effect, vst::effGetProgramNameIndexed, 0, 0, nullptr, 0.0f), 1);
 }
 
 TEST(DispatcherTest, ChoiceWithoutNamesTakesNoText) {
@@ -159,7 +162,7 @@ TEST(DispatcherTest, ChoiceWithoutNamesTakesNoText) {
   RecordOwner record(plugin);
   const int32_t index = plugin.parameters.add(makeChoiceParameter("none", "None", {}, 0));
   char text[] = "0";
-  EXPECT_EQ(drel::dispatch(record.effect, vst::effString2Parameter, index, 0, text, 0.0f), 0);
+  EXPECT_EQ(drel::vst2::dispatch(record.effect, vst::effString2Parameter, index, 0, text, 0.0f), 0);
   EXPECT_TRUE(plugin.changes.empty());
 }
 
@@ -167,7 +170,7 @@ TEST(DispatcherTest, TextToParameterTellsThePluginThePlainValue) {
   RecordingPlugin plugin;
   RecordOwner record(plugin);
   char text[] = "Latch";
-  ASSERT_EQ(drel::dispatch(record.effect, vst::effString2Parameter, RecordingPlugin::kChoice, 0, text, 0.0f), 1);
+  ASSERT_EQ(drel::vst2::dispatch(record.effect, vst::effString2Parameter, RecordingPlugin::kChoice, 0, text, 0.0f), 1);
   ASSERT_EQ(plugin.changes.size(), 1u);
   EXPECT_EQ(plugin.changes[0].index, RecordingPlugin::kChoice);
   EXPECT_EQ(plugin.changes[0].plain, 2.0f);
@@ -186,10 +189,10 @@ TEST(DispatcherTest, PluginTextsComeFirstAndAreCutToTheLimit) {
   plugin.parameters.setNormalized(RecordingPlugin::kContinuous, 0.5f);
   char buffer[64];
   std::memset(buffer, '#', sizeof buffer);
-  drel::dispatch(record.effect, vst::effGetParamDisplay, RecordingPlugin::kContinuous, 0, buffer, 0.0f);
+  drel::vst2::dispatch(record.effect, vst::effGetParamDisplay, RecordingPlugin::kContinuous, 0, buffer, 0.0f);
   EXPECT_STREQ(buffer, "0.500 and a long tail of forty ");
   EXPECT_EQ(buffer[32], '#');
-  drel::dispatch(record.effect, vst::effGetParamDisplay, RecordingPlugin::kToggle, 0, buffer, 0.0f);
+  drel::vst2::dispatch(record.effect, vst::effGetParamDisplay, RecordingPlugin::kToggle, 0, buffer, 0.0f);
   EXPECT_STREQ(buffer, "Off");
 }
 
@@ -207,7 +210,7 @@ TEST(CopyTextTest, CopiesUpToTheLimitAndTerminatesRightAfter) {
   for (const Case& c : cases) {
     char buffer[40];
     std::memset(buffer, '#', sizeof buffer);
-    drel::copyText(buffer, c.source, c.limit);
+    drel::vst2::copyText(buffer, c.source, c.limit);
     EXPECT_STREQ(buffer, c.expected);
     const size_t length = std::strlen(c.expected);
     EXPECT_EQ(buffer[length + 1], '#') << "written beyond the terminator";

@@ -12,6 +12,8 @@
 #include "Probe.h"
 #include "engine/Engine.h"
 
+using namespace fz;
+
 namespace {
 
 using fz::testing::Probe;

@@ -16,6 +16,8 @@
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
 
+using namespace fz;
+
 namespace {
 
 using fz::testing::Probe;
@@ -71,8 +73,8 @@ TEST(EngineRobustness, OutputStaysFiniteForAnyParametersTempoRateAndBlockSize) {
       randomPlainValues(table, state, plain);
       for (const bool playing : {false, true}) {
         for (const int32_t blockSize : blockSizes) {
-          SCOPED_TRACE(testing::Message() << sampleRate << " Hz, " << tempo << " BPM, block " << blockSize
-                                          << (playing ? ", host playing" : ""));
+          SCOPED_TRACE(::testing::Message() << sampleRate << " Hz, " << tempo << " BPM, block " << blockSize
+                                            << (playing ? ", host playing" : ""));
           for (int32_t b = 0; b < 512 / blockSize + 1; ++b) {
             for (int32_t i = 0; i < blockSize; ++i) {
               left[size_t(i)] = 2.0f * unitRandom(state) - 1.0f;

@@ -12,6 +12,8 @@
 #include "params/ParameterTable.h"
 #include "plugin/Plugin.h"
 
+using namespace fz;
+
 namespace {
 
 // A row of steps written as letters: O Off, S Start, H Hold; missing letters are Off.

@@ -13,6 +13,8 @@
 #include "plugin/Frizzet.h"
 #include "tests/support/FrizzetInspector.h"
 
+using namespace fz;
+
 namespace {
 
 using fz::testing::Probe;

@@ -10,9 +10,11 @@
 #include "library/LibraryLocation.h"
 #include "tests/support/TempFolder.h"
 
+using namespace fz;
+
 namespace {
 
-using testsupport::TempFolder;
+using fz::testing::TempFolder;
 
 TEST(LibraryLocation, PathHelpers) {
   struct Case {
@@ -114,11 +116,11 @@ TEST(LibraryLocation, OnlyExistingFoldersCount) {
   EXPECT_FALSE(isFolder(root.path("missing")));
   EXPECT_FALSE(isFolder(""));
   {
-    testsupport::ScopedEnvironment library("FZ_SK_PATH", root.path("lib").c_str());
+    fz::testing::ScopedEnvironment library("FZ_SK_PATH", root.path("lib").c_str());
     EXPECT_EQ(locateLibrary(), root.path("lib"));
   }
   {
-    testsupport::ScopedEnvironment library("FZ_SK_PATH", root.path("file").c_str());
+    fz::testing::ScopedEnvironment library("FZ_SK_PATH", root.path("file").c_str());
     EXPECT_NE(locateLibrary(), root.path("file"));
   }
 }

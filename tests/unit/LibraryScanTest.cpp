@@ -12,10 +12,12 @@
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 
+using namespace fz;
+
 namespace {
 
-using testsupport::bankText;
-using testsupport::markedProgram;
+using fz::testing::bankText;
+using fz::testing::markedProgram;
 
 std::vector<std::string> namesOf(const PresetLibrary& library) {
   std::vector<std::string> names;
@@ -24,14 +26,14 @@ std::vector<std::string> namesOf(const PresetLibrary& library) {
 }
 
 PresetLibrary scanned(const std::string& root) {
-  testsupport::ScopedEnvironment variable("FZ_SK_PATH", root.c_str());
+  fz::testing::ScopedEnvironment variable("FZ_SK_PATH", root.c_str());
   PresetLibrary library;
   scanLibrary(library);
   return library;
 }
 
 TEST(LibraryScan, BanksAreNamedAfterTheirTopLevelFolderAndSorted) {
-  testsupport::TempFolder root;
+  fz::testing::TempFolder root;
   const std::string two = bankText({markedProgram("One", "0.1"), markedProgram("Two", "0.2")});
   root.write("A.skbnk", two);
   root.write("Drums/Kick.SKBNK", bankText({markedProgram("Kick", "0.3")}));
@@ -54,7 +56,7 @@ TEST(LibraryScan, BanksAreNamedAfterTheirTopLevelFolderAndSorted) {
 }
 
 TEST(LibraryScan, NoLibrary) {
-  testsupport::TempFolder root;
+  fz::testing::TempFolder root;
   const PresetLibrary empty = scanned(root.path());
   EXPECT_EQ(empty.root, root.path());
   EXPECT_TRUE(empty.banks.empty());
@@ -81,7 +83,7 @@ TEST(LibraryScan, NamesSortIgnoringCaseAndEqualNamesKeepTheirOrder) {
   EXPECT_FALSE(bankNameLess(named("ABC"), named("abc")));
   EXPECT_TRUE(bankNameLess(named("Z"), named("\xc3\xa4"))) << "bytes compare unsigned";
 
-  testsupport::TempFolder root;
+  fz::testing::TempFolder root;
   root.write("x/Same.skbnk", bankText({markedProgram("P", "0.5")}));
   root.write("X/same.skbnk", bankText({markedProgram("P", "0.5")}));
   root.write("X/SAME.skprg", markedProgram("P", "0.5"));
@@ -101,8 +103,8 @@ TEST(LibraryScan, NamesSortIgnoringCaseAndEqualNamesKeepTheirOrder) {
 // Links back up the tree are not followed into a cycle; every other link is an ordinary folder,
 // named and ordered as if it were one.
 TEST(LibraryScan, LinksBackUpAreNotEnteredAgain) {
-  testsupport::TempFolder root;
-  testsupport::TempFolder elsewhere;
+  fz::testing::TempFolder root;
+  fz::testing::TempFolder elsewhere;
   root.write("lib/Top.skbnk", bankText({markedProgram("P", "0.5")}));
   root.write("lib/Drums/Kick.skbnk", bankText({markedProgram("P", "0.5")}));
   elsewhere.write("pads/Warm.skbnk", bankText({markedProgram("P", "0.5")}));
@@ -120,7 +122,7 @@ TEST(LibraryScan, LinksBackUpAreNotEnteredAgain) {
 
 // A walk ends after its budget of folder entries, keeping the banks found until then.
 TEST(LibraryScan, AWalkStopsAfterItsEntries) {
-  testsupport::TempFolder root;
+  fz::testing::TempFolder root;
   for (int i = 0; i < 30; ++i) root.write("B" + std::to_string(i) + ".skbnk", bankText({markedProgram("P", "0.5")}));
   root.write("sub/Inner.skbnk", bankText({markedProgram("P", "0.5")}));
   struct Case {

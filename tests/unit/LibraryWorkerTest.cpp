@@ -24,10 +24,12 @@
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 
+using namespace fz;
+
 namespace {
 
-using testsupport::bankText;
-using testsupport::markedProgram;
+using fz::testing::bankText;
+using fz::testing::markedProgram;
 
 class WorkerPasses : public ::testing::Test {
  protected:
@@ -37,7 +39,7 @@ class WorkerPasses : public ::testing::Test {
     folder.write("A Three.skbnk",
                  bankText({markedProgram("P1", "0.1"), markedProgram("", "0.2"), markedProgram("P3", "0.3")}));
     folder.write("B Two.skbnk", bankText({markedProgram("Q1", "0.6"), markedProgram("Q2", "0.7")}));
-    testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+    fz::testing::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
     scanLibrary(library);
     ASSERT_EQ(library.banks.size(), 2u);
   }
@@ -52,7 +54,7 @@ class WorkerPasses : public ::testing::Test {
     writes.clear();
   }
 
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   ParameterTable table;
   PresetLibrary library;
   std::map<int32_t, int> writes;
@@ -258,7 +260,7 @@ struct PluginSide {
 };
 
 TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   folder.write("Bank.skbnk", bankText({markedProgram("One", "0.5"), markedProgram("Two", "0.5")}));
   PluginSide plugin;
   std::mutex reportMutex;
@@ -269,7 +271,7 @@ TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
   };
   LibraryWorker worker;
   {
-    testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+    fz::testing::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
     worker.start(plugin.links([&](const std::string& line) {
       std::lock_guard<std::mutex> lock(reportMutex);
       report = line;
@@ -293,7 +295,7 @@ TEST(LibraryWorkerThread, ReportsTheScanAndStops) {
 // A stop request ends a scan and a file read where they are; what they found until then stays
 // (here nothing, the stop being there from the start).
 TEST(LibraryWorkerThread, AStopEndsTheScanAndTheFileRead) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const std::string bank = folder.write("f/B.skbnk", bankText({markedProgram("One", "0.5")}));
   StopSignal stop;
   stop.request();
@@ -301,7 +303,7 @@ TEST(LibraryWorkerThread, AStopEndsTheScanAndTheFileRead) {
   EXPECT_FALSE(readBankFile(bank, text, &stop));
   EXPECT_EQ(text, "unchanged");
 
-  testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  fz::testing::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   PresetLibrary library;
   scanLibrary(library, &stop);
   EXPECT_EQ(library.root, folder.path());
@@ -322,7 +324,7 @@ TEST(LibraryWorkerThread, AStopEndsTheScanAndTheFileRead) {
 // Nothing leaves the worker's thread (that would end the host): a pass that throws (here every
 // write of a value, as an allocation failing would) is dropped, and the next one runs.
 TEST(LibraryWorkerThread, APassThatThrowsEndsNeitherTheThreadNorTheHost) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   PluginSide plugin;
   std::atomic<int> throws{0};
   const auto throwing = [&](int32_t, float) {
@@ -336,7 +338,7 @@ TEST(LibraryWorkerThread, APassThatThrowsEndsNeitherTheThreadNorTheHost) {
                     plugin.stateWriteMutex,
                     plugin.stateGeneration,
                     {}};
-  testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
+  fz::testing::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   LibraryWorker worker;
   worker.start(std::move(links));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

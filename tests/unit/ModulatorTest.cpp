@@ -13,6 +13,8 @@
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
+using namespace fz;
+
 namespace {
 
 using fz::testing::Probe;

@@ -15,6 +15,8 @@
 #include "library/ContentConversion.h"
 #include "params/DecimalNumber.h"
 
+using namespace fz;
+
 namespace {
 
 // Try a number at the current byte; if none can be read there, move one byte on.

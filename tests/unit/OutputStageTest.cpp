@@ -11,6 +11,8 @@
 #include "params/DeviceUnits.h"
 #include "params/ParameterLayout.h"
 
+using namespace fz;
+
 namespace {
 
 using fz::testing::Probe;
@@ -74,7 +76,7 @@ TEST(OutputStage, FilterMatchesTheTrapezoidalResponseOnSineTones) {
     const double k = 1.0 / filterQ(double(qParam));
     for (int32_t type = 1; type <= 4; ++type) {
       for (const double f : tones) {
-        SCOPED_TRACE(testing::Message() << names[type] << " Q " << qParam << " tone " << f);
+        SCOPED_TRACE(::testing::Message() << names[type] << " Q " << qParam << " tone " << f);
         StageRig rig(float(fs), cutoff, qParam);
         std::vector<float> x(4800 + 9600);
         for (size_t n = 0; n < x.size(); ++n) x[n] = float(std::sin(2.0 * std::numbers::pi * f * double(n) / fs));

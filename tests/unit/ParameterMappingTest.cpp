@@ -12,6 +12,8 @@
 #include "params/ParameterBuilders.h"
 #include "params/ParameterTable.h"
 
+using namespace fz;
+
 namespace {
 
 Parameter continuous(float min, float max) {

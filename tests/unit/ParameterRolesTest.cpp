@@ -10,6 +10,8 @@
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
 
+using namespace fz;
+
 namespace {
 
 struct IndexRange {

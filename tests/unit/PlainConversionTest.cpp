@@ -15,6 +15,8 @@
 #include "params/ParameterLayout.h"
 #include "params/ParameterTable.h"
 
+using namespace fz;
+
 namespace {
 
 uint32_t nextRandom(uint32_t& state) {

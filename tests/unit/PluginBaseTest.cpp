@@ -14,17 +14,19 @@
 #include "tests/support/VstEventList.h"
 #include "vst2/Dispatcher.h"
 
-using testsupport::RecordingPlugin;
-using testsupport::RecordOwner;
-using testsupport::VstEventList;
+using fz::testing::RecordingPlugin;
+using fz::testing::RecordOwner;
+using fz::testing::VstEventList;
 using Calls = std::vector<std::string>;
+
+namespace vst = drel::vst2;
 
 namespace {
 
 class PluginBaseTest : public ::testing::Test {
  protected:
   intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
-    return drel::dispatch(record.effect, opcode, index, value, ptr, opt);
+    return drel::vst2::dispatch(record.effect, opcode, index, value, ptr, opt);
   }
 
   // Runs one block on two stereo buffers of the given length, out of place.

@@ -15,10 +15,12 @@
 #include "tests/support/SkitterFiles.h"
 #include "tests/support/TempFolder.h"
 
+using namespace fz;
+
 namespace {
 
-using testsupport::element;
-using testsupport::scene;
+using fz::testing::element;
+using fz::testing::scene;
 
 // Parses a single-program text over a buffer of table defaults.
 class ProgramParser : public ::testing::Test {
@@ -203,7 +205,7 @@ TEST_F(ProgramParser, SeedAndGateSteps) {
 // A decimal comma in the process's locale must not change a single value. The test set-up
 // generates the locale; in CI its absence is a failure, elsewhere the test is skipped.
 TEST_F(ProgramParser, ValuesDoNotDependOnTheProcessLocale) {
-  testsupport::TempFolder folder;
+  fz::testing::TempFolder folder;
   const std::string program =
       element("MasterVolume", "0.5") + element("MasterMix", "0.75") + element("MasterPanning", "2.5e-1") +
       element("DeviceOrder", "2.5,1") +

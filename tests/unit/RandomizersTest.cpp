@@ -10,6 +10,8 @@
 #include "params/ParameterLayout.h"
 #include "params/ParameterTable.h"
 
+using namespace fz;
+
 namespace {
 
 class Randomizers : public ::testing::Test {

@@ -12,6 +12,8 @@
 #include "params/ChoiceIndex.h"
 #include "params/RoundHalfAway.h"
 
+using namespace fz;
+
 namespace {
 
 uint32_t bitsOf(float x) {

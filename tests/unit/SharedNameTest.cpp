@@ -10,6 +10,8 @@
 
 #include "library/SharedName.h"
 
+using namespace fz;
+
 namespace {
 
 TEST(SharedName, AReaderSeesOnlyWholeNames) {

@@ -18,13 +18,15 @@
 #include "tests/support/FrizzetInspector.h"
 #include "tests/support/RecordingPlugin.h"
 
+using namespace fz;
+
 namespace {
 
-using chunkbytes::appendEntry;
-using chunkbytes::appendOwnBlock;
-using chunkbytes::Bytes;
-using chunkbytes::frizzetBlock;
-using chunkbytes::header;
+using fz::testing::appendEntry;
+using fz::testing::appendOwnBlock;
+using fz::testing::Bytes;
+using fz::testing::frizzetBlock;
+using fz::testing::header;
 
 const std::string kReferenceChunkPath = FRIZZET_TEST_DATA_DIR "/reference-chunk.bin";
 const std::string kReferenceName = "Reference State";
@@ -70,17 +72,17 @@ Bytes referenceChunk() {
 // an entry and one with every kind of entry that is skipped or read from its plain value.
 void writeChunkFiles() {
   const Bytes reference = referenceChunk();
-  chunkbytes::writeFile(kReferenceChunkPath, reference);
+  fz::testing::writeFile(kReferenceChunkPath, reference);
   const std::string corpus = FRIZZET_FUZZ_CORPUS_DIR;
-  chunkbytes::writeFile(corpus + "/complete.chunk", reference);
-  chunkbytes::writeFile(corpus + "/count-0.chunk", header(2, 0));
+  fz::testing::writeFile(corpus + "/complete.chunk", reference);
+  fz::testing::writeFile(corpus + "/count-0.chunk", header(2, 0));
   Bytes versionOne = header(1, 3);
   appendEntry(versionOne, "volume", 0.25f);
   appendEntry(versionOne, "beats", 6.0f);
   appendEntry(versionOne, "trigger", 2.0f);
   appendOwnBlock(versionOne, frizzetBlock("Version One"));
-  chunkbytes::writeFile(corpus + "/version-1.chunk", versionOne);
-  chunkbytes::writeFile(corpus + "/truncated.chunk", Bytes(reference.begin(), reference.begin() + 12 + 40));
+  fz::testing::writeFile(corpus + "/version-1.chunk", versionOne);
+  fz::testing::writeFile(corpus + "/truncated.chunk", Bytes(reference.begin(), reference.begin() + 12 + 40));
   Bytes odd = header(2, 5);
   appendEntry(odd, "nosuch", 1.0f, 1.0f);
   appendEntry(odd, "volume", std::bit_cast<float>(0x7FC00000u), 0.5f);
@@ -88,12 +90,12 @@ void writeChunkFiles() {
   appendEntry(odd, "mix", 0.3f, 1.5f);
   appendEntry(odd, "pan", 0.1f, std::bit_cast<float>(0x7F800000u));
   appendOwnBlock(odd, {'F', 'R', 'Z', '1', 9, 'c', 'u', 't'});
-  chunkbytes::writeFile(corpus + "/odd-entries.chunk", odd);
+  fz::testing::writeFile(corpus + "/odd-entries.chunk", odd);
 }
 
 TEST(ReferenceChunk, IsWrittenByteForByteByEveryBuild) {
   if (std::getenv("FRIZZET_WRITE_CHUNK_FILES") != nullptr) writeChunkFiles();
-  const Bytes reference = chunkbytes::readFile(kReferenceChunkPath);
+  const Bytes reference = fz::testing::readFile(kReferenceChunkPath);
   ASSERT_FALSE(reference.empty()) << kReferenceChunkPath;
   EXPECT_EQ(referenceChunk(), reference);
 }
@@ -102,7 +104,7 @@ TEST(ReferenceChunk, RestoresEveryCellAndTheNameInEveryBuild) {
   Frizzet written;
   setReferenceState(written);
   Frizzet restored;
-  ASSERT_TRUE(setChunk(restored, chunkbytes::readFile(kReferenceChunkPath)));
+  ASSERT_TRUE(setChunk(restored, fz::testing::readFile(kReferenceChunkPath)));
   EXPECT_EQ(cellBits(restored), cellBits(written));
   EXPECT_EQ(restored.copyCurrentName(), kReferenceName);
 }
@@ -131,7 +133,7 @@ Bytes withLength(const Bytes& block) {
 
 std::vector<FlagsCase> flagsCases() {
   Bytes tooLong;
-  chunkbytes::appendU32(tooLong, 50);
+  fz::testing::appendU32(tooLong, 50);
   const Bytes named = frizzetBlock("Night Drive");
   tooLong.insert(tooLong.end(), named.begin(), named.end());
   Bytes cutInsideEntry = volumeChunk(withLength(named));
@@ -176,14 +178,14 @@ TEST(StateChunkFlags, NameOf300BytesIsKeptAsItsFirst200) {
   Frizzet written;
   written.setCurrentName(longName);
   const Bytes chunk = chunkOf(written);
-  EXPECT_EQ(chunkbytes::parse(chunk).ownBlock, frizzetBlock(longName.substr(0, 200)));
+  EXPECT_EQ(fz::testing::parse(chunk).ownBlock, frizzetBlock(longName.substr(0, 200)));
   Frizzet restored;
   ASSERT_TRUE(setChunk(restored, chunk));
   EXPECT_EQ(restored.copyCurrentName(), longName.substr(0, 200));
 }
 
 TEST(StateChunkFlags, EveryRestoredEntryIsReportedWithItsPlainValue) {
-  testsupport::RecordingPlugin plugin;
+  fz::testing::RecordingPlugin plugin;
   Bytes bytes = header(2, 4);
   appendEntry(bytes, "beats", 6.0f, 5.0f / 7.0f);
   appendEntry(bytes, "nosuch", 1.0f, 1.0f);
@@ -191,9 +193,9 @@ TEST(StateChunkFlags, EveryRestoredEntryIsReportedWithItsPlainValue) {
   appendEntry(bytes, "mix", std::bit_cast<float>(0x7FC00000u), 0.5f);
   ASSERT_TRUE(setChunk(plugin, bytes));
   ASSERT_EQ(plugin.changes.size(), 2u);
-  EXPECT_EQ(plugin.changes[0].index, testsupport::RecordingPlugin::kInteger);
+  EXPECT_EQ(plugin.changes[0].index, fz::testing::RecordingPlugin::kInteger);
   EXPECT_EQ(plugin.changes[0].plain, 6.0f);
-  EXPECT_EQ(plugin.changes[1].index, testsupport::RecordingPlugin::kChoice);
+  EXPECT_EQ(plugin.changes[1].index, fz::testing::RecordingPlugin::kChoice);
   EXPECT_EQ(plugin.changes[1].plain, 2.0f);
 
   // A chunk cut inside its last entry reports nothing.
@@ -204,8 +206,8 @@ TEST(StateChunkFlags, EveryRestoredEntryIsReportedWithItsPlainValue) {
 }
 
 TEST(StateChunkFlags, PluginWithoutOwnStateWritesAnEmptyOwnBlock) {
-  testsupport::RecordingPlugin plugin;
-  const chunkbytes::ParsedChunk chunk = chunkbytes::parse(chunkOf(plugin));
+  fz::testing::RecordingPlugin plugin;
+  const fz::testing::ParsedChunk chunk = fz::testing::parse(chunkOf(plugin));
   ASSERT_EQ(chunk.entries.size(), 4u);
   EXPECT_EQ(chunk.entries[1].id, "trigger");
   EXPECT_EQ(chunk.entries[1].plain, 3.0f);

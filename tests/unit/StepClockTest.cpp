@@ -10,6 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/devices/Random.h"
 
+using namespace fz;
+
 namespace {
 
 using fz::testing::Probe;
@@ -81,8 +83,8 @@ TEST_F(StepClockTest, PositionToStep) {
       {8, 8, 0, true, 7.99, 63},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "divisions " << c.divisions << " beats " << c.beats << " swing " << c.swing
-                                    << " loop " << c.loop << " pos " << c.pos);
+    SCOPED_TRACE(::testing::Message() << "divisions " << c.divisions << " beats " << c.beats << " swing " << c.swing
+                                      << " loop " << c.loop << " pos " << c.pos);
     engine = std::make_unique<Engine>();
     plain[param::divisions] = c.divisions;
     plain[param::beats] = c.beats;
@@ -217,7 +219,7 @@ TEST_F(StepClockTest, StartHoldAndOffDecideWhichDevicesTrigger) {
   };
   double pos = 0.01;
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "step " << r.step);
+    SCOPED_TRACE(::testing::Message() << "step " << r.step);
     ASSERT_EQ(stepAt(pos), r.step);
     EXPECT_EQ(Probe::active(*engine)[DeviceType::TapeStop], r.tape.active);
     EXPECT_EQ(Probe::triggered(*engine)[DeviceType::TapeStop], r.tape.triggered);
@@ -303,7 +305,7 @@ TEST_F(StepClockTest, FreeRunningStepsStartAtTheFirstBoundaryAtOrAfterTheirTime)
   plain[param::beats] = 8;
   for (const int64_t tempo : {120, 140}) {
     for (int64_t divisions = 2; divisions <= 8; ++divisions) {
-      SCOPED_TRACE(testing::Message() << tempo << " BPM, Divisions " << divisions);
+      SCOPED_TRACE(::testing::Message() << tempo << " BPM, Divisions " << divisions);
       engine = std::make_unique<Engine>();
       Probe::sampleRate(*engine) = float(sampleRate);
       Probe::setFreeTempo(*engine, double(tempo));

@@ -7,6 +7,8 @@
 #include "params/DeviceParameters.h"
 #include "params/ParameterLayout.h"
 
+using namespace fz;
+
 namespace {
 
 struct Case {
@@ -68,7 +70,7 @@ TEST(StepTime, RangesAndRoundingOfEveryTimedDevice) {
       {DeviceType::Gater, 1, 1.0f, 2, TimingEven, 8000.0, 16.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << " k " << c.k << " c " << c.c << " timing " << c.timing);
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " k " << c.k << " c " << c.c << " timing " << c.timing);
     EXPECT_NEAR(stepTimeOf(c), c.expected, c.expected * 1e-6);
   }
 }

@@ -14,6 +14,8 @@
 #include "params/ParameterTable.h"
 #include "params/ValueDisplay.h"
 
+using namespace fz;
+
 namespace {
 
 class ValueDisplayText : public ::testing::Test {

@@ -10,7 +10,7 @@
 
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -223,4 +223,4 @@ void AudioOutputFile::close() {
   if (sf_close(closing) != 0) throw Failure("cannot write " + path);
 }
 
-}  // namespace tool
+}  // namespace fz::tool

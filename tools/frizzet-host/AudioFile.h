@@ -9,7 +9,7 @@
 
 struct sf_private_tag;
 
-namespace tool {
+namespace fz::tool {
 
 // An input file opened and its header read, so that its length can be checked before anything
 // is read; the constructor throws BadInput when it is missing, unreadable, not audio or neither
@@ -74,4 +74,4 @@ class AudioOutputFile {
   std::vector<float> interleaved;
 };
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -6,7 +6,7 @@
 #include "tools/frizzet-host/BoundedFile.h"
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::vector<TimedAssignment> readAutomationFile(const std::string& path, double 
   return automation;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

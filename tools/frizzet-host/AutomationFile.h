@@ -14,11 +14,11 @@
 
 #include "tools/frizzet-host/HostEvents.h"
 
-namespace tool {
+namespace fz::tool {
 
 // The lanes as --automate texts would give them: steps and ramps at beats. Throws BadInput, with
 // the reason, for a file that cannot be read, is no such JSON or whose keyframes are not in
 // increasing time.
 std::vector<TimedAssignment> readAutomationFile(const std::string& path, double tempo, double startBeat);
 
-}  // namespace tool
+}  // namespace fz::tool

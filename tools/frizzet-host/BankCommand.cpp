@@ -11,7 +11,7 @@
 #include "tools/frizzet-host/PluginMessages.h"
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -70,4 +70,4 @@ int runBank(const BankOptions& options) {
   return 0;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -6,7 +6,7 @@
 
 #include "params/DeviceParameters.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::string bankFileText(const std::vector<BankProgram>& programs) {
   return text + "</Bank>\n";
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -11,7 +11,7 @@
 
 #include "params/ParameterLayout.h"
 
-namespace tool {
+namespace fz::tool {
 
 struct BankProgram {
   std::string name;
@@ -21,4 +21,4 @@ struct BankProgram {
 // At most sixteen programs.
 std::string bankFileText(const std::vector<BankProgram>& programs);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -99,4 +99,4 @@ BenchResult benchPlugin(vsthost::LoadedPlugin& plugin, const BenchPlan& plan) {
   return result;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -7,7 +7,7 @@
 
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 struct BenchPlan {
   double sampleRate = 48000.0;
@@ -33,4 +33,4 @@ std::vector<std::vector<float>> benchSignal(size_t frames, double sampleRate);
 // a run lasts. Only processReplacing and the host callbacks it makes are on the clock.
 BenchResult benchPlugin(vsthost::LoadedPlugin& plugin, const BenchPlan& plan);
 
-}  // namespace tool
+}  // namespace fz::tool

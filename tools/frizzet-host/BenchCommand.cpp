@@ -5,7 +5,7 @@
 #include "tools/frizzet-host/PluginMessages.h"
 #include "tools/frizzet-host/PluginSession.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 constexpr double kBenchTempo = 120.0;
@@ -48,4 +48,4 @@ int runBench(const BenchOptions& options) {
   return 0;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

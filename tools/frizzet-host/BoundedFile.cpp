@@ -9,7 +9,7 @@
 
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::vector<uint8_t> readBoundedFile(const std::string& path, size_t limit, cons
   throw BadInput(failure + "it is larger than " + sizeText(limit));
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-namespace tool {
+namespace fz::tool {
 
 // The file's bytes; throws BadInput, naming path and what the file is for ("preset file"), when
 // it cannot be opened or read, is a folder or holds more than limit bytes.
 std::vector<uint8_t> readBoundedFile(const std::string& path, size_t limit, const std::string& what);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -7,7 +7,7 @@
 
 #include "tools/frizzet-host/PluginSession.h"
 
-namespace tool {
+namespace fz::tool {
 
 struct InfoOptions {
   std::string pluginPath;
@@ -82,4 +82,4 @@ int runBank(const BankOptions& options);
 // throws BadInput when it is not a folder. Nothing for an empty text.
 void useLibraryFolder(const std::string& folder);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -36,4 +36,4 @@ void DrumLoop::generate(float* left, float* right, size_t frames) {
   }
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tool {
+namespace fz::tool {
 
 // A kick with a falling pitch on every beat, a snare-like noise burst on beats two and four and
 // short high noise ticks on the off-beats, the ticks slightly to the right.
@@ -23,4 +23,4 @@ class DrumLoop {
   float previousNoise = 0.0f;
 };
 
-}  // namespace tool
+}  // namespace fz::tool

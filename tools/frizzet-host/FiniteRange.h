@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace tool {
+namespace fz::tool {
 
 inline std::string rangeBoundText(double value) {
   char text[32];
@@ -43,4 +43,4 @@ inline CLI::Validator finiteRangeOr(double low, double high, const std::string& 
       range.get_description() + " or " + word);
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -2,10 +2,12 @@
 
 #include "params/ParameterLayout.h"
 
-namespace tool {
+namespace vst = drel::vst2;
+
+namespace fz::tool {
 
 bool isFrizzet(const vsthost::LoadedPlugin& plugin) {
   return plugin.uniqueId() == vst::fourCharCode('M', 'g', 'F', 'z') && plugin.numParams() == kParameterCount;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -4,8 +4,8 @@
 
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 bool isFrizzet(const vsthost::LoadedPlugin& plugin);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -8,7 +8,7 @@
 #include "params/ParameterTable.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string patternGrid(const FrizzetPattern& pattern, const std::string& progra
   return text;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -8,11 +8,11 @@
 
 #include "params/ParameterLayout.h"
 
-namespace vsthost {
+namespace fz::vsthost {
 class LoadedPlugin;
 }
 
-namespace tool {
+namespace fz::tool {
 
 struct FrizzetPattern {
   int32_t trigger = TriggerHost;
@@ -34,4 +34,4 @@ FrizzetPattern readPattern(vsthost::LoadedPlugin& plugin);
 // beats and "|" at bars of four beats, and "muted" after a muted row.
 std::string patternGrid(const FrizzetPattern& pattern, const std::string& programName);
 
-}  // namespace tool
+}  // namespace fz::tool

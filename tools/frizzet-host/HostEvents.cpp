@@ -6,7 +6,7 @@
 
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -89,4 +89,4 @@ TimedAssignment parseTimedAssignment(const std::string& text) {
   return timed;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

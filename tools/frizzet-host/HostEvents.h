@@ -9,7 +9,7 @@
 
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 struct TimeSignature {
   int32_t numerator = 4;
@@ -58,4 +58,4 @@ Assignment parseAssignment(const std::string& text, const char* option);
 // ".." after an "@") whose second beat is later than its first; throws BadInput.
 TimedAssignment parseTimedAssignment(const std::string& text);
 
-}  // namespace tool
+}  // namespace fz::tool

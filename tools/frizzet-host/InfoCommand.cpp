@@ -6,7 +6,7 @@
 #include "tools/frizzet-host/PluginInfo.h"
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 constexpr double kDescribeRate = 48000.0;
@@ -35,4 +35,4 @@ int runPattern(const PatternOptions& options) {
   return 0;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

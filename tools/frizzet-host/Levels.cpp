@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 double decibels(double linear) { return linear > 0.0 ? 20.0 * std::log10(linear) : -INFINITY; }
@@ -38,4 +38,4 @@ std::string levelLine(const std::string& what, const Level& level) {
   return line;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

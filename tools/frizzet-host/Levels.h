@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tool {
+namespace fz::tool {
 
 struct Level {
   float peak = 0.0f;
@@ -27,4 +27,4 @@ class LevelMeter {
 // "WHAT: peak 0.501187 (-6.0 dBFS), RMS 0.1 (-20.0 dBFS)[, N samples not finite]".
 std::string levelLine(const std::string& what, const Level& level);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -14,7 +14,7 @@
 #include "tools/frizzet-host/ToolError.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string loadLibraryProgram(vsthost::LoadedPlugin& plugin, const std::string&
   return plugin.parameterDisplay(param::loaded);
 }
 
-}  // namespace tool
+}  // namespace fz::tool

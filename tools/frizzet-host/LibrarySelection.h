@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-namespace vsthost {
+namespace fz::vsthost {
 class LoadedPlugin;
 }
 
-namespace tool {
+namespace fz::tool {
 
 // The library is the one the plug-in finds (FZ_SK_PATH must name it before the plug-in is loaded);
 // the tool scans it too, to find the bank by name. Throws BadInput for an unknown bank (naming
@@ -20,4 +20,4 @@ namespace tool {
 std::string loadLibraryProgram(vsthost::LoadedPlugin& plugin, const std::string& bankName, int32_t program,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-}  // namespace tool
+}  // namespace fz::tool

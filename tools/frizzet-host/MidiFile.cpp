@@ -3,7 +3,7 @@
 #include "tools/frizzet-host/BoundedFile.h"
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -145,4 +145,4 @@ std::vector<TimedMidi> parseMidiFile(const std::vector<uint8_t>& bytes, const st
   return notes;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -9,7 +9,7 @@
 
 #include "tools/frizzet-host/HostEvents.h"
 
-namespace tool {
+namespace fz::tool {
 
 inline constexpr size_t kMostMidiFileBytes = size_t{16} << 20;
 
@@ -22,4 +22,4 @@ std::vector<TimedMidi> parseMidiFile(const std::vector<uint8_t>& bytes, const st
 // kMostMidiFileBytes.
 std::vector<TimedMidi> readMidiFile(const std::string& path);
 
-}  // namespace tool
+}  // namespace fz::tool

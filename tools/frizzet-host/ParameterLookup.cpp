@@ -10,7 +10,7 @@
 #include "tools/frizzet-host/ToolError.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -102,4 +102,4 @@ int32_t ParameterLookup::find(const std::string& key) const {
   throw BadInput(message);
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace vsthost {
+namespace fz::vsthost {
 class LoadedPlugin;
 }
 
-namespace tool {
+namespace fz::tool {
 
 class ParameterLookup {
  public:
@@ -31,4 +31,4 @@ class ParameterLookup {
 // The Levenshtein distance of two texts, compared without regard to ASCII case.
 size_t editDistance(const std::string& a, const std::string& b);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -12,7 +12,7 @@
 #include "tools/frizzet-host/TemporaryFiles.h"
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -118,4 +118,4 @@ void PendingOutput::commit() {
   forgetTemporaryFile(slot);
 }
 
-}  // namespace tool
+}  // namespace fz::tool

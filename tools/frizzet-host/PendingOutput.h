@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace tool {
+namespace fz::tool {
 
 class PendingOutput {
  public:
@@ -35,4 +35,4 @@ class PendingOutput {
   bool committed = false;
 };
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -11,7 +11,9 @@
 #include "tools/frizzet-host/PresetFile.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace vst = drel::vst2;
+
+namespace fz::tool {
 
 std::vector<std::string> programNames(vsthost::LoadedPlugin& plugin) {
   std::vector<std::string> names;
@@ -209,4 +211,4 @@ std::string infoJson(const PluginInfo& info) {
   return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace vsthost {
+namespace fz::vsthost {
 class LoadedPlugin;
 }
 
-namespace tool {
+namespace fz::tool {
 
 struct ParameterInfo {
   int32_t index = 0;
@@ -51,4 +51,4 @@ std::string infoJson(const PluginInfo& info);
 // program's name after selecting it, and the program selected before is selected again after.
 std::vector<std::string> programNames(vsthost::LoadedPlugin& plugin);
 
-}  // namespace tool
+}  // namespace fz::tool

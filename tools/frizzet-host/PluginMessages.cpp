@@ -1,6 +1,6 @@
 #include "tools/frizzet-host/PluginMessages.h"
 
-namespace tool {
+namespace fz::tool {
 
 // The GNU C library's stderr is a variable that may be set, and a plug-in in the same process
 // writes through that variable.
@@ -18,4 +18,4 @@ SilencedPluginMessages::~SilencedPluginMessages() {
   std::fclose(nowhere);
 }
 
-}  // namespace tool
+}  // namespace fz::tool

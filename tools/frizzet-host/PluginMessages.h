@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace tool {
+namespace fz::tool {
 
 // While it lives, what is written through the C library's stderr goes nowhere; the tool's own
 // messages are printed after it ends (the commands throw them). Made before the plug-in is
@@ -22,4 +22,4 @@ class SilencedPluginMessages {
   FILE* nowhere = nullptr;
 };
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -12,7 +12,9 @@
 #include "tools/frizzet-host/ValueFromDisplay.h"
 #include "tools/vsthost/FrizzetWorker.h"
 
-namespace tool {
+namespace vst = drel::vst2;
+
+namespace fz::tool {
 
 namespace {
 
@@ -109,4 +111,4 @@ std::string applyState(vsthost::LoadedPlugin& plugin, const StateOptions& option
   return playing.empty() ? plugin.programName() : playing;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -12,7 +12,7 @@
 #include "tools/frizzet-host/PresetFile.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 struct StateOptions {
   std::string program;                   // index or name; empty: the first, unless a preset is given
@@ -59,4 +59,4 @@ void setFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, c
 // programs.
 int32_t findProgram(vsthost::LoadedPlugin& plugin, const std::string& key);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -4,7 +4,7 @@
 
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::string fourCharText(int32_t code) {
   return text;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

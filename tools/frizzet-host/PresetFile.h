@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace tool {
+namespace fz::tool {
 
 inline constexpr size_t kPresetNameBytes = 28;
 
@@ -59,4 +59,4 @@ std::vector<uint8_t> programFileBytes(const ProgramPreset& program);
 // The unique ID as its four characters, most significant byte first, '.' for unprintable bytes.
 std::string fourCharText(int32_t code);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -5,7 +5,7 @@
 #include "tools/frizzet-host/ToolError.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -88,4 +88,4 @@ ProgramPreset captureProgram(vsthost::LoadedPlugin& plugin, const std::string& n
   return program;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

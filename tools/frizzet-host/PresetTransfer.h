@@ -5,11 +5,11 @@
 
 #include "tools/frizzet-host/PresetFile.h"
 
-namespace vsthost {
+namespace fz::vsthost {
 class LoadedPlugin;
 }
 
-namespace tool {
+namespace fz::tool {
 
 // Loads a program or bank file into the plug-in; throws BadInput when it belongs to another
 // plug-in (naming its ID), does not fit this one or is refused. A bank's programs go into the
@@ -20,4 +20,4 @@ void applyPresetFile(vsthost::LoadedPlugin& plugin, const PresetFile& file, cons
 // else the parameter values.
 ProgramPreset captureProgram(vsthost::LoadedPlugin& plugin, const std::string& name);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 constexpr int kBarWidth = 40;
@@ -33,4 +33,4 @@ void ProgressBar::update(double fraction) {
   drawn = true;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

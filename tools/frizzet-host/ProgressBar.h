@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace tool {
+namespace fz::tool {
 
 class ProgressBar {
  public:
@@ -23,4 +23,4 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start;
 };
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -5,7 +5,7 @@
 
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -96,4 +96,4 @@ void renderThrough(vsthost::LoadedPlugin& plugin, BlockSource& source, size_t in
   }
 }
 
-}  // namespace tool
+}  // namespace fz::tool

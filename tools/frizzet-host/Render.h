@@ -9,7 +9,7 @@
 
 #include "tools/frizzet-host/HostEvents.h"
 
-namespace tool {
+namespace fz::tool {
 
 struct HostSetup {
   double tempo = 120.0;
@@ -71,4 +71,4 @@ using ProgressCallback = std::function<void(double)>;
 void renderThrough(vsthost::LoadedPlugin& plugin, BlockSource& source, size_t inputFrames, double sampleRate,
                    const RenderPlan& plan, BlockSink& sink, const ProgressCallback& progress = {});
 
-}  // namespace tool
+}  // namespace fz::tool

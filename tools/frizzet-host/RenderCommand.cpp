@@ -24,7 +24,9 @@
 #include "tools/frizzet-host/ToolError.h"
 #include "tools/frizzet-host/WaveformSummary.h"
 
-namespace tool {
+namespace vst = drel::vst2;
+
+namespace fz::tool {
 
 namespace {
 
@@ -266,4 +268,4 @@ int runRender(const RenderOptions& options) {
   return 0;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -5,7 +5,7 @@
 
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 void checkRenderDuration(int64_t frames, double sampleRate) {
   const double hours = static_cast<double>(frames) / sampleRate / 3600.0;
@@ -30,4 +30,4 @@ std::string renderLimitsText() {
          "samples, FLAC at most 655350 Hz, Ogg at most 200000 Hz), all before the render starts.";
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-namespace tool {
+namespace fz::tool {
 
 inline constexpr double kLongestRenderHours = 24.0;
 inline constexpr double kHighestLoopRate = 768000.0;
@@ -25,4 +25,4 @@ void checkRenderFrames(int64_t frames);
 // The limits as --help states them.
 std::string renderLimitsText();
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -14,7 +14,7 @@
 #include "tools/frizzet-host/StepTimeline.h"
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -250,4 +250,4 @@ void writeRenderPicture(int descriptor, const std::string& path, const std::stri
     throw Failure("cannot write " + path);
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -11,7 +11,7 @@
 #include "tools/frizzet-host/StepTimeline.h"
 #include "tools/frizzet-host/WaveformSummary.h"
 
-namespace tool {
+namespace fz::tool {
 
 struct PictureSteps {
   FrizzetPattern pattern;
@@ -28,4 +28,4 @@ void writeRenderPicture(int descriptor, const std::string& path, const std::stri
                         const WaveformSummary& output, size_t frames, double sampleRate, const HostSetup& host,
                         const std::optional<PictureSteps>& steps);
 
-}  // namespace tool
+}  // namespace fz::tool

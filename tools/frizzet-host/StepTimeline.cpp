@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::vector<StepRun> stepTimeline(const FrizzetPattern& pattern, const RenderPla
   return runs;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

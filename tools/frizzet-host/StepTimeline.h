@@ -8,7 +8,7 @@
 #include "tools/frizzet-host/FrizzetPattern.h"
 #include "tools/frizzet-host/Render.h"
 
-namespace tool {
+namespace fz::tool {
 
 inline constexpr int32_t kTimelineResolution = 32;  // frames, as the engine's sub-blocks
 
@@ -23,4 +23,4 @@ struct StepRun {
 std::vector<StepRun> stepTimeline(const FrizzetPattern& pattern, const RenderPlan& plan, double sampleRate,
                                   size_t frames);
 
-}  // namespace tool
+}  // namespace fz::tool

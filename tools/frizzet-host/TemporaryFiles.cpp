@@ -11,7 +11,7 @@
 
 #include "tools/frizzet-host/ToolError.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -61,4 +61,4 @@ int makeTemporaryFile(char* pattern, int& slot) {
 
 void forgetTemporaryFile(int slot) { remembered[static_cast<size_t>(slot)].store(nullptr); }
 
-}  // namespace tool
+}  // namespace fz::tool

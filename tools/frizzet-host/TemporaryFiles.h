@@ -3,7 +3,7 @@
 // it (Ctrl-C, kill, a closed terminal or pipe): the handler removes every file remembered here
 // and then lets the signal end the process as it would have.
 
-namespace tool {
+namespace fz::tool {
 
 // Installs the handler for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, leaving alone a signal
 // that the tool was started with ignored (SIGINT in a shell's background job).
@@ -16,4 +16,4 @@ void removeTemporaryFilesOnSignals();
 int makeTemporaryFile(char* pattern, int& slot);
 void forgetTemporaryFile(int slot);
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tool {
+namespace fz::tool {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;
@@ -18,4 +18,4 @@ struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -7,7 +7,7 @@
 #include "tools/frizzet-host/ParameterLookup.h"
 #include "tools/vsthost/VstHost.h"
 
-namespace tool {
+namespace fz::tool {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::optional<float> normalizedForDisplay(vsthost::LoadedPlugin& plugin, int32_t
   return found;
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-namespace vsthost {
+namespace fz::vsthost {
 class LoadedPlugin;
 }
 
-namespace tool {
+namespace fz::tool {
 
 // A value whose display text (alone, or with the label after a space) equals the text in any
 // case; else, when the text starts with a number, the value whose display is nearest to it,
@@ -28,4 +28,4 @@ std::optional<float> normalizedForDisplay(vsthost::LoadedPlugin& plugin, int32_t
 std::optional<float> nearerForDisplay(vsthost::LoadedPlugin& plugin, int32_t index, const std::string& text,
                                       float accepted);
 
-}  // namespace tool
+}  // namespace fz::tool

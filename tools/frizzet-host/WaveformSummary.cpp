@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tool {
+namespace fz::tool {
 
 WaveformSummary::WaveformSummary(size_t columns, size_t spanFrames, size_t channelCount)
     : columnCount(columns), span(spanFrames), channels(channelCount, std::vector<WaveformColumn>(columns)) {}
@@ -33,4 +33,4 @@ void WaveformSummary::add(const float* const* buffers, size_t frames) {
   }
 }
 
-}  // namespace tool
+}  // namespace fz::tool

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace tool {
+namespace fz::tool {
 
 struct WaveformColumn {
   float low = 0.0f;
@@ -37,4 +37,4 @@ class WaveformSummary {
   size_t firstOpen = 0;  // the first column that has not ended before position
 };
 
-}  // namespace tool
+}  // namespace fz::tool

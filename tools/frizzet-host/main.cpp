@@ -13,6 +13,8 @@
 #include "tools/frizzet-host/TemporaryFiles.h"
 #include "tools/frizzet-host/ToolError.h"
 
+using namespace fz;
+
 namespace {
 
 // withoutProgram: what the plug-in plays when no program is asked for.

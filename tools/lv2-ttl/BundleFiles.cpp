@@ -9,6 +9,8 @@
 #include "tools/lv2-ttl/PortDescription.h"
 #include "tools/lv2-ttl/Turtle.h"
 
+namespace fz::lv2ttl {
+
 namespace {
 
 // Even numbers mark a release; a minor version of 0 would mark the plug-in experimental.
@@ -40,23 +42,23 @@ std::string eventInputText(const std::string& supports, const std::string& desig
 }
 
 // The full edition's fixed port `port` at index `place` of a plug-in.
-std::string fixedPortText(const lv2port::FixedPort& port, uint32_t place) {
+std::string fixedPortText(const drel::lv2::port::FixedPort& port, uint32_t place) {
   std::string text;
   switch (port.index) {
-    case lv2port::inLeft:
-    case lv2port::inRight: text = "    a lv2:InputPort , lv2:AudioPort ;\n"; break;
-    case lv2port::outLeft:
-    case lv2port::outRight: text = "    a lv2:OutputPort , lv2:AudioPort ;\n"; break;
-    case lv2port::control: text = eventInputText("time:Position", "    lv2:designation lv2:control ;\n"); break;
-    case lv2port::midiIn: text = eventInputText("midi:MidiEvent", ""); break;
-    case lv2port::notify:
+    case drel::lv2::port::inLeft:
+    case drel::lv2::port::inRight: text = "    a lv2:InputPort , lv2:AudioPort ;\n"; break;
+    case drel::lv2::port::outLeft:
+    case drel::lv2::port::outRight: text = "    a lv2:OutputPort , lv2:AudioPort ;\n"; break;
+    case drel::lv2::port::control: text = eventInputText("time:Position", "    lv2:designation lv2:control ;\n"); break;
+    case drel::lv2::port::midiIn: text = eventInputText("midi:MidiEvent", ""); break;
+    case drel::lv2::port::notify:
       text =
           "    a lv2:OutputPort , atom:AtomPort ;\n"
           "    atom:bufferType atom:Sequence ;\n"
           "    lv2:designation lv2:control ;\n"
           "    lv2:portProperty lv2:connectionOptional ;\n";
       break;
-    case lv2port::enabled:
+    case drel::lv2::port::enabled:
       text =
           "    a lv2:InputPort , lv2:ControlPort ;\n"
           "    lv2:designation lv2:enabled ;\n"
@@ -65,7 +67,7 @@ std::string fixedPortText(const lv2port::FixedPort& port, uint32_t place) {
           "    lv2:maximum 1 ;\n"
           "    lv2:portProperty lv2:toggled ;\n";
       break;
-    case lv2port::beatsPerMinute:
+    case drel::lv2::port::beatsPerMinute:
       text =
           "    a lv2:InputPort , lv2:ControlPort ;\n"
           "    lv2:designation time:beatsPerMinute ;\n"
@@ -86,9 +88,9 @@ std::string fixedPortText(const lv2port::FixedPort& port, uint32_t place) {
 // The ports a preset sets: the parameters the host writes, without the triggers.
 bool presetCarries(const Parameter& parameter) { return !parameter.output && !parameter.momentary; }
 
-const lv2port::FixedPort& fixedPort(uint32_t index) {
-  return *std::find_if(std::begin(lv2port::kFixedPorts), std::end(lv2port::kFixedPorts),
-                       [index](const lv2port::FixedPort& port) { return port.index == index; });
+const drel::lv2::port::FixedPort& fixedPort(uint32_t index) {
+  return *std::find_if(std::begin(drel::lv2::port::kFixedPorts), std::end(drel::lv2::port::kFixedPorts),
+                       [index](const drel::lv2::port::FixedPort& port) { return port.index == index; });
 }
 
 struct PlugInWords {
@@ -98,9 +100,9 @@ struct PlugInWords {
   const char* description;
 };
 
-constexpr PlugInWords kFullWords{lv2uri::plugin, "Frizzet", kShortDescription, kDescription};
+constexpr PlugInWords kFullWords{drel::lv2::uri::plugin, "Frizzet", kShortDescription, kDescription};
 constexpr PlugInWords kPerformWords{
-    lv2uri::performPlugin, "Frizzet Perform", "Frizzet with the controls a player reaches for",
+    drel::lv2::uri::performPlugin, "Frizzet Perform", "Frizzet with the controls a player reaches for",
     "Frizzet's sound and state behind the controls a player reaches for while playing: master, sequencer, "
     "library, randomizers, mutes and each device's mix, in the units their values show. The pattern, the "
     "device settings and the order live in its state, its presets and the preset library; a state or preset "
@@ -126,14 +128,14 @@ std::string plugInHeadText(const PlugInWords& words) {
 
 std::string performPortsText(const ParameterTable& table, const std::vector<float>& freshValues) {
   std::string text = "    lv2:port [\n";
-  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
-    const perform::PerformPort& port = perform::kPorts[k];
+  for (uint32_t k = 0; k < drel::lv2::perform::kPorts.size(); ++k) {
+    const drel::lv2::perform::PerformPort& port = drel::lv2::perform::kPorts[k];
     if (port.fullPort < static_cast<uint32_t>(kParameterCount)) {
       text += parameterPortText(table, freshValues, static_cast<int32_t>(port.fullPort), {k, port.unit});
     } else {
       text += fixedPortText(fixedPort(port.fullPort), k);
     }
-    text += k + 1 < perform::kPorts.size() ? "  ] , [\n" : "  ] .\n";
+    text += k + 1 < drel::lv2::perform::kPorts.size() ? "  ] , [\n" : "  ] .\n";
   }
   return text;
 }
@@ -144,14 +146,15 @@ std::string presetText(const ParameterTable& table, const FactoryPreset& preset,
   std::string text = "\n" + uriRef(uri) + "\n    a pset:Preset ;\n";
   text += "    lv2:appliesTo " + uriRef(words.uri) + " ;\n";
   text += "    rdfs:label " + turtleString(preset.program.name) + " ;\n";
-  text += "    pset:bank " + uriRef(lv2uri::factoryBank) + " ;\n";
+  text += "    pset:bank " + uriRef(drel::lv2::uri::factoryBank) + " ;\n";
   text += "    lv2:port ";
   bool first = true;
   const bool perform = &words == &kPerformWords;
-  const size_t places = perform ? perform::kPorts.size() : static_cast<size_t>(table.count());
+  const size_t places = perform ? drel::lv2::perform::kPorts.size() : static_cast<size_t>(table.count());
   for (size_t k = 0; k < places; ++k) {
-    const perform::PerformPort port =
-        perform ? perform::kPorts[k] : perform::PerformPort{static_cast<uint32_t>(k), perform::PortUnit::Plain};
+    const drel::lv2::perform::PerformPort port =
+        perform ? drel::lv2::perform::kPorts[k]
+                : drel::lv2::perform::PerformPort{static_cast<uint32_t>(k), drel::lv2::perform::PortUnit::Plain};
     const auto i = static_cast<int32_t>(port.fullPort);
     if (i >= table.count() || static_cast<size_t>(i) >= preset.program.values.size() ||
         !presetCarries(table.descriptor(i)))
@@ -159,7 +162,7 @@ std::string presetText(const ParameterTable& table, const FactoryPreset& preset,
     text += first ? "[\n" : " , [\n";
     first = false;
     text += "        lv2:symbol " + turtleString(portSymbol(table, i, port.unit)) + " ;\n";
-    const float value = perform::portValue(port.unit, preset.program.values[static_cast<size_t>(i)]);
+    const float value = drel::lv2::perform::portValue(port.unit, preset.program.values[static_cast<size_t>(i)]);
     text += "        pset:value " + turtleNumber(value) + "\n    ]";
   }
   text += " ;\n    state:state [\n";
@@ -172,17 +175,17 @@ std::string presetText(const ParameterTable& table, const FactoryPreset& preset,
 }  // namespace
 
 std::string performPresetUri(const FactoryPreset& preset) {
-  return lv2uri::performPresetPrefix + preset.uri.substr(std::string(lv2uri::presetPrefix).size());
+  return drel::lv2::uri::performPresetPrefix + preset.uri.substr(std::string(drel::lv2::uri::presetPrefix).size());
 }
 
 std::string manifestText(const std::vector<FactoryPreset>& presets) {
   std::string text = turtlePrefixes();
-  for (const char* plugin : {lv2uri::plugin, lv2uri::performPlugin}) {
+  for (const char* plugin : {drel::lv2::uri::plugin, drel::lv2::uri::performPlugin}) {
     text += uriRef(plugin) + "\n    a lv2:Plugin ;\n    lv2:binary <Frizzet.so> ;\n    rdfs:seeAlso <frizzet.ttl> .\n";
   }
   for (const FactoryPreset& preset : presets) {
-    for (const auto& [uri, plugin] :
-         {std::pair{preset.uri, lv2uri::plugin}, std::pair{performPresetUri(preset), lv2uri::performPlugin}}) {
+    for (const auto& [uri, plugin] : {std::pair{preset.uri, drel::lv2::uri::plugin},
+                                      std::pair{performPresetUri(preset), drel::lv2::uri::performPlugin}}) {
       text += "\n";
       text += uriRef(uri) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uriRef(plugin) +
               " ;\n    rdfs:seeAlso <presets.ttl> .\n";
@@ -217,9 +220,9 @@ std::string pluginText(const ParameterTable& table, const std::vector<float>& fr
   for (int32_t i = 0; i < table.count(); ++i) {
     text += parameterPortText(table, freshValues, i, {static_cast<uint32_t>(i)}) + "  ] , [\n";
   }
-  for (size_t k = 0; k < std::size(lv2port::kFixedPorts); ++k) {
-    text += fixedPortText(lv2port::kFixedPorts[k], lv2port::kFixedPorts[k].index);
-    text += k + 1 < std::size(lv2port::kFixedPorts) ? "  ] , [\n" : "  ] .\n";
+  for (size_t k = 0; k < std::size(drel::lv2::port::kFixedPorts); ++k) {
+    text += fixedPortText(drel::lv2::port::kFixedPorts[k], drel::lv2::port::kFixedPorts[k].index);
+    text += k + 1 < std::size(drel::lv2::port::kFixedPorts) ? "  ] , [\n" : "  ] .\n";
   }
   text += "\n" + plugInHeadText(kPerformWords) + performPortsText(table, freshValues);
   return text;
@@ -227,7 +230,7 @@ std::string pluginText(const ParameterTable& table, const std::vector<float>& fr
 
 std::string presetsText(const ParameterTable& table, const std::vector<FactoryPreset>& presets) {
   std::string text = turtlePrefixes();
-  text += uriRef(lv2uri::factoryBank) + "\n    a pset:Bank ;\n    rdfs:label \"Factory\" .\n";
+  text += uriRef(drel::lv2::uri::factoryBank) + "\n    a pset:Bank ;\n    rdfs:label \"Factory\" .\n";
   for (const FactoryPreset& preset : presets) {
     text += presetText(table, preset, kFullWords, preset.uri);
     text += presetText(table, preset, kPerformWords, performPresetUri(preset));
@@ -240,7 +243,7 @@ std::string portListText(const ParameterTable& table) {
   for (int32_t i = 0; i < table.count(); ++i) {
     text += std::to_string(i) + " " + table.descriptor(i).id + " " + portKind(table, static_cast<uint32_t>(i)) + "\n";
   }
-  for (const lv2port::FixedPort& port : lv2port::kFixedPorts) {
+  for (const drel::lv2::port::FixedPort& port : drel::lv2::port::kFixedPorts) {
     text += std::to_string(port.index) + " " + port.symbol + " " + portKind(table, port.index) + "\n";
   }
   return text;
@@ -248,8 +251,8 @@ std::string portListText(const ParameterTable& table) {
 
 std::string performPortListText(const ParameterTable& table) {
   std::string text;
-  for (uint32_t k = 0; k < perform::kPorts.size(); ++k) {
-    const perform::PerformPort& port = perform::kPorts[k];
+  for (uint32_t k = 0; k < drel::lv2::perform::kPorts.size(); ++k) {
+    const drel::lv2::perform::PerformPort& port = drel::lv2::perform::kPorts[k];
     const bool parameter = port.fullPort < static_cast<uint32_t>(kParameterCount);
     const std::string symbol =
         parameter ? portSymbol(table, static_cast<int32_t>(port.fullPort), port.unit) : fixedPort(port.fullPort).symbol;
@@ -257,3 +260,5 @@ std::string performPortListText(const ParameterTable& table) {
   }
   return text;
 }
+
+}  // namespace fz::lv2ttl

@@ -8,6 +8,8 @@
 #include "params/ParameterTable.h"
 #include "params/Program.h"
 
+namespace fz::lv2ttl {
+
 // One factory program as a preset: its port values come from the program, its state is the
 // state chunk a new instance gives after selecting it. "Default" is the first program again, under
 // the name hosts look for: what a fresh instance plays, its ports at their defaults.
@@ -27,3 +29,5 @@ std::string presetsText(const ParameterTable& table, const std::vector<FactoryPr
 // "INDEX SYMBOL KIND" per port, in index order: of the full edition and of Frizzet Perform.
 std::string portListText(const ParameterTable& table);
 std::string performPortListText(const ParameterTable& table);
+
+}  // namespace fz::lv2ttl

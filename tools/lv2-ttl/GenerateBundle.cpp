@@ -13,6 +13,7 @@
 #include "plugin/Frizzet.h"
 #include "tools/lv2-ttl/BundleFiles.h"
 
+namespace fz::lv2ttl {
 namespace {
 
 // The program a fresh LV2 instance plays, as a VST 2 host that selects the first program hears it.
@@ -37,7 +38,7 @@ FactoryPreset factoryPreset(const std::string& name, const std::vector<drel::Pro
   Frizzet fresh{drel::WorkThread::Host};
   fresh.setProgram(index);
   const drel::ChunkView chunk = fresh.getChunk();
-  return {std::string(lv2uri::presetPrefix) + slug(name),
+  return {std::string(drel::lv2::uri::presetPrefix) + slug(name),
           {name, programs[static_cast<size_t>(index)].values},
           std::vector<uint8_t>(chunk.data, chunk.data + chunk.size)};
 }
@@ -62,7 +63,7 @@ bool writeFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int generateBundle(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: frizzet-lv2-ttl BUNDLE_FOLDER PORT_LIST_FILE PERFORM_PORT_LIST_FILE\n");
     return 2;
@@ -79,3 +80,7 @@ int main(int argc, char** argv) {
                        writeFile(argv[3], performPortListText(plugin.parameters));
   return written ? 0 : 1;
 }
+
+}  // namespace fz::lv2ttl
+
+int main(int argc, char** argv) { return fz::lv2ttl::generateBundle(argc, argv); }

@@ -9,6 +9,8 @@
 #include "params/ValueDisplay.h"
 #include "tools/lv2-ttl/Turtle.h"
 
+namespace fz::lv2ttl {
+
 namespace {
 
 // Hosts that show a port's name on a small display cut it here; longer names get a short one.
@@ -150,9 +152,9 @@ PortGroup performGroup(int32_t index) {
   return partOfRun("mixes", "Device Mix", device, kEffectDeviceCount, kControlsPerGroup);
 }
 
-std::string portSymbol(const ParameterTable& table, int32_t parameter, perform::PortUnit unit) {
+std::string portSymbol(const ParameterTable& table, int32_t parameter, drel::lv2::perform::PortUnit unit) {
   const std::string& id = table.descriptor(parameter).id;
-  return unit == perform::PortUnit::Plain ? id : id + "_pc";
+  return unit == drel::lv2::perform::PortUnit::Plain ? id : id + "_pc";
 }
 
 std::vector<PortGroup> portGroups(const ParameterTable& table) {
@@ -172,13 +174,13 @@ std::string portKind(const ParameterTable& table, uint32_t index) {
     return table.descriptor(static_cast<int32_t>(index)).output ? "control-out" : "control-in";
   }
   switch (index) {
-    case lv2port::inLeft:
-    case lv2port::inRight: return "audio-in";
-    case lv2port::outLeft:
-    case lv2port::outRight: return "audio-out";
-    case lv2port::control:
-    case lv2port::midiIn: return "atom-in";
-    case lv2port::notify: return "atom-out";
+    case drel::lv2::port::inLeft:
+    case drel::lv2::port::inRight: return "audio-in";
+    case drel::lv2::port::outLeft:
+    case drel::lv2::port::outRight: return "audio-out";
+    case drel::lv2::port::control:
+    case drel::lv2::port::midiIn: return "atom-in";
+    case drel::lv2::port::notify: return "atom-out";
     default: return "control-in";
   }
 }
@@ -187,7 +189,7 @@ std::string parameterPortText(const ParameterTable& table, const std::vector<flo
                               const PortPlace& place) {
   const Parameter& parameter = table.descriptor(index);
   const bool output = parameter.output;
-  const bool inFull = place.index == static_cast<uint32_t>(index) && place.unit == perform::PortUnit::Plain;
+  const bool inFull = place.index == static_cast<uint32_t>(index) && place.unit == drel::lv2::perform::PortUnit::Plain;
   std::string text =
       output ? "    a lv2:OutputPort , lv2:ControlPort ;\n" : "    a lv2:InputPort , lv2:ControlPort ;\n";
   text += "    lv2:index " + std::to_string(place.index) + " ;\n";
@@ -204,9 +206,9 @@ std::string parameterPortText(const ParameterTable& table, const std::vector<flo
   std::vector<std::string> properties;
   if (index == param::step) {
     // Counted from 1, as its value text shows it.
-    minimum = lv2port::kFirstShownStep;
-    maximum = lv2port::kLastShownStep;
-    defaultValue = lv2port::kFirstShownStep;
+    minimum = drel::lv2::port::kFirstShownStep;
+    maximum = drel::lv2::port::kLastShownStep;
+    defaultValue = drel::lv2::port::kFirstShownStep;
     properties.push_back("lv2:integer");
   } else if (parameter.kind == ParameterKind::Toggle) {
     properties.push_back("lv2:toggled");
@@ -226,10 +228,10 @@ std::string parameterPortText(const ParameterTable& table, const std::vector<flo
   const auto literal = [whole](float value) {
     return whole ? std::to_string(static_cast<int32_t>(value)) : turtleNumber(value);
   };
-  if (place.unit != perform::PortUnit::Plain) {
-    minimum = perform::portFromPlain(place.unit, minimum);
-    maximum = perform::portFromPlain(place.unit, maximum);
-    defaultValue = perform::portValue(place.unit, defaultValue);
+  if (place.unit != drel::lv2::perform::PortUnit::Plain) {
+    minimum = drel::lv2::perform::portFromPlain(place.unit, minimum);
+    maximum = drel::lv2::perform::portFromPlain(place.unit, maximum);
+    defaultValue = drel::lv2::perform::portValue(place.unit, defaultValue);
   }
   text += "    lv2:default " + literal(defaultValue) + " ;\n";
   text += "    lv2:minimum " + literal(minimum) + " ;\n";
@@ -244,7 +246,9 @@ std::string parameterPortText(const ParameterTable& table, const std::vector<flo
   }
   if (parameter.kind == ParameterKind::Choice || isPatternCell(index)) text += scalePoints(table, index);
   if (index == param::beats) text += "    units:unit units:beat ;\n";
-  if (place.unit != perform::PortUnit::Plain) text += "    units:unit units:pc ;\n";
+  if (place.unit != drel::lv2::perform::PortUnit::Plain) text += "    units:unit units:pc ;\n";
   text += "    pg:group fz:" + (inFull ? portGroup(index) : performGroup(index)).symbol + "\n";
   return text;
 }
+
+}  // namespace fz::lv2ttl

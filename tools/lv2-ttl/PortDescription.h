@@ -8,6 +8,8 @@
 #include "lv2/PerformPorts.h"
 #include "params/ParameterTable.h"
 
+namespace fz::lv2ttl {
+
 struct PortGroup {
   std::string symbol;
   std::string label;
@@ -26,9 +28,9 @@ std::string portKind(const ParameterTable& table, uint32_t index);
 // preset of one plug-in never sets the other's port in the wrong unit.
 struct PortPlace {
   uint32_t index;
-  perform::PortUnit unit = perform::PortUnit::Plain;
+  drel::lv2::perform::PortUnit unit = drel::lv2::perform::PortUnit::Plain;
 };
-std::string portSymbol(const ParameterTable& table, int32_t parameter, perform::PortUnit unit);
+std::string portSymbol(const ParameterTable& table, int32_t parameter, drel::lv2::perform::PortUnit unit);
 // The group a parameter's port is shown in within Frizzet Perform.
 PortGroup performGroup(int32_t index);
 
@@ -36,3 +38,5 @@ PortGroup performGroup(int32_t index);
 // the value of the program a fresh instance plays.
 std::string parameterPortText(const ParameterTable& table, const std::vector<float>& freshValues, int32_t index,
                               const PortPlace& place);
+
+}  // namespace fz::lv2ttl

@@ -6,6 +6,8 @@
 #include "lv2/Uris.h"
 #include "params/DecimalNumber.h"
 
+namespace fz::lv2ttl {
+
 namespace {
 
 constexpr int kMostDecimals = 12;
@@ -69,3 +71,5 @@ std::string turtlePrefixes() {
          "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n"
          "@prefix fz: <" FRIZZET_LV2_PREFIX "> .\n\n";
 }
+
+}  // namespace fz::lv2ttl

@@ -7,7 +7,7 @@
 
 #include "tools/lv2host/Lv2Host.h"
 
-namespace lv2host {
+namespace fz::lv2host {
 
 PortLayout frizzetPorts();
 // Frizzet Perform's ports, started at the values that stand for the same defaults.
@@ -23,4 +23,4 @@ inline void setPlain(Instance& instance, int32_t index, float plain) {
   instance.control(static_cast<uint32_t>(index)) = plain;
 }
 
-}  // namespace lv2host
+}  // namespace fz::lv2host

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace lv2host {
+namespace fz::lv2host {
 
 UridMap::UridMap() {
   uris.emplace_back();  // URID 0 means none
@@ -383,4 +383,4 @@ void Instance::restore(const SavedState& saved, bool threadSafe) {
   state->restore(pluginHandle, retrieveValue, const_cast<SavedState*>(&saved), 0, host.restoreFeatures(threadSafe));
 }
 
-}  // namespace lv2host
+}  // namespace fz::lv2host

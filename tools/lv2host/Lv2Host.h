@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-namespace lv2host {
+namespace fz::lv2host {
 
 class UridMap {
  public:
@@ -251,4 +251,4 @@ class Instance {
   int stateChanges = 0;
 };
 
-}  // namespace lv2host
+}  // namespace fz::lv2host

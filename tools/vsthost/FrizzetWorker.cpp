@@ -4,7 +4,7 @@
 
 #include "params/ParameterLayout.h"
 
-namespace vsthost {
+namespace fz::vsthost {
 
 namespace {
 
@@ -32,4 +32,4 @@ bool waitForLibraryWorker(LoadedPlugin& plugin, std::chrono::milliseconds timeou
   return true;
 }
 
-}  // namespace vsthost
+}  // namespace fz::vsthost

@@ -7,11 +7,11 @@
 
 #include "tools/vsthost/VstHost.h"
 
-namespace vsthost {
+namespace fz::vsthost {
 
 // Waits until the Bank text no longer reads "scanning..." and the worker has made two passes
 // since. A pass is seen through the Active status value, which the worker puts right in every
 // pass: the wait writes a value the worker never writes and watches it change. False on time-out.
 bool waitForLibraryWorker(LoadedPlugin& plugin, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-}  // namespace vsthost
+}  // namespace fz::vsthost

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
-namespace vsthost {
+namespace vst = drel::vst2;
+
+namespace fz::vsthost {
 
 namespace {
 
@@ -280,4 +282,4 @@ void LoadedPlugin::advanceTransport(int32_t frames) {
   if (transport.sampleRate > 0.0) transport.ppqPos += frames / transport.sampleRate * transport.tempo / 60.0;
 }
 
-}  // namespace vsthost
+}  // namespace fz::vsthost

@@ -10,7 +10,7 @@
 
 #include "vst2/Vst2.h"
 
-namespace vsthost {
+namespace fz::vsthost {
 
 // The transport the host reports through audioMasterGetTime.
 struct Transport {
@@ -50,7 +50,7 @@ class LoadedPlugin {
   LoadedPlugin(const LoadedPlugin&) = delete;
   LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
-  vst::AEffect* effect() const { return effectRecord; }
+  drel::vst2::AEffect* effect() const { return effectRecord; }
   intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
 
   // The usual start-up sequence: open, sample rate, block size, resume.
@@ -71,7 +71,7 @@ class LoadedPlugin {
   int32_t numInputs() const;
   int32_t numOutputs() const;
   int32_t flags() const;
-  bool programsAreChunks() const { return (flags() & vst::effFlagsProgramChunks) != 0; }
+  bool programsAreChunks() const { return (flags() & drel::vst2::effFlagsProgramChunks) != 0; }
 
   std::string parameterName(int32_t index);
   std::string parameterLabel(int32_t index);
@@ -106,20 +106,20 @@ class LoadedPlugin {
 
  private:
   LoadedPlugin() = default;
-  static intptr_t hostCallback(vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+  static intptr_t hostCallback(drel::vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                float opt);
   intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
   void advanceTransport(int32_t frames);
 
   void* library = nullptr;
-  vst::AEffect* effectRecord = nullptr;
+  drel::vst2::AEffect* effectRecord = nullptr;
   intptr_t versionAnswer = 2400;
-  vst::VstTimeInfo timeInfo{};
+  drel::vst2::VstTimeInfo timeInfo{};
   // The last events sent; a plug-in may read them until the next block has been processed.
-  std::vector<vst::VstMidiEvent> midiEvents;
+  std::vector<drel::vst2::VstMidiEvent> midiEvents;
   std::vector<intptr_t> eventListStorage;
   // processStereoBlock's copies of the inputs and the spare pins.
   std::vector<std::vector<float>> pinScratch;
 };
 
-}  // namespace vsthost
+}  // namespace fz::vsthost
