@@ -90,7 +90,7 @@ inline constexpr std::array<PerformPort, kPerformPortCount> kPorts = [] {
   for (int32_t t = 0; t < fz::kDeviceTypeCount; ++t) add(fz::muteIndex(t), PortUnit::Plain);
   for (int32_t d = 1; d <= fz::kEffectDeviceCount; ++d) add(fz::deviceBlockIndex(d, fz::block::mix), PortUnit::Percent);
   for (int32_t index = fz::param::loaded; index <= fz::param::active; ++index) add(index, PortUnit::Plain);
-  for (const port::FixedPort& port : port::kFixedPorts) ports[n++] = {port.index, PortUnit::Plain};
+  for (const port::FixedPort& fixed : port::kFixedPorts) ports[n++] = {fixed.index, PortUnit::Plain};
   return ports;
 }();
 
