@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-namespace vsthost {
-class LoadedPlugin;
-}
+#include "tools/frizzet-host/HostedPlugin.h"
 
 namespace tool {
 
 struct ParameterInfo {
   int32_t index = 0;
   std::string name;
-  std::string id;  // Frizzet's parameter id; empty for other plug-ins
+  std::string id;  // Frizzet's parameter id or an LV2 port's symbol; empty where there is none
   std::string display;
   std::string label;
   float value = 0.0f;   // normalized
@@ -43,12 +41,12 @@ struct PluginInfo {
   std::vector<ParameterInfo> parameters;
 };
 
-PluginInfo describePlugin(vsthost::LoadedPlugin& plugin);
+PluginInfo describePlugin(HostedPlugin& plugin);
 std::string infoText(const PluginInfo& info);
 std::string infoJson(const PluginInfo& info);
 
 // Program names by index; plug-ins that do not answer the indexed request are asked the current
 // program's name after selecting it, and the program selected before is selected again after.
-std::vector<std::string> programNames(vsthost::LoadedPlugin& plugin);
+std::vector<std::string> programNames(HostedPlugin& plugin);
 
 }  // namespace tool
