@@ -712,7 +712,7 @@ std::unique_ptr<HostedPlugin> openLv2Plugin(const std::string& uri) {
     const char* searched = std::getenv("LV2_PATH");
     throw BadInput("no LV2 plug-in " + uri + " is installed (searched " +
                    (searched != nullptr ? std::string("LV2_PATH=") + searched
-                                        : std::string("~/.lv2, /usr/local/lib/lv2, /usr/lib/lv2")) +
+                                        : std::string("the default folders, such as ~/.lv2 and /usr/lib/lv2")) +
                    ") and no file of that name exists");
   }
   return std::make_unique<Lv2Plugin>(std::move(world), found);
