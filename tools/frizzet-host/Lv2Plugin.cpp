@@ -244,6 +244,7 @@ class Lv2Plugin final : public HostedPlugin {
   double frame = 0.0;
   std::vector<vsthost::MidiMessage> midi;
   int requestsServed = 0;
+  LV2_Atom_Forge forge{};
 
   struct Urids {
     LV2_URID chunk, sequence, floatType, doubleType, intType, longType, boolType, midiEvent, position, speed, beat,
@@ -264,6 +265,7 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<World> lilvWorld, const LilvPlugin* found)
           id(LV2_ATOM__Int),         id(LV2_ATOM__Long),     id(LV2_ATOM__Bool),  id(LV2_MIDI__MidiEvent),
           id(LV2_TIME__Position),    id(LV2_TIME__speed),    id(LV2_TIME__beat),  id(LV2_TIME__beatsPerMinute),
           id(LV2_TIME__beatsPerBar), id(LV2_TIME__beatUnit), id(LV2_TIME__frame)};
+  lv2_atom_forge_init(&forge, host.urids.mapFeature());
   readPorts();
   readPresets();
   const OwnedNode stateInterface(lilv_new_uri(world->get(), LV2_STATE__interface));
@@ -589,8 +591,6 @@ void Lv2Plugin::writeSequences(uint32_t frames) {
   std::stable_sort(midi.begin(), midi.end(), [](const vsthost::MidiMessage& a, const vsthost::MidiMessage& b) {
     return a.deltaFrames < b.deltaFrames;
   });
-  LV2_Atom_Forge forge;
-  lv2_atom_forge_init(&forge, host.urids.mapFeature());
   for (Port& port : ports) {
     if (port.kind != PortKind::Atom) continue;
     if (!port.input) {
