@@ -136,6 +136,20 @@ TEST_F(Lv2Tool, PatternAndInfoOfTheFullEdition) {
   EXPECT_NE(perform.err.find("only Frizzet has a step pattern"), std::string::npos) << perform.err;
 }
 
+TEST_F(Lv2Tool, PerformValuesAreTypedAsItsPortsShowThem) {
+  const ToolResult info = tool({"info", kPerformUri});
+  ASSERT_EQ(info.status, 0) << info.err;
+  for (const char* line : {"volume_pc  Volume                   100 %          [0 % .. 200 %, default 100 %, unit %]",
+                           "trigger    Trigger                  Free           [choices Host | Gate | Latch | Free"})
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out.substr(0, 3000);
+  // A scale point by name and a number in the port's unit are the port values they show.
+  EXPECT_TRUE(render(kPerformUri, "typed.wav", {"--set", "Trigger=latch", "--set", "volume_pc=150%"}) ==
+              render(kPerformUri, "plain.wav", {"--set", "trigger=2", "--set", "volume_pc=150"}));
+  const ToolResult refused = tool({"render", kPerformUri, "--set", "mix_pc=632 Hz", "--out", folder.path("o.wav")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("refused the value \"632 Hz\""), std::string::npos) << refused.err;
+}
+
 TEST_F(Lv2Tool, BenchMeasuresAnLv2Plugin) {
   const ToolResult result = tool({"bench", kPerformUri, "--seconds", "0.2", "--runs", "2", "--quiet"});
   ASSERT_EQ(result.status, 0) << result.err;

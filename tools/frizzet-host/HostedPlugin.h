@@ -53,6 +53,9 @@ class HostedPlugin {
   virtual bool isAutomatable(int32_t index) = 0;
   // A parameter with two states, for plug-ins whose choices the tool does not know otherwise.
   virtual bool isSwitch(int32_t index) = 0;
+  // The names of a parameter's values where the plug-in lists them (the scale points of an LV2
+  // enumeration), in order; empty otherwise.
+  virtual std::vector<std::string> choices(int32_t index) = 0;
 
   // Programs (an LV2 plug-in's presets), counted from 0 here.
   virtual int32_t numPrograms() const = 0;

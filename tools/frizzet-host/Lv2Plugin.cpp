@@ -180,6 +180,7 @@ class Lv2Plugin final : public HostedPlugin {
   bool setParameterFromText(int32_t index, const std::string& text) override;
   bool isAutomatable(int32_t index) override { return controls.at(static_cast<size_t>(index)).automatable; }
   bool isSwitch(int32_t index) override { return controls.at(static_cast<size_t>(index)).toggled; }
+  std::vector<std::string> choices(int32_t index) override;
 
   int32_t numPrograms() const override { return static_cast<int32_t>(presets.size()); }
   void setProgram(int32_t index) override;
@@ -313,8 +314,9 @@ void Lv2Plugin::readPorts() {
       lilv_node_free(minimumNode);
       lilv_node_free(maximumNode);
       info.toggled = lilv_port_has_property(plugin, lilvPort, w.node(LV2_CORE__toggled));
-      info.integer = info.toggled || lilv_port_has_property(plugin, lilvPort, w.node(LV2_CORE__integer)) ||
-                     lilv_port_has_property(plugin, lilvPort, w.node(LV2_CORE__enumeration));
+      info.enumeration = lilv_port_has_property(plugin, lilvPort, w.node(LV2_CORE__enumeration));
+      info.integer =
+          info.toggled || info.enumeration || lilv_port_has_property(plugin, lilvPort, w.node(LV2_CORE__integer));
       info.logarithmic = lilv_port_has_property(plugin, lilvPort, w.node(LV2_PORT_PROPS__logarithmic));
       info.automatable = port.input && !lilv_port_has_property(plugin, lilvPort, w.node(LV2_PORT_PROPS__notAutomatic));
       if (LilvScalePoints* points = lilv_port_get_scale_points(plugin, lilvPort)) {
@@ -429,6 +431,17 @@ void Lv2Plugin::suspend() {
   if (instance == nullptr || !active) return;
   lilv_instance_deactivate(instance);
   active = false;
+}
+
+std::vector<std::string> Lv2Plugin::choices(int32_t index) {
+  const ControlPortInfo& control = controls.at(static_cast<size_t>(index));
+  std::vector<std::string> names;
+  if (!control.enumeration) return names;
+  std::vector<ScalePoint> points = control.scalePoints;
+  std::stable_sort(points.begin(), points.end(),
+                   [](const ScalePoint& a, const ScalePoint& b) { return a.value < b.value; });
+  for (const ScalePoint& point : points) names.push_back(point.label);
+  return names;
 }
 
 std::vector<float> Lv2Plugin::plains() const {

@@ -1,6 +1,8 @@
 #include "tools/frizzet-host/Lv2PortValues.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +15,17 @@
 namespace tool {
 
 namespace {
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool sameInAnyCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
 
 class PortPropertyValues final : public Lv2PortValues {
  public:
@@ -51,8 +64,19 @@ class PortPropertyValues final : public Lv2PortValues {
 
   std::string label(int32_t parameter) const override { return at(parameter).unit; }
 
-  std::optional<float> plainFromText(int32_t, const std::string&, const std::vector<float>&) override {
-    return std::nullopt;
+  // A bare number, or one in the port's unit ("150 %"), is the port's own value, as LV2 hosts set
+  // it; the rest is found through the display.
+  std::optional<float> plainFromText(int32_t parameter, const std::string& text, const std::vector<float>&) override {
+    const ControlPortInfo& port = at(parameter);
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data() + first, end, value);
+    if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+    const std::string rest = trimmed(std::string(stop, end));
+    if (!rest.empty() && !sameInAnyCase(rest, port.unit)) return std::nullopt;
+    return std::clamp(value, std::min(port.minimum, port.maximum), std::max(port.minimum, port.maximum));
   }
 
  private:

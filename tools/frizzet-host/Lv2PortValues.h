@@ -27,6 +27,7 @@ struct ControlPortInfo {
   float defaultValue = 0.0f;
   bool integer = false;
   bool toggled = false;
+  bool enumeration = false;  // only the values of its scale points
   bool logarithmic = false;
   bool automatable = true;
   std::string unit;  // the unit's symbol, such as "dB"; empty for none
@@ -47,7 +48,8 @@ class Lv2PortValues {
                                              const std::vector<float>& plains) = 0;
 };
 
-// From the ports' own properties; texts are not read (the tool finds them through the display).
+// From the ports' own properties; of the texts only numbers, bare or in the port's unit, are read
+// (the tool finds the others through the display).
 std::unique_ptr<Lv2PortValues> portPropertyValues(const std::vector<ControlPortInfo>& ports);
 // Frizzet's full edition, whose first ports are its parameters at their own index.
 std::unique_ptr<Lv2PortValues> frizzetParameterValues(const std::vector<ControlPortInfo>& ports);

@@ -71,7 +71,7 @@ std::string unitOfTexts(const std::vector<std::string>& texts) {
 }
 
 // Frizzet's descriptor gives the default and the choices; for other plug-ins the boundary gives
-// the value at load and, for switches, their two texts.
+// the value at load, the names of an LV2 enumeration's values and, for switches, their two texts.
 void describeRange(HostedPlugin& plugin, const Parameter* descriptor, ParameterInfo& parameter) {
   const int32_t index = parameter.index;
   parameter.minimum = displayAt(plugin, index, 0.0f);
@@ -87,6 +87,8 @@ void describeRange(HostedPlugin& plugin, const Parameter* descriptor, ParameterI
     for (float v = descriptor->min; v <= descriptor->max; v += 1.0f)
       texts.push_back(displayAt(plugin, index, descriptor->toNormalized(v)));
     if (!std::all_of(texts.begin(), texts.end(), isNumber)) parameter.choices = texts;
+  } else if (!descriptor && !plugin.choices(index).empty()) {
+    parameter.choices = plugin.choices(index);
   } else if (descriptor ? descriptor->kind == ParameterKind::Toggle : plugin.isSwitch(index)) {
     parameter.choices = {parameter.minimum, parameter.maximum};
   }

@@ -42,6 +42,7 @@ class Vst2Plugin final : public HostedPlugin {
   }
   bool isAutomatable(int32_t index) override;
   bool isSwitch(int32_t index) override;
+  std::vector<std::string> choices(int32_t) override { return {}; }
 
   int32_t numPrograms() const override { return plugin->numPrograms(); }
   void setProgram(int32_t index) override { plugin->setProgram(index); }

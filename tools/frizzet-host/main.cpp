@@ -30,9 +30,9 @@ void addStateOptions(CLI::App& command, tool::StateOptions& state, std::string& 
                      "URI, or a state file (.ttl, as --save-preset writes it)");
   command
       .add_option("--set", state.sets,
-                  "ID=VALUE: set a parameter (ID: index, name in any case, or Frizzet's parameter id); the "
-                  "value is typed as the plug-in shows it (\"Gate\", \"50%\", \"-6 dB\", \"1/8\"; a bare number is "
-                  "the plain value) (repeatable)")
+                  "ID=VALUE: set a parameter (ID: index, name in any case, Frizzet's parameter id or an LV2 port's "
+                  "symbol); the value is typed as the plug-in shows it (\"Gate\", \"50%\", \"-6 dB\", \"1/8\"; a "
+                  "bare number is the plain value, an LV2 port's own value) (repeatable)")
       ->allow_extra_args(false)
       ->default_str("");  // repeatable: none unless given
   auto* folder = command.add_option("--library", library, "Frizzet's preset library folder (sets FZ_SK_PATH)");
