@@ -206,6 +206,7 @@ TEST_F(Lv2Tool, BadLv2InputExitsWithItsReasonAndLeavesNoFile) {
   const Case cases[] = {
       {"an unknown URI", {"render", "urn:nobody:nothing", "--out", "@out.wav"}, "no LV2 plug-in urn:nobody:nothing"},
       {"a folder that is no bundle", {"render", "@empty-folder", "--out", "@out.wav"}, "it has no manifest.ttl"},
+      {"a bundle that does not exist", {"info", "@Missing.lv2"}, "the LV2 bundle"},
       {"a bundle whose manifest is no Turtle", {"info", "@bad-bundle"}, "describes no plug-in"},
       {"a preset that does not exist",
        {"render", bundle, "--preset", "Nope", "--out", "@out.wav"},

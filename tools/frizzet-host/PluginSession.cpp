@@ -58,6 +58,8 @@ std::unique_ptr<HostedPlugin> loadPlugin(const std::string& path) {
   struct stat status {};
   const bool found = stat(path.c_str(), &status) == 0;
   if (found && S_ISDIR(status.st_mode)) return openLv2Bundle(path);
+  if (!found && (endsWith(path, ".lv2") || endsWith(path, ".lv2/")))
+    throw BadInput("the LV2 bundle " + path + " does not exist");
   // Anything with a scheme that names no file is taken for an LV2 plug-in's URI.
   if (!found && path.find(':') != std::string::npos && path.find('/') != 0) return openLv2Plugin(path);
   return std::make_unique<Vst2Plugin>(path);
