@@ -128,8 +128,10 @@ TEST_F(Lv2Tool, PatternAndInfoOfTheFullEdition) {
 
   const ToolResult info = tool({"info", FRIZZET_LV2_BUNDLE});
   ASSERT_EQ(info.status, 0) << info.err;
-  for (const char* line : {"Product: urn:mossglade:frizzet\n", "    4  Glossy Gate\n", "   13  Default\n",
-                           "Parameters: 913\n", "[0% .. 200%, default 100%, unit %]"})
+  for (const char* line : {"Product: urn:mossglade:frizzet\n", "Ports: 920\n",
+                           "   915  control                  atom input (time:Position)\n",
+                           "   916  midi_in                  atom input (MIDI)\n", "    4  Glossy Gate\n",
+                           "   13  Default\n", "Parameters: 913\n", "[0% .. 200%, default 100%, unit %]"})
     EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out.substr(0, 2000);
   const ToolResult perform = tool({"pattern", kPerformUri});
   EXPECT_EQ(perform.status, 2);
@@ -165,7 +167,8 @@ TEST_F(Lv2Tool, PluginFromDebianIsDescribedAndRendered) {
   const ToolResult info = tool({"info", kPeerUri, "--json"});
   ASSERT_EQ(info.status, 0) << info.err;
   for (const char* text : {"\"name\": \"DJ EQ\"", "\"id\": \"lo\"", "\"name\": \"Mid gain (dB)\"", "\"id\": \"hi\"",
-                           "\"id\": \"latency\"", "\"minimum\": \"-70\""})
+                           "\"id\": \"latency\"", "\"minimum\": \"-70\"", "\"symbol\": \"left_input\"",
+                           "\"kind\": \"audio output\"", "\"kind\": \"control output\""})
     EXPECT_NE(info.out.find(text), std::string::npos) << text << "\n" << info.out;
 
   const std::vector<uint8_t> plain = render(kPeerBundle, "plain.wav", {});

@@ -12,6 +12,14 @@
 namespace tool {
 
 struct HostSetup;
+
+// One of an LV2 plug-in's ports as info lists it: "audio input", "control output", "atom input
+// (time:Position, MIDI)".
+struct PortSummary {
+  uint32_t index = 0;
+  std::string symbol;
+  std::string kind;
+};
 struct StateOptions;
 
 class HostedPlugin {
@@ -28,6 +36,8 @@ class HostedPlugin {
   virtual int32_t vendorVersion() = 0;
   virtual int32_t numInputs() const = 0;
   virtual int32_t numOutputs() const = 0;
+  // Every port, where the format has ports of its own kinds (LV2); empty otherwise.
+  virtual std::vector<PortSummary> portList() const = 0;
   // Whether this is Frizzet with its full parameter list, whose table, pattern and texts the
   // tool knows.
   virtual bool isFrizzet() const = 0;

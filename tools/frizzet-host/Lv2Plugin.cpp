@@ -162,6 +162,7 @@ class Lv2Plugin final : public HostedPlugin {
   int32_t vendorVersion() override { return 0; }
   int32_t numInputs() const override { return static_cast<int32_t>(audioInputs.size()); }
   int32_t numOutputs() const override { return static_cast<int32_t>(audioOutputs.size()); }
+  std::vector<PortSummary> portList() const override;
   bool isFrizzet() const override { return uri == kFrizzetUri && numParams() >= kParameterCount; }
   const char* formatName() const override { return "LV2"; }
 
@@ -431,6 +432,20 @@ void Lv2Plugin::suspend() {
   if (instance == nullptr || !active) return;
   lilv_instance_deactivate(instance);
   active = false;
+}
+
+std::vector<PortSummary> Lv2Plugin::portList() const {
+  std::vector<PortSummary> list;
+  for (uint32_t index = 0; index < ports.size(); ++index) {
+    const Port& port = ports[index];
+    std::string kind = port.kind == PortKind::Control ? "control" : port.kind == PortKind::Audio ? "audio" : "atom";
+    kind += port.input ? " input" : " output";
+    if (port.takesPositions || port.takesMidi)
+      kind += std::string(" (") + (port.takesPositions ? "time:Position" : "") +
+              (port.takesPositions && port.takesMidi ? ", " : "") + (port.takesMidi ? "MIDI" : "") + ")";
+    list.push_back({index, port.symbol, kind});
+  }
+  return list;
 }
 
 std::vector<std::string> Lv2Plugin::choices(int32_t index) {

@@ -118,6 +118,7 @@ PluginInfo describePlugin(HostedPlugin& plugin) {
   info.inputs = plugin.numInputs();
   info.outputs = plugin.numOutputs();
   info.programChunks = plugin.programsAreChunks();
+  info.ports = plugin.portList();
   info.programs = programNames(plugin);
 
   ParameterTable table;
@@ -149,6 +150,11 @@ std::string infoText(const PluginInfo& info) {
                 info.outputs);
   text += line;
   text += std::string("State: ") + (info.programChunks ? "chunk" : "parameter values") + "\n";
+  if (!info.ports.empty()) text += "Ports: " + std::to_string(info.ports.size()) + "\n";
+  for (const PortSummary& port : info.ports) {
+    std::snprintf(line, sizeof line, "  %4u  %-24s %s\n", port.index, port.symbol.c_str(), port.kind.c_str());
+    text += line;
+  }
   text += "Programs: " + std::to_string(info.programs.size()) + "\n";
   for (size_t i = 0; i < info.programs.size(); ++i) {
     std::snprintf(line, sizeof line, "  %3zu  %s\n", i + 1, info.programs[i].c_str());
@@ -183,6 +189,12 @@ std::string infoJson(const PluginInfo& info) {
   json["inputs"] = info.inputs;
   json["outputs"] = info.outputs;
   json["state"] = info.programChunks ? "chunk" : "parameters";
+  if (!info.ports.empty()) {
+    nlohmann::ordered_json ports = nlohmann::ordered_json::array();
+    for (const PortSummary& port : info.ports)
+      ports.push_back({{"index", port.index}, {"symbol", port.symbol}, {"kind", port.kind}});
+    json["ports"] = ports;
+  }
   json["programs"] = info.programs;
   nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
   for (const ParameterInfo& p : info.parameters) {

@@ -1,7 +1,7 @@
 #pragma once
-// What a plug-in says about itself: name, vendor, unique ID, version, pins, programs and every
-// parameter with its current value text, range, choices, default, unit and whether a host may
-// automate it, as text for people or as JSON for scripts.
+// What a plug-in says about itself: name, vendor, unique ID, version, pins, an LV2 plug-in's ports,
+// programs and every parameter with its current value text, range, choices, default, unit and
+// whether a host may automate it, as text for people or as JSON for scripts.
 
 #include <cstdint>
 #include <string>
@@ -38,6 +38,7 @@ struct PluginInfo {
   int32_t inputs = 0, outputs = 0;
   bool programChunks = false;
   std::vector<std::string> programs;
+  std::vector<PortSummary> ports;  // an LV2 plug-in's; empty for VST 2
   std::vector<ParameterInfo> parameters;
 };
 

@@ -23,6 +23,7 @@ class Vst2Plugin final : public HostedPlugin {
   int32_t vendorVersion() override { return plugin->vendorVersion(); }
   int32_t numInputs() const override { return plugin->numInputs(); }
   int32_t numOutputs() const override { return plugin->numOutputs(); }
+  std::vector<PortSummary> portList() const override { return {}; }
   bool isFrizzet() const override;
   const char* formatName() const override { return "VST 2"; }
 
