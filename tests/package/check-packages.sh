@@ -60,6 +60,17 @@ renders() {  # renders HOST_TREE VST_TREE: the unpacked tool through the unpacke
   return $status
 }
 
+renders_lv2() {  # renders_lv2 HOST_TREE LV2_TREE: the unpacked tool through the unpacked bundle, by URI
+  local library render status=1
+  library=$(mktemp -d)
+  if render=$(FZ_SK_PATH=$library LV2_PATH="$2/usr/lib/lv2" "$1/usr/bin/frizzet-host" render urn:mossglade:frizzet \
+                --preset "Glossy Gate" --seconds 0.25 --out "$library/render.wav") && [ -s "$library/render.wav" ]; then
+    grep -q "^Output right: peak [0-9]" <<<"$render" && status=0
+  fi
+  rm -rf "$library"
+  return $status
+}
+
 # dpkg in a root folder of its own, with an empty database: the packages' dependencies are the
 # machine's, so they are not asked for there.
 installs_and_removes() {  # installs_and_removes DEB...
@@ -138,7 +149,7 @@ for deb in "$@"; do
         test "$files" = "./usr/bin/frizzet-host ./usr/share/doc/frizzet-host/copyright ./usr/share/man/man1/frizzet-host.1.gz "
       check "$name: frizzet-host is built for $arch" elf_is "$tree/usr/bin/frizzet-host" "$arch"
       check "$name: the manual page is compressed" gzip -t "$tree/usr/share/man/man1/frizzet-host.1.gz"
-      for library in libsndfile1 libcairo2; do
+      for library in libsndfile1 libcairo2 liblilv-0-0; do
         check "$name depends on $library with a version" depends_on "$depends" "$library"
       done
       ;;
@@ -159,6 +170,11 @@ if [ "$(dpkg --print-architecture)" = amd64 ] && [ -n "${trees[frizzet-host:amd6
    [ -n "${trees[frizzet-vst:amd64]:-}" ]; then
   check "the unpacked amd64 frizzet-host describes and renders through the unpacked plug-in" \
     renders "${trees[frizzet-host:amd64]}" "${trees[frizzet-vst:amd64]}"
+fi
+if [ "$(dpkg --print-architecture)" = amd64 ] && [ -n "${trees[frizzet-host:amd64]:-}" ] &&
+   [ -n "${trees[frizzet-lv2:amd64]:-}" ]; then
+  check "the unpacked amd64 frizzet-host renders through the unpacked LV2 bundle" \
+    renders_lv2 "${trees[frizzet-host:amd64]}" "${trees[frizzet-lv2:amd64]}"
 fi
 if [ -n "${trees[frizzet-lv2:amd64]:-}" ] && command -v lv2ls >/dev/null; then
   check "lv2ls finds the unpacked amd64 LV2 bundle" lists_lv2 "${trees[frizzet-lv2:amd64]}"

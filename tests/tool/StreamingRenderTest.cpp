@@ -11,20 +11,30 @@
 
 #include "tests/support/TempFolder.h"
 #include "tests/tool/ToolRun.h"
-#include "tools/frizzet-host/PluginSession.h"
+#include "tools/vsthost/FrizzetWorker.h"
 #include "tools/vsthost/VstHost.h"
 
 using namespace fz;
+namespace vst = drel::vst2;
 
 namespace {
+
+// The VST 2 edition as the tool's host prepares it, its library worker done with its first passes.
+std::unique_ptr<vsthost::LoadedPlugin> loadFrizzet(double sampleRate, int32_t blockSize) {
+  auto plugin = vsthost::LoadedPlugin::load(FRIZZET_PLUGIN_PATH);
+  plugin->dispatch(vst::effOpen);
+  plugin->setSampleRate(sampleRate);
+  plugin->setBlockSize(blockSize);
+  EXPECT_TRUE(vsthost::waitForLibraryWorker(*plugin));
+  return plugin;
+}
 
 // The whole input through the plug-in in blocks, as the tool's host sets it up (a fresh instance
 // on a factory program, transport playing at 120 BPM in 4/4 from beat 0), then the tail of
 // silence; interleaved in the input's layout, a mono input giving the mean of both outputs.
 std::vector<float> renderWhole(const tooltest::AudioFileData& input, int32_t blockSize, int32_t program,
                                size_t tailFrames) {
-  auto plugin = tool::loadPlugin(FRIZZET_PLUGIN_PATH);
-  tool::preparePlugin(*plugin, input.sampleRate, blockSize);
+  auto plugin = loadFrizzet(input.sampleRate, blockSize);
   plugin->setProgram(program - 1);  // the tool counts programs from 1
   plugin->transport.playing = true;
   plugin->transport.tempo = 120.0;
@@ -102,8 +112,7 @@ TEST(StreamingRender, ARampSetsItsValueAtTheStartOfEveryBlockFromItsStartToItsEn
   ASSERT_EQ(result.status, 0) << result.err;
 
   const tooltest::AudioFileData input = tooltest::readAudio(in);
-  auto plugin = tool::loadPlugin(FRIZZET_PLUGIN_PATH);
-  tool::preparePlugin(*plugin, input.sampleRate, kBlock);
+  auto plugin = loadFrizzet(input.sampleRate, kBlock);
   plugin->setProgram(kProgram - 1);
   plugin->transport.playing = true;
   plugin->transport.tempo = 120.0;

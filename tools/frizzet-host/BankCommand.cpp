@@ -6,7 +6,6 @@
 #include "params/ParameterTable.h"
 #include "tools/frizzet-host/BankWriter.h"
 #include "tools/frizzet-host/Commands.h"
-#include "tools/frizzet-host/FrizzetIdentity.h"
 #include "tools/frizzet-host/PendingOutput.h"
 #include "tools/frizzet-host/PluginMessages.h"
 #include "tools/frizzet-host/ToolError.h"
@@ -20,7 +19,7 @@ constexpr int32_t kBankBlock = 512;
 constexpr size_t kMostBankPrograms = 16;
 
 // The plug-in's state as plain values, through its parameter descriptors.
-BankProgram capture(vsthost::LoadedPlugin& plugin, const ParameterTable& table, const std::string& name) {
+BankProgram capture(HostedPlugin& plugin, const ParameterTable& table, const std::string& name) {
   BankProgram program;
   program.name = name;
   for (int32_t i = 0; i < kParameterCount; ++i)
@@ -47,7 +46,7 @@ int runBank(const BankOptions& options) {
 
   const SilencedPluginMessages silenced(options.quiet);
   auto plugin = loadPlugin(options.pluginPath);
-  if (!isFrizzet(*plugin)) throw BadInput(options.pluginPath + " is not Frizzet: only Frizzet reads bank files");
+  if (!plugin->isFrizzet()) throw BadInput(options.pluginPath + " is not Frizzet: only Frizzet reads bank files");
   preparePlugin(*plugin, kBankRate, kBankBlock);
   const ParameterLookup lookup(*plugin);
   ParameterTable table;

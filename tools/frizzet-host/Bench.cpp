@@ -18,11 +18,11 @@ double threadSeconds() {
   return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// processReplacing over blocks of the signal, from the frame at which the last call stopped, for
+// The processing call over blocks of the signal, from the frame at which the last call stopped, for
 // total frames; the CPU seconds of those calls.
 class BlockFeed {
  public:
-  BlockFeed(vsthost::LoadedPlugin& target, std::vector<std::vector<float>> stereo, int32_t frames)
+  BlockFeed(HostedPlugin& target, std::vector<std::vector<float>> stereo, int32_t frames)
       : plugin(target), signal(std::move(stereo)), blockSize(frames) {
     const size_t inputs = static_cast<size_t>(std::max(plugin.numInputs(), 2));
     const size_t outputs = static_cast<size_t>(std::max(plugin.numOutputs(), 2));
@@ -48,7 +48,7 @@ class BlockFeed {
   }
 
  private:
-  vsthost::LoadedPlugin& plugin;
+  HostedPlugin& plugin;
   std::vector<std::vector<float>> signal;
   int32_t blockSize;
   size_t position = 0;
@@ -81,7 +81,7 @@ std::vector<std::vector<float>> benchSignal(size_t frames, double sampleRate) {
   return signal;
 }
 
-BenchResult benchPlugin(vsthost::LoadedPlugin& plugin, const BenchPlan& plan) {
+BenchResult benchPlugin(HostedPlugin& plugin, const BenchPlan& plan) {
   // A second of signal, whole blocks long, played over and over.
   const auto block = static_cast<size_t>(plan.blockSize);
   const size_t blocks = (static_cast<size_t>(std::ceil(plan.sampleRate)) + block - 1) / block;

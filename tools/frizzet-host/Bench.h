@@ -1,11 +1,11 @@
 #pragma once
-// The processing cost of a plug-in: generated stereo audio through processReplacing in blocks,
+// The processing cost of a plug-in: generated stereo audio through its processing call in blocks,
 // with the host's transport playing, timed in the CPU time of the calling thread.
 
 #include <cstdint>
 #include <vector>
 
-#include "tools/vsthost/VstHost.h"
+#include "tools/frizzet-host/HostedPlugin.h"
 
 namespace fz::tool {
 
@@ -30,7 +30,7 @@ std::vector<std::vector<float>> benchSignal(size_t frames, double sampleRate);
 
 // Runs the plan on a plug-in whose sample rate and block size are set and that is resumed: one
 // unmeasured run of up to a second first, then the measured runs, the signal repeated as long as
-// a run lasts. Only processReplacing and the host callbacks it makes are on the clock.
-BenchResult benchPlugin(vsthost::LoadedPlugin& plugin, const BenchPlan& plan);
+// a run lasts. Only the processing calls and the host callbacks it makes are on the clock.
+BenchResult benchPlugin(HostedPlugin& plugin, const BenchPlan& plan);
 
 }  // namespace fz::tool

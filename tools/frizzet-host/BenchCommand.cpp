@@ -4,6 +4,7 @@
 #include "tools/frizzet-host/Commands.h"
 #include "tools/frizzet-host/PluginMessages.h"
 #include "tools/frizzet-host/PluginSession.h"
+#include "tools/frizzet-host/Render.h"
 
 namespace fz::tool {
 
@@ -23,8 +24,10 @@ int runBench(const BenchOptions& options) {
   preparePlugin(*plugin, options.sampleRate, options.blockSize);
   const ParameterLookup lookup(*plugin);
   const std::string programName = applyState(*plugin, state, lookup);
-  plugin->transport.playing = true;
-  plugin->transport.tempo = kBenchTempo;
+  HostSetup running;
+  running.tempo = kBenchTempo;
+  running.playing = true;
+  plugin->startTransport(running, options.sampleRate);
 
   BenchPlan plan;
   plan.sampleRate = options.sampleRate;

@@ -6,7 +6,7 @@
 
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
-#include "tools/vsthost/VstHost.h"
+#include "tools/frizzet-host/HostedPlugin.h"
 
 namespace fz::tool {
 
@@ -33,7 +33,7 @@ char markBefore(const FrizzetPattern& pattern, int32_t s) {
 
 }  // namespace
 
-FrizzetPattern readPattern(vsthost::LoadedPlugin& plugin) {
+FrizzetPattern readPattern(HostedPlugin& plugin) {
   ParameterTable table;
   buildParameterTable(table);
   const auto plain = [&](int32_t index) { return table.descriptor(index).fromNormalized(plugin.getParameter(index)); };

@@ -8,9 +8,7 @@
 
 #include "params/ParameterLayout.h"
 
-namespace fz::vsthost {
-class LoadedPlugin;
-}
+#include "tools/frizzet-host/HostedPlugin.h"
 
 namespace fz::tool {
 
@@ -27,7 +25,7 @@ struct FrizzetPattern {
 };
 
 // Reads the pattern from a loaded Frizzet.
-FrizzetPattern readPattern(vsthost::LoadedPlugin& plugin);
+FrizzetPattern readPattern(HostedPlugin& plugin);
 
 // The grid as text: a line with the settings, a legend, a header numbering the beats, then one
 // row per device kind with one character per step ("X" Start, "=" Hold, "." Off), ":" between

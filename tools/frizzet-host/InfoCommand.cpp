@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "tools/frizzet-host/Commands.h"
-#include "tools/frizzet-host/FrizzetIdentity.h"
 #include "tools/frizzet-host/FrizzetPattern.h"
 #include "tools/frizzet-host/PluginInfo.h"
 #include "tools/frizzet-host/ToolError.h"
@@ -27,7 +26,7 @@ int runPattern(const PatternOptions& options) {
   readStateFiles(state);
   useLibraryFolder(options.library);
   auto plugin = loadPlugin(options.pluginPath);
-  if (!isFrizzet(*plugin)) throw BadInput(options.pluginPath + " is not Frizzet: only Frizzet has a step pattern");
+  if (!plugin->isFrizzet()) throw BadInput(options.pluginPath + " is not Frizzet: only Frizzet has a step pattern");
   preparePlugin(*plugin, kDescribeRate, kDescribeBlock);
   const ParameterLookup lookup(*plugin);
   const std::string playing = applyState(*plugin, state, lookup);

@@ -4,11 +4,8 @@
 #include <cctype>
 #include <map>
 
-#include "params/DeviceParameters.h"
-#include "params/ParameterTable.h"
-#include "tools/frizzet-host/FrizzetIdentity.h"
+#include "tools/frizzet-host/HostedPlugin.h"
 #include "tools/frizzet-host/ToolError.h"
-#include "tools/vsthost/VstHost.h"
 
 namespace fz::tool {
 
@@ -59,13 +56,14 @@ size_t editDistance(const std::string& a, const std::string& b) {
   return row[y.size()];
 }
 
-ParameterLookup::ParameterLookup(vsthost::LoadedPlugin& plugin) {
-  for (int32_t i = 0; i < plugin.numParams(); ++i) names.push_back(plugin.parameterName(i));
-  if (isFrizzet(plugin)) {
-    ParameterTable table;
-    buildParameterTable(table);
-    for (int32_t i = 0; i < table.count(); ++i) ids.push_back(table.descriptor(i).id);
+ParameterLookup::ParameterLookup(HostedPlugin& plugin) {
+  bool anyId = false;
+  for (int32_t i = 0; i < plugin.numParams(); ++i) {
+    names.push_back(plugin.parameterName(i));
+    ids.push_back(plugin.parameterId(i));
+    anyId = anyId || !ids.back().empty();
   }
+  if (!anyId) ids.clear();
 }
 
 int32_t ParameterLookup::find(const std::string& key) const {

@@ -1,21 +1,19 @@
 #pragma once
-// Finds a plug-in parameter from what a user types: its index, its name (any case) or, for
-// Frizzet, its id from the parameter table.
+// Finds a plug-in parameter from what a user types: its index, its name (any case) or its id
+// (Frizzet's parameter id, an LV2 port's symbol).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace fz::vsthost {
-class LoadedPlugin;
-}
+#include "tools/frizzet-host/HostedPlugin.h"
 
 namespace fz::tool {
 
 class ParameterLookup {
  public:
-  // Reads the names from the plug-in; ids are added when it is Frizzet.
-  explicit ParameterLookup(vsthost::LoadedPlugin& plugin);
+  // Reads the names and ids from the plug-in.
+  explicit ParameterLookup(HostedPlugin& plugin);
 
   // The index for a key; throws BadInput naming the nearest ids or names when nothing matches,
   // or the candidates when a name is shared by several parameters.
@@ -25,7 +23,7 @@ class ParameterLookup {
 
  private:
   std::vector<std::string> names;
-  std::vector<std::string> ids;  // empty for plug-ins other than Frizzet
+  std::vector<std::string> ids;  // empty for plug-ins without ids
 };
 
 // The Levenshtein distance of two texts, compared without regard to ASCII case.

@@ -7,15 +7,14 @@
 
 #include "params/DeviceParameters.h"
 #include "params/ParameterTable.h"
-#include "tools/frizzet-host/FrizzetIdentity.h"
+#include "tools/frizzet-host/HostedPlugin.h"
 #include "tools/frizzet-host/PresetFile.h"
-#include "tools/vsthost/VstHost.h"
 
 namespace vst = drel::vst2;
 
 namespace fz::tool {
 
-std::vector<std::string> programNames(vsthost::LoadedPlugin& plugin) {
+std::vector<std::string> programNames(HostedPlugin& plugin) {
   std::vector<std::string> names;
   bool anyIndexed = false;
   for (int32_t i = 0; i < plugin.numPrograms(); ++i) {
@@ -35,7 +34,7 @@ std::vector<std::string> programNames(vsthost::LoadedPlugin& plugin) {
 namespace {
 
 // The plug-in's value text (and label) at a normalized value; the parameter keeps its value.
-std::string displayAt(vsthost::LoadedPlugin& plugin, int32_t index, float normalized) {
+std::string displayAt(HostedPlugin& plugin, int32_t index, float normalized) {
   const float before = plugin.getParameter(index);
   plugin.setParameter(index, normalized);
   const std::string label = plugin.parameterLabel(index);
@@ -73,15 +72,9 @@ std::string unitOfTexts(const std::vector<std::string>& texts) {
   return joined;
 }
 
-bool isSwitch(vsthost::LoadedPlugin& plugin, int32_t index) {
-  vst::VstParameterProperties properties{};
-  return plugin.dispatch(vst::effGetParameterProperties, index, 0, &properties) != 0 &&
-         (properties.flags & vst::kVstParameterIsSwitch) != 0;
-}
-
 // Frizzet's descriptor gives the default and the choices; for other plug-ins the boundary gives
-// the value at load and, for switches, their two texts.
-void describeRange(vsthost::LoadedPlugin& plugin, const Parameter* descriptor, ParameterInfo& parameter) {
+// the value at load, the names of an LV2 enumeration's values and, for switches, their two texts.
+void describeRange(HostedPlugin& plugin, const Parameter* descriptor, ParameterInfo& parameter) {
   const int32_t index = parameter.index;
   parameter.minimum = displayAt(plugin, index, 0.0f);
   parameter.maximum = displayAt(plugin, index, 1.0f);
@@ -96,14 +89,16 @@ void describeRange(vsthost::LoadedPlugin& plugin, const Parameter* descriptor, P
     for (float v = descriptor->min; v <= descriptor->max; v += 1.0f)
       texts.push_back(displayAt(plugin, index, descriptor->toNormalized(v)));
     if (!std::all_of(texts.begin(), texts.end(), isNumber)) parameter.choices = texts;
-  } else if (descriptor ? descriptor->kind == ParameterKind::Toggle : isSwitch(plugin, index)) {
+  } else if (!descriptor && !plugin.choices(index).empty()) {
+    parameter.choices = plugin.choices(index);
+  } else if (descriptor ? descriptor->kind == ParameterKind::Toggle : plugin.isSwitch(index)) {
     parameter.choices = {parameter.minimum, parameter.maximum};
   }
   parameter.unit = !parameter.label.empty() ? parameter.label
                    : parameter.choices.empty()
                        ? unitOfTexts({parameter.minimum, parameter.defaultDisplay, parameter.maximum})
                        : "";
-  parameter.automatable = plugin.dispatch(vst::effCanBeAutomated, index) != 0;
+  parameter.automatable = plugin.isAutomatable(index);
 }
 
 std::string joined(const std::vector<std::string>& texts, const char* separator) {
@@ -114,7 +109,7 @@ std::string joined(const std::vector<std::string>& texts, const char* separator)
 
 }  // namespace
 
-PluginInfo describePlugin(vsthost::LoadedPlugin& plugin) {
+PluginInfo describePlugin(HostedPlugin& plugin) {
   PluginInfo info;
   info.name = plugin.effectName();
   info.vendor = plugin.vendorString();
@@ -125,15 +120,16 @@ PluginInfo describePlugin(vsthost::LoadedPlugin& plugin) {
   info.inputs = plugin.numInputs();
   info.outputs = plugin.numOutputs();
   info.programChunks = plugin.programsAreChunks();
+  info.ports = plugin.portList();
   info.programs = programNames(plugin);
 
   ParameterTable table;
-  if (isFrizzet(plugin)) buildParameterTable(table);
+  if (plugin.isFrizzet()) buildParameterTable(table);
   for (int32_t i = 0; i < plugin.numParams(); ++i) {
     ParameterInfo parameter;
     parameter.index = i;
     parameter.name = plugin.parameterName(i);
-    if (table.contains(i)) parameter.id = table.descriptor(i).id;
+    parameter.id = plugin.parameterId(i);
     parameter.display = plugin.parameterDisplay(i);
     parameter.label = plugin.parameterLabel(i);
     parameter.value = plugin.getParameter(i);
@@ -156,6 +152,11 @@ std::string infoText(const PluginInfo& info) {
                 info.outputs);
   text += line;
   text += std::string("State: ") + (info.programChunks ? "chunk" : "parameter values") + "\n";
+  if (!info.ports.empty()) text += "Ports: " + std::to_string(info.ports.size()) + "\n";
+  for (const PortSummary& port : info.ports) {
+    std::snprintf(line, sizeof line, "  %4u  %-24s %s\n", port.index, port.symbol.c_str(), port.kind.c_str());
+    text += line;
+  }
   text += "Programs: " + std::to_string(info.programs.size()) + "\n";
   for (size_t i = 0; i < info.programs.size(); ++i) {
     std::snprintf(line, sizeof line, "  %3zu  %s\n", i + 1, info.programs[i].c_str());
@@ -190,6 +191,12 @@ std::string infoJson(const PluginInfo& info) {
   json["inputs"] = info.inputs;
   json["outputs"] = info.outputs;
   json["state"] = info.programChunks ? "chunk" : "parameters";
+  if (!info.ports.empty()) {
+    nlohmann::ordered_json ports = nlohmann::ordered_json::array();
+    for (const PortSummary& port : info.ports)
+      ports.push_back({{"index", port.index}, {"symbol", port.symbol}, {"kind", port.kind}});
+    json["ports"] = ports;
+  }
   json["programs"] = info.programs;
   nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
   for (const ParameterInfo& p : info.parameters) {

@@ -1,22 +1,20 @@
 #pragma once
-// What a plug-in says about itself: name, vendor, unique ID, version, pins, programs and every
-// parameter with its current value text, range, choices, default, unit and whether a host may
-// automate it, as text for people or as JSON for scripts.
+// What a plug-in says about itself: name, vendor, unique ID, version, pins, an LV2 plug-in's ports,
+// programs and every parameter with its current value text, range, choices, default, unit and
+// whether a host may automate it, as text for people or as JSON for scripts.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace fz::vsthost {
-class LoadedPlugin;
-}
+#include "tools/frizzet-host/HostedPlugin.h"
 
 namespace fz::tool {
 
 struct ParameterInfo {
   int32_t index = 0;
   std::string name;
-  std::string id;  // Frizzet's parameter id; empty for other plug-ins
+  std::string id;  // Frizzet's parameter id or an LV2 port's symbol; empty where there is none
   std::string display;
   std::string label;
   float value = 0.0f;   // normalized
@@ -40,15 +38,16 @@ struct PluginInfo {
   int32_t inputs = 0, outputs = 0;
   bool programChunks = false;
   std::vector<std::string> programs;
+  std::vector<PortSummary> ports;  // an LV2 plug-in's; empty for VST 2
   std::vector<ParameterInfo> parameters;
 };
 
-PluginInfo describePlugin(vsthost::LoadedPlugin& plugin);
+PluginInfo describePlugin(HostedPlugin& plugin);
 std::string infoText(const PluginInfo& info);
 std::string infoJson(const PluginInfo& info);
 
 // Program names by index; plug-ins that do not answer the indexed request are asked the current
 // program's name after selecting it, and the program selected before is selected again after.
-std::vector<std::string> programNames(vsthost::LoadedPlugin& plugin);
+std::vector<std::string> programNames(HostedPlugin& plugin);
 
 }  // namespace fz::tool

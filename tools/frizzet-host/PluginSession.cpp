@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include <sys/stat.h>
+
 #include "tools/frizzet-host/BoundedFile.h"
-#include "tools/frizzet-host/FrizzetIdentity.h"
-#include "tools/frizzet-host/LibrarySelection.h"
+#include "tools/frizzet-host/Lv2Plugin.h"
 #include "tools/frizzet-host/PluginInfo.h"
-#include "tools/frizzet-host/PresetTransfer.h"
 #include "tools/frizzet-host/ToolError.h"
 #include "tools/frizzet-host/ValueFromDisplay.h"
-#include "tools/vsthost/FrizzetWorker.h"
+#include "tools/frizzet-host/Vst2Plugin.h"
 
 namespace vst = drel::vst2;
 
@@ -18,9 +18,8 @@ namespace fz::tool {
 
 namespace {
 
-void waitForWorker(vsthost::LoadedPlugin& plugin) {
-  if (isFrizzet(plugin) && !vsthost::waitForLibraryWorker(plugin))
-    throw Failure("the plug-in's library worker did not finish its scan in time");
+void waitForWorker(HostedPlugin& plugin) {
+  if (!plugin.waitForBackgroundWork()) throw Failure("the plug-in's library worker did not finish its scan in time");
 }
 
 // Preset files hold a few parameters or a state chunk: a few hundred KB for Frizzet's banks.
@@ -30,29 +29,49 @@ std::string parameterText(const ParameterLookup& lookup, int32_t index) {
   return "parameter " + std::to_string(index) + " (\"" + lookup.name(index) + "\")";
 }
 
+bool endsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() && editDistance(text.substr(text.size() - ending.size()), ending) == 0;
+}
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return path == "-" || stat(path.c_str(), &status) == 0;
+}
+
 }  // namespace
 
+std::vector<uint8_t> readPresetFile(const std::string& path) {
+  return readBoundedFile(path, kMostPresetFileBytes, "preset file");
+}
+
 void readStateFiles(StateOptions& options) {
-  if (!options.preset.empty())
-    options.presetFile =
-        parsePresetFile(readBoundedFile(options.preset, kMostPresetFileBytes, "preset file"), options.preset);
+  const std::string& preset = options.preset;
+  if (preset.empty()) return;
+  if (endsWith(preset, ".ttl")) {
+    const std::vector<uint8_t> bytes = readPresetFile(preset);
+    options.presetText.assign(bytes.begin(), bytes.end());
+    if (options.presetText.empty()) throw BadInput(preset + " is empty: it holds no LV2 state");
+  } else if (exists(preset) || endsWith(preset, ".fxp") || endsWith(preset, ".fxb")) {
+    options.presetFile = parsePresetFile(readPresetFile(preset), preset);
+  }
 }
 
-std::unique_ptr<vsthost::LoadedPlugin> loadPlugin(const std::string& path) {
-  std::string error;
-  auto plugin = vsthost::LoadedPlugin::load(path, &error);
-  if (!plugin) throw BadInput(path + " is not a VST 2 plug-in that can be loaded: " + error);
-  return plugin;
+std::unique_ptr<HostedPlugin> loadPlugin(const std::string& path) {
+  struct stat status {};
+  const bool found = stat(path.c_str(), &status) == 0;
+  if (found && S_ISDIR(status.st_mode)) return openLv2Bundle(path);
+  if (!found && (endsWith(path, ".lv2") || endsWith(path, ".lv2/")))
+    throw BadInput("the LV2 bundle " + path + " does not exist");
+  // Anything with a scheme that names no file is taken for an LV2 plug-in's URI.
+  if (!found && path.find(':') != std::string::npos && path.find('/') != 0) return openLv2Plugin(path);
+  return std::make_unique<Vst2Plugin>(path);
 }
 
-void preparePlugin(vsthost::LoadedPlugin& plugin, double sampleRate, int32_t blockSize) {
-  plugin.dispatch(vst::effOpen);
-  plugin.setSampleRate(sampleRate);
-  plugin.setBlockSize(blockSize);
-  waitForWorker(plugin);
+void preparePlugin(HostedPlugin& plugin, double sampleRate, int32_t blockSize) {
+  plugin.prepare(sampleRate, blockSize);
 }
 
-int32_t findProgram(vsthost::LoadedPlugin& plugin, const std::string& key) {
+int32_t findProgram(HostedPlugin& plugin, const std::string& key) {
   const std::vector<std::string> names = programNames(plugin);
   // Numbers count from 1, as hosts show programs.
   if (!key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
@@ -68,7 +87,7 @@ int32_t findProgram(vsthost::LoadedPlugin& plugin, const std::string& key) {
   throw BadInput("the plug-in has no program \"" + key + "\"; its programs: " + (list.empty() ? "none" : list));
 }
 
-float normalizedFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, const Assignment& assignment,
+float normalizedFromText(HostedPlugin& plugin, const ParameterLookup& lookup, const Assignment& assignment,
                          int32_t& index) {
   index = lookup.find(assignment.parameter);
   const float before = plugin.getParameter(index);
@@ -80,32 +99,22 @@ float normalizedFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& l
   throw BadInput("the plug-in refused the value \"" + assignment.value + "\" for " + parameterText(lookup, index));
 }
 
-void setFromText(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup, const Assignment& assignment) {
+void setFromText(HostedPlugin& plugin, const ParameterLookup& lookup, const Assignment& assignment) {
   int32_t index = 0;
   const float value = normalizedFromText(plugin, lookup, assignment, index);
   plugin.setParameter(index, value);
 }
 
-std::string applyState(vsthost::LoadedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup) {
+std::string applyState(HostedPlugin& plugin, const StateOptions& options, const ParameterLookup& lookup) {
   std::string playing;
-  if (!options.preset.empty()) {
-    if (!options.presetFile) throw Failure("the preset file " + options.preset + " was not read before the plug-in");
-    const PresetFile& file = *options.presetFile;
-    applyPresetFile(plugin, file, options.preset);
-    playing = file.isBank ? "" : file.program.name;
-  }
+  if (!options.preset.empty()) playing = plugin.applyPreset(options);
   if (!options.program.empty()) {
     plugin.setProgram(findProgram(plugin, options.program));
     playing.clear();
-  } else if (options.preset.empty() && options.firstProgramByDefault && plugin.numPrograms() > 0) {
-    // A fresh Frizzet has every step Off; the first program is what there is to hear.
-    plugin.setProgram(0);
+  } else if (options.preset.empty() && options.firstProgramByDefault) {
+    plugin.selectDefaultProgram();
   }
-  if (!options.libraryBank.empty()) {
-    if (!isFrizzet(plugin)) throw BadInput("--library-bank works only with Frizzet");
-    waitForWorker(plugin);  // a factory program selected just now may load a library program first
-    playing = loadLibraryProgram(plugin, options.libraryBank, options.libraryProgram);
-  }
+  if (!options.libraryBank.empty()) playing = plugin.loadLibraryProgram(options.libraryBank, options.libraryProgram);
   for (const std::string& text : options.sets) setFromText(plugin, lookup, parseAssignment(text, "--set"));
   waitForWorker(plugin);
   return playing.empty() ? plugin.programName() : playing;

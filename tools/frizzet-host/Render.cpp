@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/vsthost/VstHost.h"
+#include "tools/frizzet-host/HostedPlugin.h"
 
 namespace fz::tool {
 
@@ -34,19 +34,9 @@ class BlockInput {
   std::vector<float> right;
 };
 
-void setUpTransport(vsthost::LoadedPlugin& plugin, const HostSetup& host, double sampleRate) {
-  vsthost::Transport& transport = plugin.transport;
-  transport.playing = host.playing;
-  transport.tempo = host.tempo;
-  transport.timeSigNumerator = host.signature.numerator;
-  transport.timeSigDenominator = host.signature.denominator;
-  transport.ppqPos = host.startBeat;
-  transport.samplePos = host.startBeat * 60.0 / host.tempo * sampleRate;
-}
-
 }  // namespace
 
-void renderThrough(vsthost::LoadedPlugin& plugin, BlockSource& source, size_t inputFrames, double sampleRate,
+void renderThrough(HostedPlugin& plugin, BlockSource& source, size_t inputFrames, double sampleRate,
                    const RenderPlan& plan, BlockSink& sink, const ProgressCallback& progress) {
   const size_t total = inputFrames + plan.tailFrames;
   const auto blockSize = static_cast<size_t>(plan.host.blockSize);
@@ -59,7 +49,7 @@ void renderThrough(vsthost::LoadedPlugin& plugin, BlockSource& source, size_t in
   std::stable_sort(changes.begin(), changes.end(),
                    [](const ScheduledChange& a, const ScheduledChange& b) { return a.beat < b.beat; });
 
-  setUpTransport(plugin, plan.host, sampleRate);
+  plugin.startTransport(plan.host, sampleRate);
   const double framesPerBeat = sampleRate * 60.0 / plan.host.tempo;
   size_t nextMidi = 0, nextChange = 0;
   std::vector<bool> rampDone(plan.ramps.size(), false);

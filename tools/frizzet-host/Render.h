@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/frizzet-host/HostEvents.h"
+#include "tools/frizzet-host/HostedPlugin.h"
 
 namespace fz::tool {
 
@@ -68,7 +69,7 @@ using ProgressCallback = std::function<void(double)>;
 // rate and block size set. Beats count from the start of the render at the tempo, also while the
 // transport is stopped; events before --start-beat take effect in the first block, a change or
 // note within a block at that block (a note at its frame).
-void renderThrough(vsthost::LoadedPlugin& plugin, BlockSource& source, size_t inputFrames, double sampleRate,
+void renderThrough(HostedPlugin& plugin, BlockSource& source, size_t inputFrames, double sampleRate,
                    const RenderPlan& plan, BlockSink& sink, const ProgressCallback& progress = {});
 
 }  // namespace fz::tool

@@ -10,12 +10,10 @@
 #include "tools/frizzet-host/AutomationFile.h"
 #include "tools/frizzet-host/Commands.h"
 #include "tools/frizzet-host/DrumLoop.h"
-#include "tools/frizzet-host/FrizzetIdentity.h"
 #include "tools/frizzet-host/Levels.h"
 #include "tools/frizzet-host/MidiFile.h"
 #include "tools/frizzet-host/PendingOutput.h"
 #include "tools/frizzet-host/PluginMessages.h"
-#include "tools/frizzet-host/PresetTransfer.h"
 #include "tools/frizzet-host/ProgressBar.h"
 #include "tools/frizzet-host/Render.h"
 #include "tools/frizzet-host/RenderLimits.h"
@@ -107,7 +105,7 @@ class RenderOutput final : public BlockSink {
 
 // The steps and the ramps of --automate and the automation file, their values as the normalized
 // values a host automates.
-void resolveAutomation(vsthost::LoadedPlugin& plugin, const ParameterLookup& lookup,
+void resolveAutomation(HostedPlugin& plugin, const ParameterLookup& lookup,
                        const std::vector<TimedAssignment>& automation, RenderPlan& plan) {
   for (const TimedAssignment& timed : automation) {
     int32_t index = 0;
@@ -119,12 +117,6 @@ void resolveAutomation(vsthost::LoadedPlugin& plugin, const ParameterLookup& loo
     const float end = normalizedFromText(plugin, lookup, {timed.assignment.parameter, timed.endValue}, index);
     plan.ramps.push_back({index, timed.beat, start, timed.endBeat, end});
   }
-}
-
-// The tail the plug-in reports, in frames: none when it reports 1 (no tail) or 0 (not known).
-int64_t pluginTailFrames(vsthost::LoadedPlugin& plugin) {
-  const intptr_t reported = plugin.dispatch(vst::effGetTailSize);
-  return reported > 1 ? static_cast<int64_t>(reported) : 0;
 }
 
 const char* channelName(size_t channel, size_t count) {
@@ -150,8 +142,11 @@ void useLibraryFolder(const std::string& folder) {
 
 int runRender(const RenderOptions& options) {
   // Checked before any work: the options, the files read and whether the outputs can be written.
-  if (!options.savePresetPath.empty() && !endsWithAnyCase(options.savePresetPath, ".fxp"))
-    throw BadInput("--save-preset writes a program file: give a name ending in .fxp");
+  if (!options.savePresetPath.empty() && !endsWithAnyCase(options.savePresetPath, ".fxp") &&
+      !endsWithAnyCase(options.savePresetPath, ".ttl"))
+    throw BadInput(
+        "--save-preset writes a program file (.fxp) of a VST 2 plug-in or a state (.ttl) of an LV2 plug-in: give a "
+        "name ending in .fxp or .ttl");
   if (!options.picturePath.empty() && !endsWithAnyCase(options.picturePath, ".png"))
     throw BadInput("--picture writes a PNG file: give a name ending in .png");
   std::vector<TimedAssignment> automation;
@@ -205,15 +200,18 @@ int runRender(const RenderOptions& options) {
   auto plugin = loadPlugin(options.pluginPath);
   preparePlugin(*plugin, sampleRate, options.blockSize);
   if (reportedTail) {
-    tailFrames = pluginTailFrames(*plugin);
+    tailFrames = plugin->tailFrames();
     frames = inputFrames + tailFrames;
     checkLength();
     plan.tailFrames = static_cast<size_t>(tailFrames);
   }
+  if (presetOut && !endsWithAnyCase(presetOut->path(), plugin->presetFileExtension()))
+    throw BadInput(std::string("--save-preset writes the state of this ") + plugin->formatName() + " plug-in as " +
+                   plugin->presetFileExtension() + ": give a name ending in " + plugin->presetFileExtension());
   const ParameterLookup lookup(*plugin);
   const std::string programName = applyState(*plugin, state, lookup);
   resolveAutomation(*plugin, lookup, automation, plan);
-  const bool frizzet = isFrizzet(*plugin);
+  const bool frizzet = plugin->isFrizzet();
   std::optional<PictureSteps> steps;
   if (pictureOut && frizzet) steps = PictureSteps{readPattern(*plugin), {}};
   std::optional<WaveformSummary> inputLane, outputLane;
@@ -249,7 +247,7 @@ int runRender(const RenderOptions& options) {
   printLevels(report, "Output", output.levels());
 
   if (presetOut) {
-    const std::vector<uint8_t> bytes = programFileBytes(captureProgram(*plugin, programName));
+    const std::vector<uint8_t> bytes = plugin->presetFileBytes(programName);
     if (write(presetOut->descriptor(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
       throw Failure("cannot write " + presetOut->path());
   }

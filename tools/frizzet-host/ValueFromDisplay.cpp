@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/frizzet-host/HostedPlugin.h"
 #include "tools/frizzet-host/ParameterLookup.h"
-#include "tools/vsthost/VstHost.h"
 
 namespace fz::tool {
 
@@ -30,7 +30,7 @@ std::optional<double> leadingNumber(const std::string& text) {
 
 class DisplayProbe {
  public:
-  DisplayProbe(vsthost::LoadedPlugin& loaded, int32_t parameter)
+  DisplayProbe(HostedPlugin& loaded, int32_t parameter)
       : plugin(loaded), index(parameter), before(loaded.getParameter(parameter)) {}
   ~DisplayProbe() { plugin.setParameter(index, before); }
   DisplayProbe(const DisplayProbe&) = delete;
@@ -43,7 +43,7 @@ class DisplayProbe {
   std::string label() { return trimmed(plugin.parameterLabel(index)); }
 
  private:
-  vsthost::LoadedPlugin& plugin;
+  HostedPlugin& plugin;
   int32_t index;
   float before;
 };
@@ -131,8 +131,7 @@ Nearness shownNearness(DisplayProbe& probe, float v, const std::string& typed) {
 
 }  // namespace
 
-std::optional<float> nearerForDisplay(vsthost::LoadedPlugin& plugin, int32_t index, const std::string& text,
-                                      float accepted) {
+std::optional<float> nearerForDisplay(HostedPlugin& plugin, int32_t index, const std::string& text, float accepted) {
   const std::optional<float> found = normalizedForDisplay(plugin, index, text);
   if (!found) return std::nullopt;
   DisplayProbe probe(plugin, index);
@@ -141,7 +140,7 @@ std::optional<float> nearerForDisplay(vsthost::LoadedPlugin& plugin, int32_t ind
   return found;
 }
 
-std::optional<float> normalizedForDisplay(vsthost::LoadedPlugin& plugin, int32_t index, const std::string& text) {
+std::optional<float> normalizedForDisplay(HostedPlugin& plugin, int32_t index, const std::string& text) {
   DisplayProbe probe(plugin, index);
   const std::string wanted = trimmed(text);
   if (const std::optional<float> found = byText(probe, wanted)) return found;

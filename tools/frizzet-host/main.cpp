@@ -1,4 +1,4 @@
-// frizzet-host: an offline host for VST 2 plug-ins. It describes a plug-in, shows Frizzet's step
+// frizzet-host: an offline host for VST 2 and LV2 plug-ins. It describes a plug-in, shows Frizzet's step
 // pattern, renders audio files or a built-in drum loop through a plug-in with a simulated
 // transport, MIDI notes, parameter changes and preset files, and measures what a plug-in costs. `frizzet-host
 // SUBCOMMAND --help` lists each subcommand's options.
@@ -17,18 +17,24 @@ using namespace fz;
 
 namespace {
 
+constexpr const char* kPluginHelp =
+    "The plug-in: a VST 2 shared library (.so), an LV2 bundle folder (its plug-in; of several, the first by URI) "
+    "or an LV2 plug-in's URI, found in LV2_PATH or else ~/.lv2, /usr/local/lib/lv2 and /usr/lib/lv2";
+
 // withoutProgram: what the plug-in plays when no program is asked for.
 void addStateOptions(CLI::App& command, tool::StateOptions& state, std::string& library, const char* withoutProgram) {
   command.add_option("--program", state.program,
                      std::string("Program to select, by number (from 1, as hosts show them) or by name (any case); "
                                  "without it ") +
-                         withoutProgram);
-  command.add_option("--preset", state.preset, "Program (.fxp) or bank (.fxb) file to load");
+                         withoutProgram + "; an LV2 plug-in's presets are its programs");
+  command.add_option("--preset", state.preset,
+                     "VST 2: a program (.fxp) or bank (.fxb) file; LV2: a preset of the plug-in by name (any case) or "
+                     "URI, or a state file (.ttl, as --save-preset writes it)");
   command
       .add_option("--set", state.sets,
-                  "ID=VALUE: set a parameter (ID: index, name in any case, or Frizzet's parameter id); the "
-                  "value is typed as the plug-in shows it (\"Gate\", \"50%\", \"-6 dB\", \"1/8\"; a bare number is "
-                  "the plain value) (repeatable)")
+                  "ID=VALUE: set a parameter (ID: index, name in any case, Frizzet's parameter id or an LV2 port's "
+                  "symbol); the value is typed as the plug-in shows it (\"Gate\", \"50%\", \"-6 dB\", \"1/8\"; a "
+                  "bare number is the plain value, an LV2 port's own value) (repeatable)")
       ->allow_extra_args(false)
       ->default_str("");  // repeatable: none unless given
   auto* folder = command.add_option("--library", library, "Frizzet's preset library folder (sets FZ_SK_PATH)");
@@ -41,20 +47,21 @@ void addStateOptions(CLI::App& command, tool::StateOptions& state, std::string& 
 
 void addInfoCommand(CLI::App& app, tool::InfoOptions& options) {
   auto* info = app.add_subcommand("info", "Describe a plug-in: name, vendor, ID, pins, programs, parameters");
-  info->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
+  info->add_option("plugin", options.pluginPath, kPluginHelp)->required();
   info->add_flag("--json", options.json, "Print the description as JSON");
 }
 
 void addPatternCommand(CLI::App& app, tool::PatternOptions& options) {
   auto* pattern = app.add_subcommand("pattern", "Print Frizzet's eleven step rows as a grid");
-  pattern->add_option("plugin", options.pluginPath, "Frizzet's shared library")->required();
+  pattern->add_option("plugin", options.pluginPath, "Frizzet: its VST 2 library, its LV2 bundle or its URI")
+      ->required();
   addStateOptions(*pattern, options.state, options.library, "the first");
 }
 
 void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   auto* render = app.add_subcommand("render", "Render audio through a plug-in into a file");
   render->footer(tool::renderLimitsText());
-  render->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
+  render->add_option("plugin", options.pluginPath, kPluginHelp)->required();
   auto* out = render->add_option("--out", options.outPath,
                                  "Output file; .wav (32-bit float), .aiff, .aif, .flac (24-bit), .ogg, or - for WAV on "
                                  "standard output (the report then goes to standard error); a render "
@@ -110,7 +117,9 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
                      "JSON file of automation lanes: keyframes at beats or seconds, joined by linear ramps or steps "
                      "(see the manual page)");
   addStateOptions(*render, options.state, options.library, "the first");
-  render->add_option("--save-preset", options.savePresetPath, "Write the plug-in's state after the render as .fxp");
+  render->add_option("--save-preset", options.savePresetPath,
+                     "Write the plug-in's state after the render: a program file (.fxp) of a VST 2 plug-in, a state "
+                     "(.ttl, an LV2 preset) of an LV2 plug-in");
   render->add_option("--picture", options.picturePath,
                      "Write a PNG of the render: Frizzet's steps above the input and output waveforms");
   render->add_flag("--quiet", options.quiet,
@@ -120,7 +129,7 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
 void addBenchCommand(CLI::App& app, tool::BenchOptions& options) {
   auto* bench = app.add_subcommand(
       "bench", "Measure the CPU time a plug-in takes per frame of generated stereo audio, transport playing");
-  bench->add_option("plugin", options.pluginPath, "The plug-in's shared library")->required();
+  bench->add_option("plugin", options.pluginPath, kPluginHelp)->required();
   bench->add_option("--block", options.blockSize, "Block size, frames")->check(CLI::Range(1, 65536));
   bench->add_option("--seconds", options.seconds, "Audio per measured run, seconds")
       ->check(tool::finiteRange(0.001, 3600.0));
@@ -177,7 +186,8 @@ void orderBankEntries(const BankCommandLine& line, tool::BankOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"frizzet-host: describe VST 2 plug-ins, render audio through them offline and measure their cost"};
+  CLI::App app{
+      "frizzet-host: describe VST 2 and LV2 plug-ins, render audio through them offline and measure their cost"};
   app.require_subcommand(1);
   // Every option's help shows its default, and every command answers --version.
   app.option_defaults()->always_capture_default();
