@@ -110,7 +110,8 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
   addStateOptions(*render, options.state, options.library, "the first");
   render->add_option("--save-preset", options.savePresetPath, "Write the plug-in's state after the render as .fxp");
   render->add_option("--picture", options.picturePath,
-                     "Write a PNG of the render: Frizzet's steps above the input and output waveforms");
+                     "Write a PNG of the render: Frizzet's steps above the input and output waveforms and "
+                     "spectra");
   render->add_flag("--quiet", options.quiet,
                    "No progress bar, nothing from the plug-in itself and only the output levels");
 }
