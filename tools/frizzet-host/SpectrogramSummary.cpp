@@ -8,7 +8,7 @@ namespace tool {
 
 namespace {
 
-constexpr size_t kWindowsPerColumn = 4;
+constexpr size_t kMostWindowsPerColumn = 4;
 constexpr double kLowestFrequency = 30.0;
 constexpr double kHighestFrequency = 20000.0;
 
@@ -38,6 +38,9 @@ SpectrogramSummary::SpectrogramSummary(size_t columnCount, size_t rowCount, size
       power(columnCount * rowCount, 0.0),
       windowsDone(columnCount, 0) {
   const size_t length = fft.size();
+  // Up to four windows a column, but windows overlapping by no more than half their length.
+  windowsPerColumn = std::clamp<size_t>(span / std::max<size_t>(columns * length / 2, 1), 1, kMostWindowsPerColumn);
+  nextEnd = analysisEnd(0);
   for (size_t i = 0; i < length; ++i)
     hann[i] = static_cast<float>(
         0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length)));
@@ -58,14 +61,14 @@ SpectrogramSummary::SpectrogramSummary(size_t columnCount, size_t rowCount, size
 // A window is analysed once the frames after its centre up to half its length (or the end of the
 // render) have been seen; it takes the window's length of frames before that point.
 double SpectrogramSummary::analysisEnd(size_t window) const {
-  const double centre = (static_cast<double>(window) + 0.5) * static_cast<double>(span) /
-                        static_cast<double>(columns * kWindowsPerColumn);
+  const double centre =
+      (static_cast<double>(window) + 0.5) * static_cast<double>(span) / static_cast<double>(columns * windowsPerColumn);
   return std::min(centre + 0.5 * static_cast<double>(fft.size()), static_cast<double>(span));
 }
 
 void SpectrogramSummary::add(const float* const* buffers, size_t frames) {
   const size_t mask = fft.size() - 1;
-  const size_t windows = columns * kWindowsPerColumn;
+  const size_t windows = columns * windowsPerColumn;
   for (size_t n = 0; n < frames; ++n) {
     float mixed = 0.0f;
     for (size_t c = 0; c < channels; ++c) {
@@ -74,7 +77,10 @@ void SpectrogramSummary::add(const float* const* buffers, size_t frames) {
     }
     recent[position & mask] = mixed / static_cast<float>(std::max<size_t>(channels, 1));
     ++position;
-    while (nextWindow < windows && analysisEnd(nextWindow) <= static_cast<double>(position)) analyse(nextWindow++);
+    while (nextWindow < windows && nextEnd <= static_cast<double>(position)) {
+      analyse(nextWindow++);
+      nextEnd = analysisEnd(nextWindow);
+    }
   }
 }
 
@@ -84,7 +90,7 @@ void SpectrogramSummary::analyse(size_t window) {
   // The ring holds zeros where the render has not yet reached a full window.
   for (size_t i = 0; i < length; ++i) scratch[i] = {recent[(position + i) & mask] * hann[i], 0.0f};
   fft.transform(scratch.data());
-  const size_t column = window / kWindowsPerColumn;
+  const size_t column = window / windowsPerColumn;
   for (size_t r = 0; r < rows; ++r) {
     double sum = 0.0;
     for (size_t bin = bandFirstBin[r]; bin <= bandLastBin[r]; ++bin) sum += std::norm(scratch[bin]);

@@ -1,7 +1,7 @@
 #pragma once
 // What a picture shows of a signal's spectrum: for each column of the picture, the level of each
-// frequency band (bands spaced evenly on a logarithmic scale), averaged over a few short windows
-// spread across the column. It is gathered a block at a time while the render runs and keeps only
+// frequency band (bands spaced evenly on a logarithmic scale), averaged over one to four short
+// windows spread across the column. It is gathered a block at a time while the render runs and keeps only
 // the last window of samples, so a spectrum of any length takes the same memory.
 
 #include <complex>
@@ -47,8 +47,10 @@ class SpectrogramSummary {
   std::vector<std::complex<float>> scratch;
   std::vector<double> power;        // columns x rows sums of the bands' mean power per window
   std::vector<size_t> windowsDone;  // per column
-  size_t position = 0;              // frames seen
-  size_t nextWindow = 0;            // the first window not yet analysed
+  size_t windowsPerColumn = 1;
+  size_t position = 0;    // frames seen
+  size_t nextWindow = 0;  // the first window not yet analysed
+  double nextEnd = 0.0;   // the frames it needs seen
 };
 
 }  // namespace tool
