@@ -18,6 +18,8 @@ JOBS=${JOBS:-$(nproc)}
 DIR="$BUILD_ROOT/native-release"
 MEDIA=docs/guide
 
+bash scripts/install-packages.sh cmake ninja-build g++ pkg-config libsndfile1-dev libcli11-dev \
+  nlohmann-json3-dev libcairo2-dev lv2-dev python3
 mkdir -p "$BUILD_ROOT"
 cmake --preset native-release -B "$DIR" >"$DIR.configure.log" 2>&1 || { cat "$DIR.configure.log"; exit 1; }
 cmake --build "$DIR" -j"$JOBS" --target Frizzet frizzet-host
