@@ -244,7 +244,7 @@ std::string beatLabel(double beat) {
   return shown == "-0" ? "0" : shown;
 }
 
-// The smallest multiple of m (above 0) that is at least k.
+// The smallest multiple of m (m above 0) that is at least k.
 int64_t ceilMultiple(int64_t k, int64_t m) { return k >= 0 ? (k + m - 1) / m * m : -(-k / m * m); }
 
 // The beat numbers of the beat lines: at every beat of the time signature where they fit, else at
