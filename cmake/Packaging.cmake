@@ -4,7 +4,8 @@
 # NAME_VERSION_ARCH.deb of each for the build's target. Dependencies are computed from each
 # package's binaries by dpkg-shlibdeps, so a plug-in package needs only what its plug-in links:
 # natively from the installed packages, in cross builds from unpacked copies of the target's own
-# runtime packages (PackageProject.cmake.in), never from the cross toolchain's -cross packages.
+# runtime packages and of frizzet-host's libraries (PackageProject.cmake.in), never from the cross
+# toolchain's -cross packages.
 
 install(TARGETS Frizzet LIBRARY DESTINATION lib/vst COMPONENT vst)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/frizzet-vst COMPONENT vst)
@@ -72,6 +73,14 @@ set(FRIZZET_VST_BINARIES ${CMAKE_BINARY_DIR}/Frizzet.so)
 set(FRIZZET_LV2_BINARIES "")
 if(FRIZZET_BUILD_LV2)
   set(FRIZZET_LV2_BINARIES ${FRIZZET_LV2_BUNDLE}/Frizzet.so)
+endif()
+set(FRIZZET_HOST_BINARIES "")
+set(FRIZZET_TOOL_PACKAGES "")
+if(TARGET frizzet-host)
+  set(FRIZZET_HOST_BINARIES ${CMAKE_BINARY_DIR}/tools/frizzet-host)
+  if(CMAKE_CROSSCOMPILING)
+    set(FRIZZET_TOOL_PACKAGES ${FRIZZET_TARGET_LIBRARIES}/packages)
+  endif()
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageProject.cmake.in ${CMAKE_BINARY_DIR}/PackageProject.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/PackageProject.cmake)

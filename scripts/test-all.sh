@@ -38,12 +38,28 @@ passed_total=0
 failed_total=0
 failed_presets=()
 
+# The cross builds build frizzet-host against the target's own libraries, unpacked (never
+# installed); prints the configure option that names them for a preset that needs them.
+tool_libraries_option() {  # tool_libraries_option PRESET
+  local arch folder
+  case $1 in
+    aarch64) arch=arm64 ;;
+    armhf) arch=armhf ;;
+    *) return 0 ;;
+  esac
+  folder="$BUILD_ROOT/target-tool-libraries/$arch"
+  bash "$SOURCE_DIR/scripts/unpack-target-tool-libraries.sh" "$arch" "$folder" >&2 || return 1
+  echo "-DFRIZZET_TARGET_LIBRARIES=$(cd "$folder" && pwd)"
+}
+
 # Builds and tests one configuration; test failures are counted, build failures stop the run.
 build_and_test() {
-  local preset=$1 dir="$BUILD_ROOT/$1" since
+  local preset=$1 dir="$BUILD_ROOT/$1" since option options=()
   since=$(date +%s)
+  option=$(tool_libraries_option "$preset") || { echo "== $preset: the target's libraries could not be unpacked"; exit 1; }
+  [ -z "$option" ] || options+=("$option")
   echo "== $preset: configure and build in $dir"
-  cmake --preset "$preset" -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON >"$dir.configure.log" 2>&1 \
+  cmake --preset "$preset" -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON "${options[@]}" >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; echo "== $preset: configure failed"; exit 1; }
   cmake --build "$dir" -j"$JOBS"
   note_time "$preset build" "$since"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sndfile.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -389,6 +390,99 @@ TEST_F(FrizzetTool, ThePictureDrawsABarLineAtEveryBarOfTheTimeSignature) {
         cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image) + 4 * x;
     EXPECT_EQ(pixel[1] == kBarGrey, c.barLine) << "green " << static_cast<int>(pixel[1]);
     cairo_surface_destroy(image);
+  }
+}
+
+// The picture's layout below the step grid of Frizzet: the waveform lanes, the spectrum lanes of
+// the input and the output (90 pixel rows from 30 Hz up to 20 kHz), then the beat and time rows.
+constexpr int kPlotLeft = 96;
+constexpr int kSpectrumTops[2] = {26 + 11 * 12 + 10 + 2 * 140 + 2 * 10, 26 + 11 * 12 + 10 + 2 * 140 + 3 * 10 + 90};
+constexpr int kTimeRowTop = kSpectrumTops[1] + 90 + 16;
+
+struct Picture {
+  explicit Picture(const std::string& path) : image(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Picture() { cairo_surface_destroy(image); }
+  bool loaded() const { return cairo_surface_status(image) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(image); }
+  // The darkness of a pixel: 0 on white, 255 on black.
+  int darkness(int x, int y) const {
+    const unsigned char* pixel =
+        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image) + 4 * x;
+    return 255 - (pixel[0] + pixel[1] + pixel[2]) / 3;
+  }
+  cairo_surface_t* image;
+};
+
+int spectrumRow(int lane, double frequency) {
+  return kSpectrumTops[lane] + static_cast<int>(90.0 * (1.0 - std::log(frequency / 30.0) / std::log(20000.0 / 30.0)));
+}
+
+TEST_F(FrizzetTool, ThePictureShowsTheSpectraOfInputAndOutput) {
+  // A 1 kHz sine passed through unchanged (Mix 0%): both spectrum lanes are dark at 1 kHz and
+  // stay pale an octave and more away from it, from start to end.
+  const std::string in = folder.path("sine.wav");
+  {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    std::vector<float> sine(2 * 48000);
+    for (size_t n = 0; n < sine.size(); ++n)
+      sine[n] = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979 * 1000.0 * static_cast<double>(n) / 48000.0));
+    SNDFILE* file = sf_open(in.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_float(file, sine.data(), static_cast<sf_count_t>(sine.size()));
+    sf_close(file);
+  }
+  const std::string picture = folder.path("spectrum.png");
+  render("out.wav", {"--input", in, "--set", "mix=0%", "--picture", picture});
+  const Picture image(picture);
+  ASSERT_TRUE(image.loaded());
+  for (int lane = 0; lane < 2; ++lane) {
+    SCOPED_TRACE(lane == 0 ? "input" : "output");
+    for (const int x : {kPlotLeft + 20, kPlotLeft + 548, image.width() - 20}) {
+      SCOPED_TRACE("x " + std::to_string(x));
+      EXPECT_GT(image.darkness(x, spectrumRow(lane, 1000.0)), 150);
+      EXPECT_LT(image.darkness(x, spectrumRow(lane, 100.0)), 40);
+      EXPECT_LT(image.darkness(x, spectrumRow(lane, 10000.0)), 40);
+    }
+  }
+}
+
+TEST_F(FrizzetTool, ThePicturesTimeLabelsNeverMeetAtAnyLength) {
+  // The labels of the time row, found as runs of columns with text separated by at least 6 empty
+  // columns: none is wider than the widest label ("0:00:00", about 40 pixels) would be, which two
+  // labels drawn into each other are, and there are enough of them to read the axis.
+  struct Case {
+    const char* seconds;
+    const char* rate;
+  };
+  const std::vector<Case> cases{{"0.05", "48000"}, {"1", "48000"},  {"13", "48000"},
+                                {"45", "8000"},    {"600", "1000"}, {"3600", "1000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.seconds) + " s");
+    const std::string picture = folder.path("axis.png");
+    render("out.wav", {"--seconds", c.seconds, "--rate", c.rate, "--block", "4096", "--picture", picture});
+    const Picture image(picture);
+    ASSERT_TRUE(image.loaded());
+    std::vector<std::pair<int, int>> labels;  // first and last column of each label
+    int empty = 1000;
+    for (int x = kPlotLeft; x < image.width(); ++x) {
+      bool text = false;
+      for (int y = kTimeRowTop + 2; y < kTimeRowTop + 16; ++y) text = text || image.darkness(x, y) > 60;
+      if (!text) {
+        ++empty;
+        continue;
+      }
+      if (empty >= 6)
+        labels.emplace_back(x, x);
+      else
+        labels.back().second = x;
+      empty = 0;
+    }
+    EXPECT_GE(labels.size(), 5u);
+    for (const auto& [first, last] : labels)
+      EXPECT_LE(last - first, 48) << "a label from x " << first << " to " << last;
   }
 }
 

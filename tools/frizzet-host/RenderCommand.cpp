@@ -13,6 +13,7 @@
 #include "tools/frizzet-host/Levels.h"
 #include "tools/frizzet-host/MidiFile.h"
 #include "tools/frizzet-host/PendingOutput.h"
+#include "tools/frizzet-host/PictureLane.h"
 #include "tools/frizzet-host/PluginMessages.h"
 #include "tools/frizzet-host/ProgressBar.h"
 #include "tools/frizzet-host/Render.h"
@@ -20,7 +21,6 @@
 #include "tools/frizzet-host/RenderPicture.h"
 #include "tools/frizzet-host/StepTimeline.h"
 #include "tools/frizzet-host/ToolError.h"
-#include "tools/frizzet-host/WaveformSummary.h"
 
 namespace vst = drel::vst2;
 
@@ -51,7 +51,7 @@ RenderPlan readPlan(const RenderOptions& options, int64_t tailFrames) {
 // as it is read.
 class MeasuredInput final : public BlockSource {
  public:
-  MeasuredInput(std::optional<AudioInputFile>& input, const RenderOptions& options, WaveformSummary* pictureLane)
+  MeasuredInput(std::optional<AudioInputFile>& input, const RenderOptions& options, PictureLane* pictureLane)
       : file(input), loop(options.tempo, options.sampleRate), summary(pictureLane), meters(channelCount()) {}
 
   size_t channelCount() const override { return file ? file->channelCount() : 2; }
@@ -70,7 +70,7 @@ class MeasuredInput final : public BlockSource {
  private:
   std::optional<AudioInputFile>& file;
   DrumLoop loop;
-  WaveformSummary* summary;
+  PictureLane* summary;
   std::vector<LevelMeter> meters;
 };
 
@@ -78,7 +78,7 @@ class MeasuredInput final : public BlockSource {
 // outputs), measured, summarised for the picture and written to the output file as it comes.
 class RenderOutput final : public BlockSink {
  public:
-  RenderOutput(size_t channels, size_t blockSize, AudioOutputFile* outputFile, WaveformSummary* pictureLane)
+  RenderOutput(size_t channels, size_t blockSize, AudioOutputFile* outputFile, PictureLane* pictureLane)
       : file(outputFile), summary(pictureLane), meters(channels), mono(channels == 1 ? blockSize : 0) {}
 
   void write(const float* left, const float* right, size_t frames) override {
@@ -98,7 +98,7 @@ class RenderOutput final : public BlockSink {
 
  private:
   AudioOutputFile* file;
-  WaveformSummary* summary;
+  PictureLane* summary;
   std::vector<LevelMeter> meters;
   std::vector<float> mono;
 };
@@ -214,10 +214,10 @@ int runRender(const RenderOptions& options) {
   const bool frizzet = plugin->isFrizzet();
   std::optional<PictureSteps> steps;
   if (pictureOut && frizzet) steps = PictureSteps{readPattern(*plugin), {}};
-  std::optional<WaveformSummary> inputLane, outputLane;
+  std::optional<PictureLane> inputLane, outputLane;
   if (pictureOut) {
-    inputLane.emplace(kPictureColumns, static_cast<size_t>(frames), inputChannels);
-    outputLane.emplace(kPictureColumns, static_cast<size_t>(frames), channels);
+    inputLane.emplace(static_cast<size_t>(frames), inputChannels, sampleRate);
+    outputLane.emplace(static_cast<size_t>(frames), channels, sampleRate);
   }
   std::optional<AudioOutputFile> audioFile;
   if (audioOut) audioFile.emplace(audioOut->releaseDescriptor(), audioOut->path(), outFormat, sampleRate, channels);

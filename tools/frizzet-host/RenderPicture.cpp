@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/frizzet-host/StepTimeline.h"
@@ -25,7 +28,10 @@ constexpr double kTitleHeight = 26.0;
 constexpr double kRowHeight = 12.0;
 constexpr double kLaneHeight = 140.0;
 constexpr double kGap = 10.0;
-constexpr double kAxisHeight = 18.0;
+constexpr double kSpectrumHeight = static_cast<double>(kSpectrumRows);
+constexpr double kAxisRowHeight = 16.0;   // the beat numbers, then the times
+constexpr double kLabelGap = 12.0;        // pixels at least between two labels of a row
+constexpr double kSpectrumFloor = -90.0;  // dB drawn as the background
 static_assert(kPictureColumns == static_cast<size_t>(kWidth - kLabelWidth - kRightMargin), "a column a pixel");
 
 struct Rgb {
@@ -141,46 +147,190 @@ void drawWaveform(cairo_t* cr, const TimeAxis& axis, const WaveformSummary& summ
   }
 }
 
-// "12.5 s" below a minute, "2:30" from a minute on.
-std::string timeLabel(double seconds, double step) {
-  char text[32];
+double textWidth(cairo_t* cr, const std::string& text, double size) {
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t extents{};
+  cairo_text_extents(cr, text.c_str(), &extents);
+  return extents.x_advance;
+}
+
+// A row of labels at increasing x positions, each left out where it would come closer than
+// kLabelGap to the one before it; the last is moved in from the right edge if it would reach
+// past it.
+class LabelRow {
+ public:
+  LabelRow(cairo_t* context, double baseline) : cr(context), y(baseline) {}
+
+  void add(double x, const std::string& text) {
+    const double width = textWidth(cr, text, kAxisFontSize);
+    x = std::min(x, kWidth - kRightMargin - width);
+    if (x < end + kLabelGap) return;
+    label(cr, x, y, text, kAxisFontSize);
+    end = x + width;
+  }
+
+  static constexpr double kAxisFontSize = 9.0;
+
+ private:
+  cairo_t* cr;
+  double y;
+  double end = -kLabelGap;
+};
+
+// "12.5 s" (as many decimals as the step has) below a minute, "2:30" from a minute on, "1:02:30"
+// from an hour on.
+std::string timeLabel(double seconds, double step, double length) {
+  char text[40];
   if (step >= 60.0) {
-    const auto whole = static_cast<int64_t>(std::llround(seconds));
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(whole / 60),
-                  static_cast<long long>(whole % 60));
+    const auto whole = static_cast<long long>(std::llround(seconds));
+    if (length >= 3600.0)
+      std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+    else
+      std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
   } else {
-    std::snprintf(text, sizeof text, step < 1.0 ? "%.1f s" : "%.0f s", seconds);
+    const int decimals = step < 0.01 ? 3 : step < 0.1 ? 2 : step < 1.0 ? 1 : 0;
+    std::snprintf(text, sizeof text, "%.*f s", decimals, seconds);
   }
   return text;
 }
 
-// Time labels at the smallest round step that keeps them apart at any length.
+// The widest label of a row of count labels made by text(n) for n = 0, 1, ...
+template <typename Text>
+double widestLabel(cairo_t* cr, int64_t count, const Text& text) {
+  double widest = 0.0;
+  for (int64_t n = 0; n < count; ++n) widest = std::max(widest, textWidth(cr, text(n), LabelRow::kAxisFontSize));
+  return widest;
+}
+
+// At most one label in this many pixels is even measured, so a short step on a long render
+// costs nothing.
+constexpr double kNarrowestLabel = 20.0;
+
+// Time labels at the smallest round step whose labels, as wide as they are drawn, keep apart.
 void drawSecondsAxis(cairo_t* cr, const TimeAxis& axis, double sampleRate, double top) {
-  constexpr double kLabelSpacing = 64.0;  // pixels from one label's start to the next
-  constexpr double kSteps[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 14400};
+  constexpr double kSteps[] = {0.001, 0.002, 0.005, 0.01,  0.02,  0.05,  0.1,   0.2,    0.5,   1,
+                               2,     5,     10,    15,    30,    60,    120,   300,    600,   900,
+                               1800,  3600,  7200,  14400, 21600, 43200, 86400, 172800, 345600};
   const double seconds = static_cast<double>(axis.frames) / sampleRate;
   const double pixelsPerSecond = seconds > 0.0 ? axis.plotWidth() / seconds : axis.plotWidth();
   double step = kSteps[std::size(kSteps) - 1];
   for (const double candidate : kSteps) {
-    if (candidate * pixelsPerSecond >= kLabelSpacing) {
+    const double spacing = candidate * pixelsPerSecond;
+    if (spacing < kNarrowestLabel) continue;
+    const auto count = static_cast<int64_t>(seconds / candidate + 1e-9) + 1;
+    const auto text = [&](int64_t n) { return timeLabel(static_cast<double>(n) * candidate, candidate, seconds); };
+    if (spacing >= widestLabel(cr, count, text) + kLabelGap) {
       step = candidate;
       break;
     }
   }
-  double previous = -kLabelSpacing;
+  label(cr, 4.0, top + 13.0, "Time", 9.0);
+  LabelRow row(cr, top + 13.0);
   for (int64_t n = 0;; ++n) {
     const double s = static_cast<double>(n) * step;
     if (s > seconds + 1e-9) break;
-    // The last label is moved in from the right edge; it is left out if that puts it too close.
-    const double x = std::min(axis.x(s * sampleRate), kWidth - 40.0);
-    if (x - previous < 0.75 * kLabelSpacing) continue;
-    label(cr, x, top + 13.0, timeLabel(s, step), 9.0);
-    previous = x;
+    row.add(axis.x(s * sampleRate), timeLabel(s, step, seconds));
+  }
+}
+
+// A beat of the host's position in quarter notes, as --start-beat and --automate take it:
+// "12", "3.5", "0.375".
+std::string beatLabel(double beat) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3f", beat);
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown == "-0" ? "0" : shown;
+}
+
+// The smallest multiple of m (m above 0) that is at least k.
+int64_t ceilMultiple(int64_t k, int64_t m) { return k >= 0 ? (k + m - 1) / m * m : -(-k / m * m); }
+
+// The beat numbers of the beat lines: at every beat of the time signature where they fit, else at
+// every bar, every second bar, every fourth and so on.
+void drawBeatAxis(cairo_t* cr, const TimeAxis& axis, const HostSetup& host, double sampleRate, double top) {
+  const double framesPerQuarter = sampleRate * 60.0 / host.tempo;
+  const double unit = 4.0 / host.signature.denominator;
+  const int64_t beatsPerBar = host.signature.numerator;
+  const double pixelsPerUnit =
+      unit * framesPerQuarter / static_cast<double>(std::max<size_t>(axis.frames, 1)) * axis.plotWidth();
+  const auto first = static_cast<int64_t>(std::ceil(host.startBeat / unit - 1e-9));
+  const double lastBeat = host.startBeat + static_cast<double>(axis.frames) / framesPerQuarter;
+  const auto last = static_cast<int64_t>(std::floor(lastBeat / unit + 1e-9));
+  // The stride in beats of the signature: 1, then 1, 2, 4, ... bars, until one label fits the plot.
+  int64_t stride = 1;
+  for (int64_t bars = 0;; bars = bars == 0 ? 1 : bars * 2) {
+    stride = bars == 0 ? 1 : bars * beatsPerBar;
+    const double spacing = pixelsPerUnit * static_cast<double>(stride);
+    if (spacing > axis.plotWidth()) break;
+    if (spacing < kNarrowestLabel) continue;
+    const int64_t firstLabel = ceilMultiple(first, stride);
+    const int64_t count = firstLabel > last ? 0 : (last - firstLabel) / stride + 1;
+    const auto text = [&](int64_t n) { return beatLabel(static_cast<double>(firstLabel + n * stride) * unit); };
+    if (spacing >= widestLabel(cr, count, text) + kLabelGap) break;
+  }
+  label(cr, 4.0, top + 12.0, "Beat", 9.0);
+  LabelRow row(cr, top + 12.0);
+  for (int64_t k = ceilMultiple(first, stride); k <= last; k += stride) {
+    const double frame = (static_cast<double>(k) * unit - host.startBeat) * framesPerQuarter;
+    row.add(std::round(axis.x(frame)), beatLabel(static_cast<double>(k) * unit));
+  }
+}
+
+// From the background (the quietest band drawn) through yellow and red to near black at 0 dB.
+Rgb spectrumColour(double decibels) {
+  constexpr Rgb kStops[] = {{1.0, 1.0, 1.0}, {0.98, 0.9, 0.55}, {0.95, 0.5, 0.15}, {0.6, 0.08, 0.2}, {0.12, 0.0, 0.15}};
+  constexpr size_t kLast = std::size(kStops) - 1;
+  const double t = std::clamp((decibels - kSpectrumFloor) / -kSpectrumFloor, 0.0, 1.0) * static_cast<double>(kLast);
+  const size_t i = std::min(static_cast<size_t>(t), kLast - 1);
+  const double f = t - static_cast<double>(i);
+  return {kStops[i].r + (kStops[i + 1].r - kStops[i].r) * f, kStops[i].g + (kStops[i + 1].g - kStops[i].g) * f,
+          kStops[i].b + (kStops[i + 1].b - kStops[i].b) * f};
+}
+
+uint32_t packedPixel(const Rgb& c) {
+  const auto channel = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+  return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+}
+
+// The spectrum lane: a pixel per column and band, the lowest band at the bottom, with the
+// frequencies of 100 Hz, 1 kHz and 10 kHz marked in the label column.
+void drawSpectrum(cairo_t* cr, const SpectrogramSummary& spectrum, double top, const std::string& name) {
+  const auto columns = static_cast<int>(spectrum.columnCount());
+  const auto rows = static_cast<int>(spectrum.rowCount());
+  std::unique_ptr<cairo_surface_t, CairoDeleter> image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns, rows));
+  cairo_surface_flush(image.get());
+  unsigned char* data = cairo_image_surface_get_data(image.get());
+  const int stride = cairo_image_surface_get_stride(image.get());
+  for (int column = 0; column < columns; ++column) {
+    for (int row = 0; row < rows; ++row) {
+      const bool reached = spectrum.reached(static_cast<size_t>(column));
+      const Rgb colour =
+          reached ? spectrumColour(spectrum.level(static_cast<size_t>(column), static_cast<size_t>(rows - 1 - row)))
+                  : kBackground;
+      const uint32_t pixel = packedPixel(colour);
+      std::memcpy(data + row * stride + 4 * column, &pixel, sizeof pixel);
+    }
+  }
+  cairo_surface_mark_dirty(image.get());
+  cairo_set_source_surface(cr, image.get(), kLabelWidth, top);
+  cairo_paint(cr);
+
+  label(cr, 4.0, top + 14.0, name);
+  const double ratio = spectrum.highestFrequency() / spectrum.lowestFrequency();
+  for (const auto& [frequency, text] : {std::pair{100.0, "100 Hz"}, {1000.0, "1 kHz"}, {10000.0, "10 kHz"}}) {
+    if (frequency > spectrum.highestFrequency()) continue;
+    const double y = top + kSpectrumHeight * (1.0 - std::log(frequency / spectrum.lowestFrequency()) / std::log(ratio));
+    setColour(cr, kBarLine);
+    cairo_rectangle(cr, kLabelWidth - 6.0, std::round(y), 5.0, 1.0);
+    cairo_fill(cr);
+    label(cr, kLabelWidth - 8.0 - textWidth(cr, text, 8.0), y + 3.0, text, 8.0);
   }
 }
 
 // The colours, from the right edge of the title row: the steps' Start and Hold where the grid is
-// drawn, and the waveforms' channels.
+// drawn, the waveforms' channels and the spectra's scale of levels.
 void drawLegend(cairo_t* cr, bool steps, size_t channels) {
   struct Entry {
     const char* name;
@@ -194,6 +344,20 @@ void drawLegend(cairo_t* cr, bool steps, size_t channels) {
     entries.insert(entries.end(), {{"left", kChannelColours[0]}, {"right", kChannelColours[1]}});
   }
   double x = kWidth - kRightMargin;
+  constexpr double kScaleWidth = 60.0;
+  const std::string loudest = "0 dB";
+  const std::string quietest = std::to_string(static_cast<int>(kSpectrumFloor));
+  x -= textWidth(cr, loudest, 9.0);
+  label(cr, x, 17.0, loudest, 9.0);
+  x -= 4.0 + kScaleWidth;
+  for (int i = 0; i < static_cast<int>(kScaleWidth); ++i) {
+    setColour(cr, spectrumColour(kSpectrumFloor * (1.0 - (i + 0.5) / kScaleWidth)));
+    cairo_rectangle(cr, x + i, 9.0, 1.0, 9.0);
+    cairo_fill(cr);
+  }
+  x -= 4.0 + textWidth(cr, quietest, 9.0);
+  label(cr, x, 17.0, quietest, 9.0);
+  x -= 16.0;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     cairo_set_font_size(cr, 9.0);
     cairo_text_extents_t extents{};
@@ -221,11 +385,12 @@ cairo_status_t writeToDescriptor(void* closure, const unsigned char* data, unsig
 
 }  // namespace
 
-void writeRenderPicture(int descriptor, const std::string& path, const std::string& title, const WaveformSummary& input,
-                        const WaveformSummary& output, size_t frames, double sampleRate, const HostSetup& host,
+void writeRenderPicture(int descriptor, const std::string& path, const std::string& title, const PictureLane& input,
+                        const PictureLane& output, size_t frames, double sampleRate, const HostSetup& host,
                         const std::optional<PictureSteps>& steps) {
   const double gridHeight = steps ? kDeviceTypeCount * kRowHeight + kGap : 0.0;
-  const double height = kTitleHeight + gridHeight + 2.0 * kLaneHeight + kGap + kAxisHeight;
+  const double height = kTitleHeight + gridHeight + 2.0 * kLaneHeight + kGap + 2.0 * (kGap + kSpectrumHeight) +
+                        2.0 * kAxisRowHeight + 4.0;
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, static_cast<int>(std::ceil(height))));
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
@@ -241,9 +406,15 @@ void writeRenderPicture(int descriptor, const std::string& path, const std::stri
   const double outputTop = inputTop + kLaneHeight + kGap;
   drawBeatLines(cr.get(), axis, host, sampleRate, gridTop, outputTop + kLaneHeight);
   if (steps) drawSteps(cr.get(), axis, *steps, gridTop);
-  drawWaveform(cr.get(), axis, input, inputTop, "Input");
-  drawWaveform(cr.get(), axis, output, outputTop, "Output");
-  drawSecondsAxis(cr.get(), axis, sampleRate, outputTop + kLaneHeight);
+  drawWaveform(cr.get(), axis, input.waveform, inputTop, "Input");
+  drawWaveform(cr.get(), axis, output.waveform, outputTop, "Output");
+  const double inputSpectrumTop = outputTop + kLaneHeight + kGap;
+  const double outputSpectrumTop = inputSpectrumTop + kSpectrumHeight + kGap;
+  drawSpectrum(cr.get(), input.spectrum, inputSpectrumTop, "Input");
+  drawSpectrum(cr.get(), output.spectrum, outputSpectrumTop, "Output");
+  const double axisTop = outputSpectrumTop + kSpectrumHeight;
+  drawBeatAxis(cr.get(), axis, host, sampleRate, axisTop);
+  drawSecondsAxis(cr.get(), axis, sampleRate, axisTop + kAxisRowHeight);
 
   int target = descriptor;
   if (cairo_surface_write_to_png_stream(surface.get(), writeToDescriptor, &target) != CAIRO_STATUS_SUCCESS)

@@ -121,7 +121,8 @@ void addRenderCommand(CLI::App& app, tool::RenderOptions& options) {
                      "Write the plug-in's state after the render: a program file (.fxp) of a VST 2 plug-in, a state "
                      "(.ttl, an LV2 preset) of an LV2 plug-in");
   render->add_option("--picture", options.picturePath,
-                     "Write a PNG of the render: Frizzet's steps above the input and output waveforms");
+                     "Write a PNG of the render: Frizzet's steps above the input and output waveforms and "
+                     "spectra");
   render->add_flag("--quiet", options.quiet,
                    "No progress bar, nothing from the plug-in itself and only the output levels");
 }
