@@ -20,6 +20,7 @@ Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features, Editio
       urids(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))),
       hasMap(findFeature(features, LV2_URID__map) != nullptr),
       schedule(static_cast<const LV2_Worker_Schedule*>(findFeature(features, LV2_WORKER__schedule))),
+      portChanges(static_cast<const PortChangeRequest*>(findFeature(features, FRIZZET_PORT_CHANGE_REQUEST_URI))),
       ports(plugin->parameters) {
   plugin->setSampleRate(rate);
   sampleRate = plugin->currentSampleRate();
@@ -34,15 +35,15 @@ Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features, Editio
 void Lv2Instance::connectPort(uint32_t port, void* data) {
   if (edition == Edition::Perform) {
     if (port < perform::kPorts.size())
-      connectFullPort(perform::kPorts[port].fullPort, data, perform::kPorts[port].unit);
+      connectFullPort(perform::kPorts[port].fullPort, data, perform::kPorts[port].unit, port);
     return;
   }
-  connectFullPort(port, data, perform::PortUnit::Plain);
+  connectFullPort(port, data, perform::PortUnit::Plain, port);
 }
 
-void Lv2Instance::connectFullPort(uint32_t port, void* data, perform::PortUnit unit) {
+void Lv2Instance::connectFullPort(uint32_t port, void* data, perform::PortUnit unit, uint32_t hostPort) {
   if (port < static_cast<uint32_t>(kParameterCount)) {
-    ports.connect(port, static_cast<float*>(data), unit);
+    ports.connect(port, static_cast<float*>(data), unit, hostPort);
     return;
   }
   switch (port) {
@@ -79,13 +80,36 @@ void Lv2Instance::run(uint32_t frameCount) noexcept {
   startLibraryScan();
   ports.applyChanges(*plugin);
   requestLibraryLoad();
-  if (library != nullptr && library->serve()) stateChanged = true;
+  if (library != nullptr && library->serve()) changedOwnValues();
   bypass.setEnabled(enabledPort == nullptr || *enabledPort > 0.5f);
   transport.setPortTempo(tempoPort != nullptr ? *tempoPort : std::numeric_limits<float>::quiet_NaN());
   processBlock(frames);
   if (library != nullptr) library->finishBlock();
   ports.writeStatus(plugin->parameters);
+  requestPortUpdates();
   writeNotifications();
+}
+
+void Lv2Instance::changedOwnValues() noexcept {
+  stateChanged = true;
+  portUpdateCursor = 0;
+}
+
+// Asks the host to move the input ports to what a load or a randomizer made of the values, a few
+// ports a block, so that the host's own record of the ports (a snapshot) keeps the sound. Inside
+// run, as the host feature demands.
+void Lv2Instance::requestPortUpdates() noexcept {
+  if (portChanges == nullptr || portChanges->requestChange == nullptr || portUpdateCursor == kNoPortUpdates) return;
+  HostPorts::PortUpdate update{};
+  for (int32_t asked = 0; asked < kPortUpdatesPerBlock; ++asked) {
+    if (!ports.nextUpdate(plugin->parameters, portUpdateCursor, update)) {
+      portUpdateCursor = kNoPortUpdates;
+      return;
+    }
+    if (portChanges->requestChange(portChanges->handle, update.hostPort, update.value) == kPortChangeSuccess) {
+      ports.requested(update);
+    }
+  }
 }
 
 void Lv2Instance::startLibraryScan() noexcept {

@@ -22,6 +22,7 @@
 #include "lv2/Bypass.h"
 #include "lv2/HostPorts.h"
 #include "lv2/HostTransport.h"
+#include "lv2/PortChangeRequest.h"
 #include "lv2/RestoredState.h"
 #include "lv2/Urids.h"
 #include "plugin/BackgroundWork.h"
@@ -30,6 +31,9 @@
 
 // Frames processed at a time while the bypass fades or holds, for the dry copy.
 constexpr int32_t kBypassPieceFrames = 256;
+// Ports the host is asked to move in one block at most, after a load or a randomizer: hosts
+// queue each request for their own threads in a queue of fixed size.
+constexpr int32_t kPortUpdatesPerBlock = 32;
 
 // The plug-ins of the bundle: the full edition, a port for every parameter, and Frizzet Perform,
 // a few of them in real units (lv2/PerformPorts.h). Both play and store the same way.
@@ -58,7 +62,7 @@ class Lv2Instance {
 
  private:
   // A port by its index in the full edition, its values in `unit`.
-  void connectFullPort(uint32_t port, void* data, perform::PortUnit unit);
+  void connectFullPort(uint32_t port, void* data, perform::PortUnit unit, uint32_t hostPort);
   void startLibraryScan() noexcept;
   void requestLibraryLoad() noexcept;
   void processBlock(int32_t frames) noexcept;
@@ -70,6 +74,10 @@ class Lv2Instance {
     return hasMap && port != nullptr && port->atom.type == urids.atomSequence;
   }
   void writeNotifications() noexcept;
+  // A load or a randomizer changed the plug-in's values: the host is told, and asked to move
+  // its ports.
+  void changedOwnValues() noexcept;
+  void requestPortUpdates() noexcept;
   void swapIn(const RestoredState& state) noexcept;
   uint32_t nextRequest() noexcept;
 
@@ -81,6 +89,8 @@ class Lv2Instance {
   const Urids urids;
   const bool hasMap;
   const LV2_Worker_Schedule* schedule = nullptr;
+  // The host's way to move the plug-in's input ports; null where it offers none.
+  const PortChangeRequest* portChanges = nullptr;
   LV2_Atom_Forge forge{};
 
   HostPorts ports;
@@ -111,4 +121,7 @@ class Lv2Instance {
   RetiredStates retired;
   // The plug-in changed its own values (a load, a randomizer): the host is told once.
   bool stateChanged = false;
+  // The next port to look at for a move to ask the host for; kNoPortUpdates when all were.
+  static constexpr size_t kNoPortUpdates = SIZE_MAX;
+  size_t portUpdateCursor = kNoPortUpdates;
 };

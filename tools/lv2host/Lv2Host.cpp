@@ -135,7 +135,46 @@ bool Worker::waitUntilIdle(std::chrono::milliseconds timeout) {
   return wake.wait_for(lock, timeout, [this] { return pending.empty() && !busy; });
 }
 
-Host::Host(bool offerMap, WorkerMode workerMode) : worker(workerMode) {
+PortRequests::PortRequests(PortMoves moves) : portMoves(moves) {
+  data.handle = this;
+  data.requestChange = &PortRequests::requestChange;
+}
+
+PortChangeStatus PortRequests::requestChange(void* handle, uint32_t index, float value) {
+  PortRequests& self = *static_cast<PortRequests*>(handle);
+  if (self.total < kCapacity) self.requests[self.total] = {index, value, self.inRun, self.blocks};
+  ++self.total;
+  self.most = std::max(self.most, ++self.inThisBlock);
+  return self.portMoves == PortMoves::Refused ? kPortChangeErrorUnknown : kPortChangeSuccess;
+}
+
+void PortRequests::beginRun() {
+  ++blocks;
+  inThisBlock = 0;
+  inRun = true;
+}
+
+void PortRequests::endRun() { inRun = false; }
+
+bool PortRequests::nextDue(size_t& next, Request& request) const {
+  if (next >= std::min(total, kCapacity)) return false;
+  const Request& candidate = requests[next];
+  switch (portMoves) {
+    case PortMoves::AfterBlock: break;
+    case PortMoves::Later:
+      if (candidate.block + kLaterBlocks > blocks) return false;
+      break;
+    case PortMoves::NotOffered:
+    case PortMoves::Never:
+    case PortMoves::Refused: return false;
+  }
+  request = candidate;
+  ++next;
+  return true;
+}
+
+Host::Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves) : worker(workerMode), portRequests(portMoves) {
+  portRequestFeature = {FRIZZET_PORT_CHANGE_REQUEST_URI, portRequests.feature()};
   mapFeature = {LV2_URID__map, urids.mapFeature()};
   unmapFeature = {LV2_URID__unmap, urids.unmapFeature()};
   scheduleFeature = {LV2_WORKER__schedule, worker.scheduleFeature()};
@@ -144,6 +183,7 @@ Host::Host(bool offerMap, WorkerMode workerMode) : worker(workerMode) {
     featureList.push_back(&unmapFeature);
   }
   if (workerMode != WorkerMode::None) featureList.push_back(&scheduleFeature);
+  if (portMoves != PortMoves::NotOffered) featureList.push_back(&portRequestFeature);
   featureList.push_back(nullptr);
   plainRestoreList = {&mapFeature, nullptr};
   threadSafeRestoreList = {&mapFeature, &scheduleFeature, nullptr};
@@ -345,9 +385,19 @@ void Instance::run(uint32_t frames) {
   auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyBuffer.data());
   notify->atom.type = 0;
   notify->atom.size = static_cast<uint32_t>(notifyBuffer.size() * 8 - sizeof(LV2_Atom));
+  host.portRequests.beginRun();
   descriptor->run(pluginHandle, frames);
+  host.portRequests.endRun();
   host.worker.deliverResponses();
   readNotifications();
+  movePortsAsRequested();
+}
+
+void Instance::movePortsAsRequested() {
+  PortRequests::Request request{};
+  while (host.portRequests.nextDue(nextPortRequest, request)) {
+    if (request.port < controls.size()) controls[request.port] = request.value;
+  }
 }
 
 namespace {

@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "lv2/PortChangeRequest.h"
+
 namespace lv2host {
 
 class UridMap {
@@ -107,10 +109,57 @@ class Worker {
   std::thread thread;
 };
 
-// The features a host offers: urid:map (and unmap) and work:schedule, each optional.
+// How a host meets a plug-in's requests to move its input ports: it offers no way to ask, moves
+// the port after the block, moves it a few blocks later, takes the request and never moves the
+// port, or refuses the request.
+enum class PortMoves { NotOffered, AfterBlock, Later, Never, Refused };
+
+// The requests to move a port, in the order they came, with whether they came inside run; the
+// instance moves its ports as the host's PortMoves say. Recording never allocates.
+class PortRequests {
+ public:
+  static constexpr size_t kCapacity = 4096;
+  static constexpr int kLaterBlocks = 3;
+  struct Request {
+    uint32_t port;
+    float value;
+    bool duringRun;
+    int block;  // counted from 1 by the instance's runs
+  };
+
+  explicit PortRequests(PortMoves moves);
+  PortMoves moves() const { return portMoves; }
+  PortChangeRequest* feature() { return &data; }
+  size_t count() const { return total; }
+  const Request& at(size_t k) const { return requests.at(k); }
+  // The most requests made in one block.
+  int mostInOneBlock() const { return most; }
+
+  // Around each run of the instance.
+  void beginRun();
+  void endRun();
+  int block() const { return blocks; }
+  // The requests from `next` on whose ports are due to move after this block; `next` moves past them.
+  bool nextDue(size_t& next, Request& request) const;
+
+ private:
+  static PortChangeStatus requestChange(void* handle, uint32_t index, float value);
+
+  PortMoves portMoves;
+  PortChangeRequest data{};
+  std::array<Request, kCapacity> requests{};
+  size_t total = 0;
+  bool inRun = false;
+  int blocks = 0;
+  int inThisBlock = 0;
+  int most = 0;
+};
+
+// The features a host offers: urid:map (and unmap), work:schedule and the requests to move input
+// ports, each optional.
 class Host {
  public:
-  Host(bool offerMap, WorkerMode workerMode);
+  Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves = PortMoves::NotOffered);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
   const LV2_Feature* const* features() const { return featureList.data(); }
@@ -118,8 +167,10 @@ class Host {
   const LV2_Feature* const* restoreFeatures(bool threadSafe) const;
   UridMap urids;
   Worker worker;
+  PortRequests portRequests;
 
  private:
+  LV2_Feature portRequestFeature{};
   LV2_Feature mapFeature{};
   LV2_Feature unmapFeature{};
   LV2_Feature scheduleFeature{};
@@ -230,6 +281,7 @@ class Instance {
   };
   void writeSequences();
   void readNotifications();
+  void movePortsAsRequested();
 
   Host& host;
   const LV2_Descriptor* descriptor;
@@ -244,6 +296,8 @@ class Instance {
   std::vector<uint64_t> notifyBuffer;
   std::array<QueuedEvent, 64> events{};
   size_t eventCount = 0;
+  // The next of the host's port requests to carry out.
+  size_t nextPortRequest = 0;
   EventUrids eventUrids;
   std::function<void()> release;
   LV2_Atom_Forge forge{};
