@@ -12,8 +12,24 @@
 #include "lv2/WorkMessage.h"
 #include "plugin/PluginFactory.h"
 
+namespace {
+
+const LV2_URID_Map* uridMap(const LV2_Feature* const* features) {
+  return static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
+}
+
+// The host's log, where it offers one and the map its message types need.
+const LV2_Log_Log* hostLogOf(const LV2_Feature* const* features) {
+  const auto* log = static_cast<const LV2_Log_Log*>(findFeature(features, LV2_LOG__log));
+  return log != nullptr && log->printf != nullptr && uridMap(features) != nullptr ? log : nullptr;
+}
+
+}  // namespace
+
 Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features, Edition plugInEdition)
-    : plugin(drel::createPlugin(drel::WorkThread::Host)),
+    : hostLog(hostLogOf(features)),
+      logNote(hostLog != nullptr ? uridMap(features)->map(uridMap(features)->handle, LV2_LOG__Note) : 0),
+      plugin(drel::createPlugin(drel::WorkThread::Host, logSink())),
       library(plugin->backgroundWork()),
       sampleRate(rate),
       edition(plugInEdition),
@@ -30,6 +46,15 @@ Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features, Editio
     lv2_atom_forge_init(
         &forge, const_cast<LV2_URID_Map*>(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))));
   }
+}
+
+drel::LogSink Lv2Instance::logSink() {
+  return hostLog != nullptr ? drel::LogSink{this, writeToHostLog} : drel::LogSink{};
+}
+
+void Lv2Instance::writeToHostLog(void* instance, const char* line) {
+  const Lv2Instance& self = *static_cast<const Lv2Instance*>(instance);
+  self.hostLog->printf(self.hostLog->handle, self.logNote, "%s\n", line);
 }
 
 void Lv2Instance::connectPort(uint32_t port, void* data) {
@@ -159,14 +184,17 @@ void Lv2Instance::processBlock(int32_t frames) noexcept {
   processRange(done, frames);
 }
 
-// The block's notes, in time order, on the block's frames.
+// The block's notes on the block's frames, in the order they came: a host may send them out of
+// time order, and a note stamped before the one ahead of it is taken at that one's frame, after it.
 void Lv2Instance::collectMidi(int32_t frames) noexcept {
   blockMidi.count = 0;
   nextBlockMidi = 0;
   if (!isSequence(midiPort) || frames < 1) return;
+  int64_t latest = 0;
   LV2_ATOM_SEQUENCE_FOREACH(midiPort, event) {
     if (event->body.type != urids.midiEvent) continue;
-    queueMidi(std::clamp<int64_t>(event->time.frames, 0, frames - 1), event->body);
+    latest = std::clamp<int64_t>(std::max(event->time.frames, latest), 0, frames - 1);
+    queueMidi(latest, event->body);
   }
 }
 

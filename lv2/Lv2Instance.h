@@ -11,6 +11,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
 #include <lv2/state/state.h>
 #include <lv2/worker/worker.h>
 
@@ -26,6 +27,7 @@
 #include "lv2/RestoredState.h"
 #include "lv2/Urids.h"
 #include "plugin/BackgroundWork.h"
+#include "plugin/Log.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/Plugin.h"
 
@@ -41,8 +43,9 @@ enum class Edition { Full, Perform };
 
 class Lv2Instance {
  public:
-  // The features may offer urid:map and work:schedule; without the worker, library loading is
-  // off; without the map, there is no MIDI, time, state or notification.
+  // The features may offer urid:map, work:schedule, log:log and the port change request; without
+  // the worker, library loading is off; without the map, there is no MIDI, time, state,
+  // notification or log (the plug-in's messages then go to standard error).
   Lv2Instance(double sampleRate, const LV2_Feature* const* features, Edition edition = Edition::Full);
   Lv2Instance(const Lv2Instance&) = delete;
   Lv2Instance& operator=(const Lv2Instance&) = delete;
@@ -61,6 +64,11 @@ class Lv2Instance {
   LV2_Worker_Status workResponse(uint32_t size, const void* data) noexcept;
 
  private:
+  // The plug-in's messages, to the host's log where it offers one: the plug-in writes them while
+  // it is made and from its background work, in work, never in run or another audio-thread call.
+  static void writeToHostLog(void* instance, const char* line);
+  drel::LogSink logSink();
+
   // A port by its index in the full edition, its values in `unit`.
   void connectFullPort(uint32_t port, void* data, perform::PortUnit unit, uint32_t hostPort);
   void startLibraryScan() noexcept;
@@ -81,6 +89,9 @@ class Lv2Instance {
   void swapIn(const RestoredState& state) noexcept;
   uint32_t nextRequest() noexcept;
 
+  // Set before the plug-in is made, which may write to it.
+  const LV2_Log_Log* const hostLog;
+  const LV2_URID logNote;
   const std::unique_ptr<drel::Plugin> plugin;
   // The plug-in's background work, run by the host's worker; null when it has none.
   drel::BackgroundWork* const library;

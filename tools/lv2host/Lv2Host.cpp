@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace lv2host {
@@ -173,7 +175,37 @@ bool PortRequests::nextDue(size_t& next, Request& request) const {
   return true;
 }
 
-Host::Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves) : worker(workerMode), portRequests(portMoves) {
+HostLog::HostLog() {
+  data.handle = this;
+  data.printf = &HostLog::print;
+  data.vprintf = &HostLog::printList;
+}
+
+std::vector<HostLog::Entry> HostLog::entries() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return written;
+}
+
+int HostLog::print(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = printList(handle, type, format, arguments);
+  va_end(arguments);
+  return length;
+}
+
+int HostLog::printList(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list arguments) {
+  HostLog& self = *static_cast<HostLog*>(handle);
+  char text[4096];
+  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  std::lock_guard<std::mutex> lock(self.mutex);
+  self.written.push_back({type, text, std::this_thread::get_id()});
+  return length;
+}
+
+Host::Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves, bool offerLog)
+    : worker(workerMode), portRequests(portMoves) {
+  logFeature = {LV2_LOG__log, log.feature()};
   portRequestFeature = {FRIZZET_PORT_CHANGE_REQUEST_URI, portRequests.feature()};
   mapFeature = {LV2_URID__map, urids.mapFeature()};
   unmapFeature = {LV2_URID__unmap, urids.unmapFeature()};
@@ -184,6 +216,7 @@ Host::Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves) : worker(w
   }
   if (workerMode != WorkerMode::None) featureList.push_back(&scheduleFeature);
   if (portMoves != PortMoves::NotOffered) featureList.push_back(&portRequestFeature);
+  if (offerLog) featureList.push_back(&logFeature);
   featureList.push_back(nullptr);
   plainRestoreList = {&mapFeature, nullptr};
   threadSafeRestoreList = {&mapFeature, &scheduleFeature, nullptr};
@@ -310,7 +343,7 @@ void Instance::sendPosition(int64_t frame, const Position& position) {
 void Instance::writeSequences() {
   const EventUrids& id = eventUrids;
   // In time order, events at the same frame in the order they were sent.
-  for (size_t i = 1; i < eventCount; ++i) {
+  for (size_t i = 1; timeOrder && i < eventCount; ++i) {
     for (size_t j = i; j > 0 && events[j - 1].frame > events[j].frame; --j) std::swap(events[j - 1], events[j]);
   }
   LV2_Atom_Forge midiForge = forge;

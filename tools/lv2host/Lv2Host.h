@@ -8,6 +8,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
@@ -155,11 +156,32 @@ class PortRequests {
   int most = 0;
 };
 
-// The features a host offers: urid:map (and unmap), work:schedule and the requests to move input
-// ports, each optional.
+// The host's log: every message the plug-in writes to it, with its type and the thread it came on.
+class HostLog {
+ public:
+  struct Entry {
+    LV2_URID type;
+    std::string text;
+    std::thread::id thread;
+  };
+  HostLog();
+  LV2_Log_Log* feature() { return &data; }
+  std::vector<Entry> entries() const;
+
+ private:
+  static int print(LV2_Log_Handle handle, LV2_URID type, const char* format, ...);
+  static int printList(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list arguments);
+
+  LV2_Log_Log data{};
+  mutable std::mutex mutex;
+  std::vector<Entry> written;
+};
+
+// The features a host offers: urid:map (and unmap), work:schedule, the requests to move input
+// ports and log:log, each optional.
 class Host {
  public:
-  Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves = PortMoves::NotOffered);
+  Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves = PortMoves::NotOffered, bool offerLog = false);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
   const LV2_Feature* const* features() const { return featureList.data(); }
@@ -168,8 +190,10 @@ class Host {
   UridMap urids;
   Worker worker;
   PortRequests portRequests;
+  HostLog log;
 
  private:
+  LV2_Feature logFeature{};
   LV2_Feature portRequestFeature{};
   LV2_Feature mapFeature{};
   LV2_Feature unmapFeature{};
@@ -254,8 +278,10 @@ class Instance {
   // Connects a port to nothing, or back to its buffer.
   void disconnect(uint32_t port);
 
-  // Events of the next block: notes to the MIDI input, positions to the control input.
+  // Events of the next block: notes to the MIDI input, positions to the control input, in time
+  // order, or in the order they were sent, as some hosts send them.
   void sendMidi(int64_t frame, std::initializer_list<uint8_t> bytes);
+  void sendInTimeOrder(bool sorted) { timeOrder = sorted; }
   void sendPosition(int64_t frame, const Position& position);
 
   // One block: the queued events, run, then the worker's answers.
@@ -296,6 +322,7 @@ class Instance {
   std::vector<uint64_t> notifyBuffer;
   std::array<QueuedEvent, 64> events{};
   size_t eventCount = 0;
+  bool timeOrder = true;
   // The next of the host's port requests to carry out.
   size_t nextPortRequest = 0;
   EventUrids eventUrids;
