@@ -1,7 +1,8 @@
 // frizzet-host: an offline host for VST 2 plug-ins. It describes a plug-in, shows Frizzet's step
 // pattern, renders audio files or a built-in drum loop through a plug-in with a simulated
-// transport, MIDI notes, parameter changes and preset files, and measures what a plug-in costs. `frizzet-host
-// SUBCOMMAND --help` lists each subcommand's options.
+// transport, MIDI notes, parameter changes and preset files, measures what a plug-in costs, and
+// writes Frizzet's bank files and its preset library as LV2 presets. `frizzet-host SUBCOMMAND --help`
+// lists each subcommand's options.
 
 #include <CLI/CLI.hpp>
 
