@@ -391,7 +391,8 @@ TEST(LilvRealtime, RunAllocatesNothing) {
   const testsupport::ScopedEnvironment variable("FZ_SK_PATH", folder.path().c_str());
   Bundle bundle;
   ASSERT_NE(bundle.plugin, nullptr);
-  Host host(true, WorkerMode::Thread);
+  // A host that lets the plug-in ask it to move its ports, as the randomizers and the load do.
+  Host host(true, WorkerMode::Thread, lv2host::PortMoves::AfterBlock);
   lv2host::StateValues saved;
   LilvState* state = makeSavedState(bundle, host, saved);
   ASSERT_NE(state, nullptr);
@@ -435,6 +436,7 @@ TEST(LilvRealtime, RunAllocatesNothing) {
   }
   EXPECT_EQ(allocationcount::allocations(), 0);
   EXPECT_EQ(allocationcount::releases(), 0);
+  EXPECT_GT(host.portRequests.count(), 0u) << "no port was asked to move";
   EXPECT_EQ(valuesOf(host, instance).plain[param::seed], saved.plain[param::seed]) << "the restore was swapped in";
   lilv_state_free(state);
 }
