@@ -171,18 +171,21 @@ TEST(LilvPresets, TheLibraryPresetsCommandRefusesWhatItCannotUse) {
   folder.write("empty/readme.txt", "no banks here");
   folder.write("file.lv2", "a file, not a folder");
   folder.write("lib/A.skbnk", bankText({markedProgram("A", "0.5")}));
+  folder.write("unreadable/B.skbnk",
+               bankText({testsupport::programContent("No Scene", testsupport::element("MasterVolume", "0.3"))}));
   struct Case {
     std::vector<std::string> arguments;
     const char* message;
   };
   for (const Case& c : {Case{{"lv2-presets", folder.path("empty"), folder.path("Out.lv2")}, "no preset library"},
                         Case{{"lv2-presets", folder.path("none"), folder.path("Out.lv2")}, "does not exist"},
+                        Case{{"lv2-presets", folder.path("unreadable"), folder.path("Out.lv2")}, "can be read"},
                         Case{{"lv2-presets", folder.path("lib"), folder.path("file.lv2")}, "is not a folder"}}) {
     const tooltest::ToolResult result = tooltest::runTool(c.arguments, folder.path());
     EXPECT_EQ(result.status, 2) << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
-  EXPECT_FALSE(std::filesystem::exists(folder.path("Out.lv2/manifest.ttl")));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Out.lv2"))) << "a refused command leaves nothing";
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ int runLv2Presets(const Lv2PresetsOptions& options) {
 
   const LibraryPresets library = readLibraryPresets(
       [](const std::string& message) { std::fprintf(stderr, "frizzet-host: %s\n", message.c_str()); });
+  if (library.presets.empty()) throw BadInput("no program of the library in " + library.root + " can be read");
   const Lv2PresetFiles files = lv2PresetFiles(library);
   // The folder and its files only once the library was read: a library that cannot be leaves nothing.
   makeFolder(options.outPath);
