@@ -49,7 +49,7 @@ class TurtleText {
   void uri(const std::string& subject, const std::string& predicate, const std::string& object) {
     write(0, uriNode(subject), uriNode(predicate), uriNode(object), nullptr);
   }
-  void string(const std::string& subject, const std::string& predicate, const std::string& value) {
+  void plainLiteral(const std::string& subject, const std::string& predicate, const std::string& value) {
     write(0, uriNode(subject), uriNode(predicate), literalNode(value), nullptr);
   }
   // subject predicate [ ... ]: the statements of `inner`, about the blank node it is handed.
@@ -133,7 +133,7 @@ void writePreset(TurtleText& turtle, const ParameterTable& table, const PresetTa
                  const std::string& bank, const LibraryPreset& preset) {
   turtle.uri(uri, std::string(kRdf) + "type", std::string(kPset) + "Preset");
   turtle.uri(uri, std::string(kLv2) + "appliesTo", target.plugin);
-  turtle.string(uri, std::string(kRdfs) + "label", turtleSafeText(preset.name));
+  turtle.plainLiteral(uri, std::string(kRdfs) + "label", turtleSafeText(preset.name));
   turtle.uri(uri, std::string(kPset) + "bank", bank);
   const size_t places = target.perform ? perform::kPorts.size() : static_cast<size_t>(table.count());
   for (size_t k = 0; k < places; ++k) {
@@ -220,7 +220,7 @@ Lv2PresetFiles lv2PresetFiles(const LibraryPresets& library) {
   for (size_t k = 0; k < library.banks.size(); ++k) {
     const std::string uri = bankUri(parts[k]);
     presets.uri(uri, std::string(kRdf) + "type", std::string(kPset) + "Bank");
-    presets.string(uri, std::string(kRdfs) + "label", turtleSafeText(library.banks[k]));
+    presets.plainLiteral(uri, std::string(kRdfs) + "label", turtleSafeText(library.banks[k]));
   }
   for (const LibraryPreset& preset : library.presets) {
     const std::string& part = parts.at(preset.bank);
