@@ -45,10 +45,11 @@ class TurtleText {
     serd_env_foreach(env.get(), reinterpret_cast<SerdPrefixSink>(serd_writer_set_prefix), writer.get());
   }
 
-  // subject predicate object, the object a URI or a literal of the datatype (none: a plain string).
+  // subject predicate <object>.
   void uri(const std::string& subject, const std::string& predicate, const std::string& object) {
     write(0, uriNode(subject), uriNode(predicate), uriNode(object), nullptr);
   }
+  // subject predicate "value", a string.
   void plainLiteral(const std::string& subject, const std::string& predicate, const std::string& value) {
     write(0, uriNode(subject), uriNode(predicate), literalNode(value), nullptr);
   }
@@ -61,7 +62,7 @@ class TurtleText {
     inner(node);
     serd_writer_end_anon(writer.get(), &node);
   }
-  // A statement about a blank node, inside blank().
+  // A statement about a blank node, inside blank(): a literal of the datatype, or a string.
   void inBlank(const SerdNode& node, const std::string& predicate, const std::string& value,
                const std::string& datatype) {
     const SerdNode type = uriNode(datatype);
