@@ -28,13 +28,14 @@ HostPorts::HostPorts(const ParameterTable& table) {
   }
 }
 
-void HostPorts::connect(uint32_t index, float* buffer, perform::PortUnit unit) {
+void HostPorts::connect(uint32_t index, float* buffer, perform::PortUnit unit, uint32_t hostPort) {
   if (index >= inputs.size()) return;
   if (isOutput[index]) {
     outputs[index] = buffer;
   } else {
     inputs[index] = buffer != nullptr ? buffer : &kUnconnected;
     units[index] = unit;
+    hostPorts[index] = hostPort;
   }
 }
 
@@ -57,9 +58,9 @@ void HostPorts::applyGroup(drel::Plugin& plugin, size_t first, size_t end) noexc
     if (inputs[k] == &kUnconnected) continue;
     const float value = perform::plainFromPort(units[k], *inputs[k]);
     const float before = seen[k].load(std::memory_order_relaxed);
-    if (heldSinceRestore[k]) {
-      if (value == atRestore[k]) continue;
-      heldSinceRestore[k] = false;
+    if (holding[k]) {
+      if (value == heldValues[k]) continue;
+      holding[k] = false;
     }
     if (value == before || !std::isfinite(value)) continue;
     seen[k].store(value, std::memory_order_relaxed);
@@ -94,9 +95,33 @@ std::array<float, kParameterCount> HostPorts::seenValues() const {
 void HostPorts::restoreSeenValues(const std::array<float, kParameterCount>& values) noexcept {
   for (size_t k = 0; k < values.size(); ++k) {
     if (std::isfinite(values[k])) seen[k].store(values[k], std::memory_order_relaxed);
-    atRestore[k] = perform::plainFromPort(units[k], *inputs[k]);
-    heldSinceRestore[k] = true;
+    hold(k);
   }
 }
 
+void HostPorts::hold(size_t k) noexcept {
+  heldValues[k] = perform::plainFromPort(units[k], *inputs[k]);
+  holding[k] = true;
+}
+
+bool HostPorts::nextUpdate(const ParameterTable& table, size_t& cursor, PortUpdate& update) const noexcept {
+  for (; cursor < inputs.size(); ++cursor) {
+    const size_t k = cursor;
+    if (isOutput[k] || isTrigger[k] || inputs[k] == &kUnconnected) continue;
+    const float plain = table.plain(static_cast<int32_t>(k));
+    if (plain == seen[k].load(std::memory_order_relaxed)) continue;
+    update = {static_cast<uint32_t>(k), hostPorts[k], perform::portValue(units[k], plain)};
+    ++cursor;
+    return true;
+  }
+  return false;
+}
+
+void HostPorts::requested(const PortUpdate& update) noexcept {
+  const size_t k = update.index;
+  if (k >= inputs.size()) return;
+  hold(k);
+  // What the port will mean once the host has moved it, so that its move changes nothing.
+  seen[k].store(perform::plainFromPort(units[k], update.value), std::memory_order_relaxed);
+}
 }  // namespace drel::lv2

@@ -15,15 +15,31 @@
 using namespace fz;
 
 namespace drel::lv2 {
+namespace {
+
+const LV2_URID_Map* uridMap(const LV2_Feature* const* features) {
+  return static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
+}
+
+// The host's log, where it offers one and the map its message types need.
+const LV2_Log_Log* hostLogOf(const LV2_Feature* const* features) {
+  const auto* log = static_cast<const LV2_Log_Log*>(findFeature(features, LV2_LOG__log));
+  return log != nullptr && log->printf != nullptr && uridMap(features) != nullptr ? log : nullptr;
+}
+
+}  // namespace
 
 Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features, Edition plugInEdition)
-    : plugin(drel::createPlugin(drel::WorkThread::Host)),
+    : hostLog(hostLogOf(features)),
+      logNote(hostLog != nullptr ? uridMap(features)->map(uridMap(features)->handle, LV2_LOG__Note) : 0),
+      plugin(drel::createPlugin(drel::WorkThread::Host, logSink())),
       library(plugin->backgroundWork()),
       sampleRate(rate),
       edition(plugInEdition),
       urids(static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))),
       hasMap(findFeature(features, LV2_URID__map) != nullptr),
       schedule(static_cast<const LV2_Worker_Schedule*>(findFeature(features, LV2_WORKER__schedule))),
+      portChanges(static_cast<const PortChangeRequest*>(findFeature(features, FRIZZET_PORT_CHANGE_REQUEST_URI))),
       ports(plugin->parameters) {
   plugin->setSampleRate(rate);
   sampleRate = plugin->currentSampleRate();
@@ -35,18 +51,27 @@ Lv2Instance::Lv2Instance(double rate, const LV2_Feature* const* features, Editio
   }
 }
 
+drel::LogSink Lv2Instance::logSink() {
+  return hostLog != nullptr ? drel::LogSink{this, writeToHostLog} : drel::LogSink{};
+}
+
+void Lv2Instance::writeToHostLog(void* instance, const char* line) {
+  const Lv2Instance& self = *static_cast<const Lv2Instance*>(instance);
+  self.hostLog->printf(self.hostLog->handle, self.logNote, "%s\n", line);
+}
+
 void Lv2Instance::connectPort(uint32_t port, void* data) {
   if (edition == Edition::Perform) {
     if (port < perform::kPorts.size())
-      connectFullPort(perform::kPorts[port].fullPort, data, perform::kPorts[port].unit);
+      connectFullPort(perform::kPorts[port].fullPort, data, perform::kPorts[port].unit, port);
     return;
   }
-  connectFullPort(port, data, perform::PortUnit::Plain);
+  connectFullPort(port, data, perform::PortUnit::Plain, port);
 }
 
-void Lv2Instance::connectFullPort(uint32_t port, void* data, perform::PortUnit unit) {
+void Lv2Instance::connectFullPort(uint32_t port, void* data, perform::PortUnit unit, uint32_t hostPort) {
   if (port < static_cast<uint32_t>(kParameterCount)) {
-    ports.connect(port, static_cast<float*>(data), unit);
+    ports.connect(port, static_cast<float*>(data), unit, hostPort);
     return;
   }
   switch (port) {
@@ -83,13 +108,36 @@ void Lv2Instance::run(uint32_t frameCount) noexcept {
   startLibraryScan();
   ports.applyChanges(*plugin);
   requestLibraryLoad();
-  if (library != nullptr && library->serve()) stateChanged = true;
+  if (library != nullptr && library->serve()) changedOwnValues();
   bypass.setEnabled(enabledPort == nullptr || *enabledPort > 0.5f);
   transport.setPortTempo(tempoPort != nullptr ? *tempoPort : std::numeric_limits<float>::quiet_NaN());
   processBlock(frames);
   if (library != nullptr) library->finishBlock();
   ports.writeStatus(plugin->parameters);
+  requestPortUpdates();
   writeNotifications();
+}
+
+void Lv2Instance::changedOwnValues() noexcept {
+  stateChanged = true;
+  portUpdateCursor = 0;
+}
+
+// Asks the host to move the input ports to what a load or a randomizer made of the values, a few
+// ports a block, so that the host's own record of the ports (a snapshot) keeps the sound. Inside
+// run, as the host feature demands.
+void Lv2Instance::requestPortUpdates() noexcept {
+  if (portChanges == nullptr || portChanges->requestChange == nullptr || portUpdateCursor == kNoPortUpdates) return;
+  HostPorts::PortUpdate update{};
+  for (int32_t asked = 0; asked < kPortUpdatesPerBlock; ++asked) {
+    if (!ports.nextUpdate(plugin->parameters, portUpdateCursor, update)) {
+      portUpdateCursor = kNoPortUpdates;
+      return;
+    }
+    if (portChanges->requestChange(portChanges->handle, update.hostPort, update.value) == kPortChangeSuccess) {
+      ports.requested(update);
+    }
+  }
 }
 
 void Lv2Instance::startLibraryScan() noexcept {
@@ -139,14 +187,17 @@ void Lv2Instance::processBlock(int32_t frames) noexcept {
   processRange(done, frames);
 }
 
-// The block's notes, in time order, on the block's frames.
+// The block's notes on the block's frames, in the order they came: a host may send them out of
+// time order, and a note stamped before the one ahead of it is taken at that one's frame, after it.
 void Lv2Instance::collectMidi(int32_t frames) noexcept {
   blockMidi.count = 0;
   nextBlockMidi = 0;
   if (!isSequence(midiPort) || frames < 1) return;
+  int64_t latest = 0;
   LV2_ATOM_SEQUENCE_FOREACH(midiPort, event) {
     if (event->body.type != urids.midiEvent) continue;
-    queueMidi(std::clamp<int64_t>(event->time.frames, 0, frames - 1), event->body);
+    latest = std::clamp<int64_t>(std::max(event->time.frames, latest), 0, frames - 1);
+    queueMidi(latest, event->body);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
 #include <lv2/state/state.h>
 #include <lv2/worker/worker.h>
 
@@ -22,9 +23,11 @@
 #include "lv2/Bypass.h"
 #include "lv2/HostPorts.h"
 #include "lv2/HostTransport.h"
+#include "lv2/PortChangeRequest.h"
 #include "lv2/RestoredState.h"
 #include "lv2/Urids.h"
 #include "plugin/BackgroundWork.h"
+#include "plugin/Log.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/Plugin.h"
 
@@ -32,6 +35,9 @@ namespace drel::lv2 {
 
 // Frames processed at a time while the bypass fades or holds, for the dry copy.
 constexpr int32_t kBypassPieceFrames = 256;
+// Ports the host is asked to move in one block at most, after a load or a randomizer: hosts
+// queue each request for their own threads in a queue of fixed size.
+constexpr int32_t kPortUpdatesPerBlock = 32;
 
 // The plug-ins of the bundle: the full edition, a port for every parameter, and Frizzet Perform,
 // a few of them in real units (lv2/PerformPorts.h). Both play and store the same way.
@@ -39,8 +45,9 @@ enum class Edition { Full, Perform };
 
 class Lv2Instance {
  public:
-  // The features may offer urid:map and work:schedule; without the worker, library loading is
-  // off; without the map, there is no MIDI, time, state or notification.
+  // The features may offer urid:map, work:schedule, log:log and the port change request; without
+  // the worker, library loading is off; without the map, there is no MIDI, time, state,
+  // notification or log (the plug-in's messages then go to standard error).
   Lv2Instance(double sampleRate, const LV2_Feature* const* features, Edition edition = Edition::Full);
   Lv2Instance(const Lv2Instance&) = delete;
   Lv2Instance& operator=(const Lv2Instance&) = delete;
@@ -59,8 +66,13 @@ class Lv2Instance {
   LV2_Worker_Status workResponse(uint32_t size, const void* data) noexcept;
 
  private:
+  // The plug-in's messages, to the host's log where it offers one: the plug-in writes them while
+  // it is made and from its background work, in work, never in run or another audio-thread call.
+  static void writeToHostLog(void* instance, const char* line);
+  drel::LogSink logSink();
+
   // A port by its index in the full edition, its values in `unit`.
-  void connectFullPort(uint32_t port, void* data, perform::PortUnit unit);
+  void connectFullPort(uint32_t port, void* data, perform::PortUnit unit, uint32_t hostPort);
   void startLibraryScan() noexcept;
   void requestLibraryLoad() noexcept;
   void processBlock(int32_t frames) noexcept;
@@ -72,9 +84,16 @@ class Lv2Instance {
     return hasMap && port != nullptr && port->atom.type == urids.atomSequence;
   }
   void writeNotifications() noexcept;
+  // A load or a randomizer changed the plug-in's values: the host is told, and asked to move
+  // its ports.
+  void changedOwnValues() noexcept;
+  void requestPortUpdates() noexcept;
   void swapIn(const RestoredState& state) noexcept;
   uint32_t nextRequest() noexcept;
 
+  // Set before the plug-in is made, which may write to it.
+  const LV2_Log_Log* const hostLog;
+  const LV2_URID logNote;
   const std::unique_ptr<drel::Plugin> plugin;
   // The plug-in's background work, run by the host's worker; null when it has none.
   drel::BackgroundWork* const library;
@@ -83,6 +102,8 @@ class Lv2Instance {
   const Urids urids;
   const bool hasMap;
   const LV2_Worker_Schedule* schedule = nullptr;
+  // The host's way to move the plug-in's input ports; null where it offers none.
+  const PortChangeRequest* portChanges = nullptr;
   LV2_Atom_Forge forge{};
 
   HostPorts ports;
@@ -113,6 +134,9 @@ class Lv2Instance {
   RetiredStates retired;
   // The plug-in changed its own values (a load, a randomizer): the host is told once.
   bool stateChanged = false;
+  // The next port to look at for a move to ask the host for; kNoPortUpdates when all were.
+  static constexpr size_t kNoPortUpdates = SIZE_MAX;
+  size_t portUpdateCursor = kNoPortUpdates;
 };
 
 }  // namespace drel::lv2

@@ -53,7 +53,7 @@ LV2_Worker_Status Lv2Instance::workResponse(uint32_t size, const void* data) noe
       if (message.load.done && library != nullptr &&
           message.generation == restoreGeneration.load(std::memory_order_relaxed)) {
         library->apply();
-        stateChanged = true;
+        changedOwnValues();
       }
       break;
     case WorkJob::Restore:

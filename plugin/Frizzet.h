@@ -12,6 +12,7 @@
 #include "library/SharedName.h"
 #include "params/ParameterLayout.h"
 #include "plugin/HostedLibrary.h"
+#include "plugin/Log.h"
 #include "plugin/Plugin.h"
 
 namespace fz {
@@ -29,7 +30,8 @@ class Frizzet final : public drel::Plugin {
   // The library's work runs on the plug-in's own worker thread, or, for WorkThread::Host, where
   // the host runs backgroundWork: the scan and the reading of files on a thread that may block,
   // the rest on its audio thread.
-  explicit Frizzet(drel::WorkThread libraryThread = drel::WorkThread::Own);
+  // Its messages (the library's summary line) go to messages.
+  explicit Frizzet(drel::WorkThread libraryThread = drel::WorkThread::Own, drel::LogSink messages = {});
   ~Frizzet() override;
 
   // The name of the current program or preset: shown by the Loaded parameter, kept in the state
@@ -51,6 +53,7 @@ class Frizzet final : public drel::Plugin {
   WorkerLinks libraryLinks();
   const PresetLibrary* scannedLibrary() const;
 
+  const drel::LogSink messages;
   std::unique_ptr<Engine> engine;
   // The engine's buffers are sized for the sample rate; while not (a failed allocation), blocks
   // pass their input through.

@@ -7,11 +7,13 @@
 #include "plugin/Log.h"
 #include "plugin/PluginFactory.h"
 
-std::unique_ptr<drel::Plugin> drel::createPlugin(WorkThread thread) { return std::make_unique<fz::Frizzet>(thread); }
+std::unique_ptr<drel::Plugin> drel::createPlugin(WorkThread thread, LogSink messages) {
+  return std::make_unique<fz::Frizzet>(thread, messages);
+}
 
 namespace fz {
 
-Frizzet::Frizzet(drel::WorkThread libraryThread) {
+Frizzet::Frizzet(drel::WorkThread libraryThread, drel::LogSink messageSink) : messages(messageSink) {
   description.name = "Frizzet";
   description.vendor = "MOSSGLADE";
   description.uniqueId = drel::fourCharCode('M', 'g', 'F', 'z');
@@ -29,7 +31,7 @@ Frizzet::Frizzet(drel::WorkThread libraryThread) {
   engine = std::make_unique<Engine>();
   buildParameterTable(parameters);
   if (parameters.count() != kParameterCount) {
-    drel::logMessage("Frizzet: parameter count mismatch %d vs %d", parameters.count(), kParameterCount);
+    drel::logMessage(messages, "Frizzet: parameter count mismatch %d vs %d", parameters.count(), kParameterCount);
   }
   programs = buildFactoryPrograms(parameters);
   if (libraryThread == drel::WorkThread::Host) {
@@ -48,7 +50,7 @@ WorkerLinks Frizzet::libraryLinks() {
           skipReload,
           stateWriteMutex,
           stateGeneration,
-          [](const std::string& line) { drel::logMessage("%s", line.c_str()); }};
+          [sink = messages](const std::string& line) { drel::logMessage(sink, "%s", line.c_str()); }};
 }
 
 const PresetLibrary* Frizzet::scannedLibrary() const {

@@ -4,12 +4,13 @@
 #include <memory>
 
 #include "plugin/BackgroundWork.h"
+#include "plugin/Log.h"
 #include "plugin/Plugin.h"
 
 namespace drel {
 
-// A new instance of the plug-in this library holds, whose background work runs as thread says.
-// Throws what the construction throws (std::bad_alloc).
-std::unique_ptr<Plugin> createPlugin(WorkThread thread);
+// A new instance of the plug-in this library holds, whose background work runs as thread says and
+// whose messages go to messages. Throws what the construction throws (std::bad_alloc).
+std::unique_ptr<Plugin> createPlugin(WorkThread thread, LogSink messages = {});
 
 }  // namespace drel

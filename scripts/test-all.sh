@@ -24,7 +24,7 @@ PACKAGES=(cmake ninja-build g++ g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qe
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
           lsp-plugins-vst dpf-plugins-vst binutils locales
           libsndfile1-dev libcli11-dev nlohmann-json3-dev libcairo2-dev pkg-config
-          dpkg-dev file lv2-dev sordi lilv-utils liblilv-dev swh-lv2)
+          dpkg-dev file lv2-dev sordi lilv-utils liblilv-dev libserd-dev swh-lv2)
 # The packages are made from these builds (native-release is built for them alone), each with the
 # Debian architecture of its target.
 PACKAGE_BUILDS=(native-release:amd64 aarch64:arm64 armhf:armhf)

@@ -113,12 +113,26 @@ run_session() {  # run_session SCRIPT SESSION_FOLDER
     not_ok "$script ran to its end in Ardour (status $status; log: $log)"
     grep -Ev '^(not )?ok - ' "$log" | tail -n 30
   fi
-  # Every instance reports the library it found on standard error.
-  if grep -q "\[plugin\] Frizzet: Skitter library $WORK/library (2 banks, 2 programs)" "$log"; then
-    ok "$script: Frizzet finds the preset library through FZ_SK_PATH"
-  else
-    not_ok "$script: Frizzet finds the preset library through FZ_SK_PATH (log: $log)"
-  fi
+  # Every VST 2 instance reports the library it found on standard error. The LV2 edition writes
+  # it to Ardour's log (log:log), which ardour7-lua does not print: its sessions load library
+  # programs instead.
+  local line="\[plugin\] Frizzet: Skitter library $WORK/library (2 banks, 2 programs)"
+  case $script in
+    lv2-*)
+      if ! grep -q "\[plugin\] Frizzet: Skitter library" "$log"; then
+        ok "$script: Frizzet writes its library line to Ardour's log, not to standard error"
+      else
+        not_ok "$script: Frizzet writes its library line to Ardour's log, not to standard error (log: $log)"
+      fi
+      ;;
+    *)
+      if grep -q "$line" "$log"; then
+        ok "$script: Frizzet finds the preset library through FZ_SK_PATH"
+      else
+        not_ok "$script: Frizzet finds the preset library through FZ_SK_PATH (log: $log)"
+      fi
+      ;;
+  esac
 }
 
 run_session create-session.lua "$WORK/session"

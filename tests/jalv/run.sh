@@ -208,6 +208,10 @@ tempo_checks() {  # tempo_checks LABEL
 plugin_checks() {  # plugin_checks LABEL NAME URI PRESET_PREFIX
   start_jalv "$2" "$3" trigger=0
   host_mode_checks "$1"
+  # jalv offers log:log: the plug-in's line about its library comes through it, without the
+  # "[plugin] " of the plug-in's own standard error.
+  grep -qx "Frizzet: Skitter library $WORK/library (0 banks, 0 programs)" "$ERR"
+  report "$1: its library line comes through jalv's log" $?
   stop_jalv
   report "$1: jalv exits at the end of its commands (status $?)" $?
   start_jalv "$2-free" "$3" trigger=3 divs=2 bpm=2

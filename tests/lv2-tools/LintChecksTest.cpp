@@ -104,9 +104,9 @@ class LintWorld {
  private:
   static bool isVocabulary(const std::string& folder) {
     static const std::set<std::string> vocabularies = {
-        "atom.lv2",  "buf-size.lv2",    "core.lv2",       "midi.lv2",    "options.lv2",     "parameters.lv2",
-        "patch.lv2", "port-groups.lv2", "port-props.lv2", "presets.lv2", "resize-port.lv2", "state.lv2",
-        "time.lv2",  "units.lv2",       "urid.lv2",       "worker.lv2"};
+        "atom.lv2",       "buf-size.lv2", "core.lv2",        "log.lv2",        "midi.lv2",    "options.lv2",
+        "parameters.lv2", "patch.lv2",    "port-groups.lv2", "port-props.lv2", "presets.lv2", "resize-port.lv2",
+        "state.lv2",      "time.lv2",     "units.lv2",       "urid.lv2",       "worker.lv2"};
     return vocabularies.count(folder) > 0;
   }
   void load(const std::string& folder) {

@@ -302,6 +302,37 @@ TEST(Lv2Midi, NotesFromTheAtomInputStartAndStopTheGate) {
   EXPECT_EQ(plugin->control(param::active), 0.0f);
 }
 
+// Events out of time order (as Reaper may send them) are taken as they come: a note-off after a
+// note-on ends the gate whatever their frames say, and the reverse starts it; nothing is lost or
+// faults, also with a position splitting the block between them.
+TEST(Lv2Midi, NotesOutOfTimeOrderAreTakenAsTheyCome) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, uint8_t>> notes;  // frame and status, in the order sent
+    std::optional<int64_t> positionAt;
+    float active;
+  };
+  const Case cases[] = {
+      {"on late, then off early", {{200, 0x92}, {50, 0x82}}, std::nullopt, 0.0f},
+      {"off late, then on early", {{200, 0x82}, {50, 0x92}}, std::nullopt, 1.0f},
+      {"on beyond the block, then off at 0", {{100000, 0x92}, {0, 0x82}}, std::nullopt, 0.0f},
+      {"a position between them", {{220, 0x92}, {10, 0x82}, {30, 0x92}}, int64_t{128}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host host(true, WorkerMode::Immediate);
+    auto plugin = lv2host::makeFrizzet(host, kRate);
+    ASSERT_NE(plugin, nullptr);
+    lv2host::setPlain(*plugin, param::trigger, TriggerGate);
+    runBlocks(*plugin, 2);
+    plugin->sendInTimeOrder(false);
+    for (const auto& [frame, status] : c.notes) plugin->sendMidi(frame, {status, 64, 90});
+    if (c.positionAt) plugin->sendPosition(*c.positionAt, lv2host::Position{});
+    runBlocks(*plugin, 2);
+    EXPECT_EQ(plugin->control(param::active), c.active);
+  }
+}
+
 // A steady input with the processed output silent (Volume 0): the bypass moves between the two
 // in even steps over 10 ms, then passes the input through unchanged.
 TEST(Lv2Bypass, FadesBetweenTheProcessedAndTheDrySignal) {

@@ -149,7 +149,7 @@ for deb in "$@"; do
         test "$files" = "./usr/bin/frizzet-host ./usr/share/doc/frizzet-host/copyright ./usr/share/man/man1/frizzet-host.1.gz "
       check "$name: frizzet-host is built for $arch" elf_is "$tree/usr/bin/frizzet-host" "$arch"
       check "$name: the manual page is compressed" gzip -t "$tree/usr/share/man/man1/frizzet-host.1.gz"
-      for library in libsndfile1 libcairo2 liblilv-0-0; do
+      for library in libsndfile1 libcairo2 liblilv-0-0 libserd-0-0; do
         check "$name depends on $library with a version" depends_on "$depends" "$library"
       done
       ;;

@@ -72,11 +72,18 @@ struct BankOptions {
   bool quiet = false;
 };
 
+struct Lv2PresetsOptions {
+  std::string library;  // the library's folder
+  std::string outPath;  // the bundle's folder
+  bool quiet = false;
+};
+
 int runInfo(const InfoOptions& options);
 int runPattern(const PatternOptions& options);
 int runRender(const RenderOptions& options);
 int runBench(const BenchOptions& options);
 int runBank(const BankOptions& options);
+int runLv2Presets(const Lv2PresetsOptions& options);
 
 // Points the plug-in's library search at the folder (FZ_SK_PATH), before any plug-in is loaded;
 // throws BadInput when it is not a folder. Nothing for an empty text.

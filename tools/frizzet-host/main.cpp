@@ -1,7 +1,8 @@
 // frizzet-host: an offline host for VST 2 and LV2 plug-ins. It describes a plug-in, shows Frizzet's step
 // pattern, renders audio files or a built-in drum loop through a plug-in with a simulated
-// transport, MIDI notes, parameter changes and preset files, and measures what a plug-in costs. `frizzet-host
-// SUBCOMMAND --help` lists each subcommand's options.
+// transport, MIDI notes, parameter changes and preset files, measures what a plug-in costs, and
+// writes Frizzet's bank files and its preset library as LV2 presets. `frizzet-host SUBCOMMAND --help`
+// lists each subcommand's options.
 
 #include <CLI/CLI.hpp>
 
@@ -184,6 +185,15 @@ void orderBankEntries(const BankCommandLine& line, tool::BankOptions& options) {
   }
 }
 
+void addLv2PresetsCommand(CLI::App& app, tool::Lv2PresetsOptions& options) {
+  auto* presets = app.add_subcommand(
+      "lv2-presets", "Write every program of Frizzet's preset library as LV2 presets of both plug-ins of Frizzet.lv2");
+  presets->add_option("library", options.library, "The preset library's folder")->required();
+  presets->add_option("bundle", options.outPath, "The bundle's folder to write (NAME.lv2 beside Frizzet.lv2)")
+      ->required();
+  presets->add_flag("--quiet", options.quiet, "No report");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +215,8 @@ int main(int argc, char** argv) {
   tool::BankOptions bank;
   BankCommandLine bankLine;
   addBankCommand(app, bank, bankLine);
+  tool::Lv2PresetsOptions lv2Presets;
+  addLv2PresetsCommand(app, lv2Presets);
   for (CLI::App* command : app.get_subcommands({})) command->set_version_flag("--version", version);
   try {
     app.parse(argc, argv);
@@ -217,6 +229,7 @@ int main(int argc, char** argv) {
     if (app.got_subcommand("info")) return tool::runInfo(info);
     if (app.got_subcommand("pattern")) return tool::runPattern(pattern);
     if (app.got_subcommand("bench")) return tool::runBench(bench);
+    if (app.got_subcommand("lv2-presets")) return tool::runLv2Presets(lv2Presets);
     if (app.got_subcommand("bank")) {
       orderBankEntries(bankLine, bank);
       return tool::runBank(bank);

@@ -121,7 +121,9 @@ std::string plugInHeadText(const PlugInWords& words) {
   text += "    lv2:project fz:project ;\n";
   text += "    lv2:minorVersion " + std::to_string(kMinorVersion) + " ;\n";
   text += "    lv2:microVersion " + std::to_string(kMicroVersion) + " ;\n";
-  text += "    lv2:optionalFeature lv2:hardRTCapable , urid:map , work:schedule , state:threadSafeRestore ;\n";
+  text +=
+      "    lv2:optionalFeature lv2:hardRTCapable , urid:map , work:schedule , state:threadSafeRestore ,\n"
+      "        <http://lv2plug.in/ns/ext/log#log> ;\n";
   text += "    lv2:extensionData state:interface , work:interface ;\n";
   return text;
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace fz::lv2host {
@@ -135,7 +137,76 @@ bool Worker::waitUntilIdle(std::chrono::milliseconds timeout) {
   return wake.wait_for(lock, timeout, [this] { return pending.empty() && !busy; });
 }
 
-Host::Host(bool offerMap, WorkerMode workerMode) : worker(workerMode) {
+PortRequests::PortRequests(PortMoves moves) : portMoves(moves) {
+  data.handle = this;
+  data.requestChange = &PortRequests::requestChange;
+}
+
+PortChangeStatus PortRequests::requestChange(void* handle, uint32_t index, float value) {
+  PortRequests& self = *static_cast<PortRequests*>(handle);
+  if (self.total < kCapacity) self.requests[self.total] = {index, value, self.inRun, self.blocks};
+  ++self.total;
+  self.most = std::max(self.most, ++self.inThisBlock);
+  return self.portMoves == PortMoves::Refused ? kPortChangeErrorUnknown : kPortChangeSuccess;
+}
+
+void PortRequests::beginRun() {
+  ++blocks;
+  inThisBlock = 0;
+  inRun = true;
+}
+
+void PortRequests::endRun() { inRun = false; }
+
+bool PortRequests::nextDue(size_t& next, Request& request) const {
+  if (next >= std::min(total, kCapacity)) return false;
+  const Request& candidate = requests[next];
+  switch (portMoves) {
+    case PortMoves::AfterBlock: break;
+    case PortMoves::Later:
+      if (candidate.block + kLaterBlocks > blocks) return false;
+      break;
+    case PortMoves::NotOffered:
+    case PortMoves::Never:
+    case PortMoves::Refused: return false;
+  }
+  request = candidate;
+  ++next;
+  return true;
+}
+
+HostLog::HostLog() {
+  data.handle = this;
+  data.printf = &HostLog::print;
+  data.vprintf = &HostLog::printList;
+}
+
+std::vector<HostLog::Entry> HostLog::entries() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return written;
+}
+
+int HostLog::print(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = printList(handle, type, format, arguments);
+  va_end(arguments);
+  return length;
+}
+
+int HostLog::printList(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list arguments) {
+  HostLog& self = *static_cast<HostLog*>(handle);
+  char text[4096];
+  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  std::lock_guard<std::mutex> lock(self.mutex);
+  self.written.push_back({type, text, std::this_thread::get_id()});
+  return length;
+}
+
+Host::Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves, bool offerLog)
+    : worker(workerMode), portRequests(portMoves) {
+  logFeature = {LV2_LOG__log, log.feature()};
+  portRequestFeature = {FRIZZET_PORT_CHANGE_REQUEST_URI, portRequests.feature()};
   mapFeature = {LV2_URID__map, urids.mapFeature()};
   unmapFeature = {LV2_URID__unmap, urids.unmapFeature()};
   scheduleFeature = {LV2_WORKER__schedule, worker.scheduleFeature()};
@@ -144,6 +215,8 @@ Host::Host(bool offerMap, WorkerMode workerMode) : worker(workerMode) {
     featureList.push_back(&unmapFeature);
   }
   if (workerMode != WorkerMode::None) featureList.push_back(&scheduleFeature);
+  if (portMoves != PortMoves::NotOffered) featureList.push_back(&portRequestFeature);
+  if (offerLog) featureList.push_back(&logFeature);
   featureList.push_back(nullptr);
   plainRestoreList = {&mapFeature, nullptr};
   threadSafeRestoreList = {&mapFeature, &scheduleFeature, nullptr};
@@ -270,7 +343,7 @@ void Instance::sendPosition(int64_t frame, const Position& position) {
 void Instance::writeSequences() {
   const EventUrids& id = eventUrids;
   // In time order, events at the same frame in the order they were sent.
-  for (size_t i = 1; i < eventCount; ++i) {
+  for (size_t i = 1; timeOrder && i < eventCount; ++i) {
     for (size_t j = i; j > 0 && events[j - 1].frame > events[j].frame; --j) std::swap(events[j - 1], events[j]);
   }
   LV2_Atom_Forge midiForge = forge;
@@ -345,9 +418,19 @@ void Instance::run(uint32_t frames) {
   auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyBuffer.data());
   notify->atom.type = 0;
   notify->atom.size = static_cast<uint32_t>(notifyBuffer.size() * 8 - sizeof(LV2_Atom));
+  host.portRequests.beginRun();
   descriptor->run(pluginHandle, frames);
+  host.portRequests.endRun();
   host.worker.deliverResponses();
   readNotifications();
+  movePortsAsRequested();
+}
+
+void Instance::movePortsAsRequested() {
+  PortRequests::Request request{};
+  while (host.portRequests.nextDue(nextPortRequest, request)) {
+    if (request.port < controls.size()) controls[request.port] = request.value;
+  }
 }
 
 namespace {

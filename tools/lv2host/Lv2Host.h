@@ -8,6 +8,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
@@ -25,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "lv2/PortChangeRequest.h"
 
 namespace fz::lv2host {
 
@@ -107,10 +110,78 @@ class Worker {
   std::thread thread;
 };
 
-// The features a host offers: urid:map (and unmap) and work:schedule, each optional.
+// How a host meets a plug-in's requests to move its input ports: it offers no way to ask, moves
+// the port after the block, moves it a few blocks later, takes the request and never moves the
+// port, or refuses the request.
+enum class PortMoves { NotOffered, AfterBlock, Later, Never, Refused };
+
+// The requests to move a port, in the order they came, with whether they came inside run; the
+// instance moves its ports as the host's PortMoves say. Recording never allocates.
+class PortRequests {
+ public:
+  static constexpr size_t kCapacity = 4096;
+  static constexpr int kLaterBlocks = 3;
+  struct Request {
+    uint32_t port;
+    float value;
+    bool duringRun;
+    int block;  // counted from 1 by the instance's runs
+  };
+
+  explicit PortRequests(PortMoves moves);
+  PortMoves moves() const { return portMoves; }
+  PortChangeRequest* feature() { return &data; }
+  size_t count() const { return total; }
+  const Request& at(size_t k) const { return requests.at(k); }
+  // The most requests made in one block.
+  int mostInOneBlock() const { return most; }
+
+  // Around each run of the instance.
+  void beginRun();
+  void endRun();
+  int block() const { return blocks; }
+  // The requests from `next` on whose ports are due to move after this block; `next` moves past them.
+  bool nextDue(size_t& next, Request& request) const;
+
+ private:
+  static PortChangeStatus requestChange(void* handle, uint32_t index, float value);
+
+  PortMoves portMoves;
+  PortChangeRequest data{};
+  std::array<Request, kCapacity> requests{};
+  size_t total = 0;
+  bool inRun = false;
+  int blocks = 0;
+  int inThisBlock = 0;
+  int most = 0;
+};
+
+// The host's log: every message the plug-in writes to it, with its type and the thread it came on.
+class HostLog {
+ public:
+  struct Entry {
+    LV2_URID type;
+    std::string text;
+    std::thread::id thread;
+  };
+  HostLog();
+  LV2_Log_Log* feature() { return &data; }
+  std::vector<Entry> entries() const;
+
+ private:
+  static int print(LV2_Log_Handle handle, LV2_URID type, const char* format, ...);
+  static int printList(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list arguments);
+
+  LV2_Log_Log data{};
+  mutable std::mutex mutex;
+  std::vector<Entry> written;
+};
+
+// The features a host offers: urid:map (and unmap), work:schedule, the requests to move input
+// ports and log:log, each optional.
 class Host {
  public:
-  Host(bool offerMap, WorkerMode workerMode);
+  Host(bool offerMap, WorkerMode workerMode, PortMoves portMoves = PortMoves::NotOffered, bool offerLog = false);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
   const LV2_Feature* const* features() const { return featureList.data(); }
@@ -118,8 +189,12 @@ class Host {
   const LV2_Feature* const* restoreFeatures(bool threadSafe) const;
   UridMap urids;
   Worker worker;
+  PortRequests portRequests;
+  HostLog log;
 
  private:
+  LV2_Feature logFeature{};
+  LV2_Feature portRequestFeature{};
   LV2_Feature mapFeature{};
   LV2_Feature unmapFeature{};
   LV2_Feature scheduleFeature{};
@@ -203,8 +278,10 @@ class Instance {
   // Connects a port to nothing, or back to its buffer.
   void disconnect(uint32_t port);
 
-  // Events of the next block: notes to the MIDI input, positions to the control input.
+  // Events of the next block: notes to the MIDI input, positions to the control input, in time
+  // order, or in the order they were sent, as some hosts send them.
   void sendMidi(int64_t frame, std::initializer_list<uint8_t> bytes);
+  void sendInTimeOrder(bool sorted) { timeOrder = sorted; }
   void sendPosition(int64_t frame, const Position& position);
 
   // One block: the queued events, run, then the worker's answers.
@@ -230,6 +307,7 @@ class Instance {
   };
   void writeSequences();
   void readNotifications();
+  void movePortsAsRequested();
 
   Host& host;
   const LV2_Descriptor* descriptor;
@@ -244,6 +322,9 @@ class Instance {
   std::vector<uint64_t> notifyBuffer;
   std::array<QueuedEvent, 64> events{};
   size_t eventCount = 0;
+  bool timeOrder = true;
+  // The next of the host's port requests to carry out.
+  size_t nextPortRequest = 0;
   EventUrids eventUrids;
   std::function<void()> release;
   LV2_Atom_Forge forge{};
