@@ -1,4 +1,4 @@
-#include "lv2/Bypass.h"
+#include "plugin/Bypass.h"
 
 #include <algorithm>
 #include <cmath>
