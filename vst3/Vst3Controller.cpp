@@ -131,26 +131,23 @@ vst3::ParamValue Vst3Instance::getParamNormalized(vst3::ParamID id) {
   return plugin->parameters.normalized(static_cast<int32_t>(id));
 }
 
-// The host's controller-side value: the same cell the audio thread reads. A program change
-// selects the program (only when it names another one: hosts also set every parameter back to
-// the value they read, which must not undo a restored state).
+// The controller's view of a value the host set: the processor gets the value itself in its next
+// block (hosts send both), and the view is the value the processor holds, so nothing is stored
+// here; storing it twice would fire a trigger twice. A program change is the exception: it is a
+// whole state, which the audio thread cannot write (it takes the state lock), so the controller
+// selects the program, and only when it names another one: hosts also set every parameter back to
+// the value they read, which must not undo a restored state.
 vst3::tresult Vst3Instance::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
   if (!std::isfinite(value)) return vst3::kInvalidArgument;
-  const auto normalized = static_cast<float>(std::clamp(value, 0.0, 1.0));
-  if (id == kBypassParamId) {
-    bypassValue.store(normalized, std::memory_order_relaxed);
-    return vst3::kResultOk;
-  }
   if (id == kProgramParamId) {
-    const auto index = static_cast<int32_t>(std::lround(normalizedParamToPlain(id, normalized)));
+    const auto index = static_cast<int32_t>(std::lround(normalizedParamToPlain(id, value)));
     if (index == plugin->currentProgramIndex()) return vst3::kResultOk;
     plugin->setProgram(index);
     if (handler != nullptr) handler->restartComponent(vst3::kParamValuesChanged);
     return vst3::kResultOk;
   }
-  if (id >= static_cast<vst3::ParamID>(plugin->parameters.count())) return vst3::kInvalidArgument;
-  plugin->storeNormalized(static_cast<int32_t>(id), normalized);
-  return vst3::kResultOk;
+  const bool known = id == kBypassParamId || id < static_cast<vst3::ParamID>(plugin->parameters.count());
+  return known ? vst3::kResultOk : vst3::kInvalidArgument;
 }
 
 vst3::tresult Vst3Instance::setComponentHandler(vst3::IComponentHandler* newHandler) {
