@@ -31,9 +31,10 @@ bool readStream(vst3::IBStream& stream, std::vector<uint8_t>& bytes) {
     const vst3::tresult result = stream.read(bytes.data() + at, kPiece, &read);
     if (read < 0 || read > kPiece) read = 0;
     bytes.resize(at + static_cast<size_t>(read));
-    // A stream ends with a short read or a failed one; what it held is checked whole by the
-    // chunk reader, which refuses a state cut short.
-    if (result != vst3::kResultOk || read < kPiece) return bytes.size() <= kLargestState;
+    // A stream ends with a read that gives nothing or fails (some hand out less than asked for
+    // before their end); what it held is checked whole by the chunk reader, which refuses a state
+    // cut short.
+    if (result != vst3::kResultOk || read == 0) return bytes.size() <= kLargestState;
   }
 }
 

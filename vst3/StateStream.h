@@ -14,8 +14,8 @@ constexpr size_t kLargestState = 64u << 20;
 
 // Writes all bytes; false when the stream takes fewer.
 bool writeStream(vst3::IBStream& stream, const uint8_t* bytes, size_t size);
-// Reads until the stream ends (a short or failed read); false when it holds more than
-// kLargestState bytes.
+// Reads until the stream ends (a read that gives nothing or fails); false when it holds more
+// than kLargestState bytes.
 bool readStream(vst3::IBStream& stream, std::vector<uint8_t>& bytes);
 
 }  // namespace drel
