@@ -7,6 +7,7 @@
 #include <string>
 
 #include "params/ShortName.h"
+#include "vst3/Guarded.h"
 #include "vst3/Utf16.h"
 #include "vst3/Vst3Instance.h"
 
@@ -43,70 +44,76 @@ vst3::tresult Vst3Instance::setComponentState(vst3::IBStream* state) {
 int32_t Vst3Instance::getParameterCount() { return plugin->parameters.count() + 2; }
 
 vst3::tresult Vst3Instance::getParameterInfo(int32_t paramIndex, vst3::ParameterInfo& info) {
-  const int32_t count = plugin->parameters.count();
-  if (paramIndex < 0 || paramIndex >= count + 2) return vst3::kInvalidArgument;
-  info = vst3::ParameterInfo{};
-  info.unitId = vst3::kRootUnitId;
-  if (paramIndex == count) {
-    info.id = kBypassParamId;
-    copyUtf16(info.title, kStringUnits, "Bypass");
-    copyUtf16(info.shortTitle, kStringUnits, "Bypass");
-    info.stepCount = 1;
-    info.flags = vst3::kCanAutomate | vst3::kIsBypass;
+  return guarded([&]() -> vst3::tresult {
+    const int32_t count = plugin->parameters.count();
+    if (paramIndex < 0 || paramIndex >= count + 2) return vst3::kInvalidArgument;
+    info = vst3::ParameterInfo{};
+    info.unitId = vst3::kRootUnitId;
+    if (paramIndex == count) {
+      info.id = kBypassParamId;
+      copyUtf16(info.title, kStringUnits, "Bypass");
+      copyUtf16(info.shortTitle, kStringUnits, "Bypass");
+      info.stepCount = 1;
+      info.flags = vst3::kCanAutomate | vst3::kIsBypass;
+      return vst3::kResultOk;
+    }
+    if (paramIndex == count + 1) {
+      info.id = kProgramParamId;
+      copyUtf16(info.title, kStringUnits, "Program");
+      copyUtf16(info.shortTitle, kStringUnits, "Program");
+      info.stepCount = std::max(programCount() - 1, 1);
+      info.flags = vst3::kIsProgramChange | vst3::kIsList;
+      return vst3::kResultOk;
+    }
+    const Parameter& parameter = plugin->parameters.descriptor(paramIndex);
+    info.id = static_cast<vst3::ParamID>(paramIndex);
+    copyUtf16(info.title, kStringUnits, parameter.name);
+    copyUtf16(info.shortTitle, kStringUnits, shortParameterName(parameter.name, paramIndex).value_or(parameter.name));
+    copyUtf16(info.units, kStringUnits, parameter.label);
+    info.stepCount = stepCount(parameter);
+    info.defaultNormalizedValue = parameter.toNormalized(parameter.defaultValue);
+    info.flags = parameterFlags(parameter);
     return vst3::kResultOk;
-  }
-  if (paramIndex == count + 1) {
-    info.id = kProgramParamId;
-    copyUtf16(info.title, kStringUnits, "Program");
-    copyUtf16(info.shortTitle, kStringUnits, "Program");
-    info.stepCount = std::max(programCount() - 1, 1);
-    info.flags = vst3::kIsProgramChange | vst3::kIsList;
-    return vst3::kResultOk;
-  }
-  const Parameter& parameter = plugin->parameters.descriptor(paramIndex);
-  info.id = static_cast<vst3::ParamID>(paramIndex);
-  copyUtf16(info.title, kStringUnits, parameter.name);
-  copyUtf16(info.shortTitle, kStringUnits, shortParameterName(parameter.name, paramIndex).value_or(parameter.name));
-  copyUtf16(info.units, kStringUnits, parameter.label);
-  info.stepCount = stepCount(parameter);
-  info.defaultNormalizedValue = parameter.toNormalized(parameter.defaultValue);
-  info.flags = parameterFlags(parameter);
-  return vst3::kResultOk;
+  });
 }
 
 vst3::tresult Vst3Instance::getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
                                                   vst3::String128 string) {
-  if (string == nullptr || !std::isfinite(valueNormalized)) return vst3::kInvalidArgument;
-  const auto normalized = static_cast<float>(std::clamp(valueNormalized, 0.0, 1.0));
-  if (id == kBypassParamId) {
-    copyUtf16(string, kStringUnits, normalized >= 0.5f ? "On" : "Off");
+  return guarded([&]() -> vst3::tresult {
+    if (string == nullptr || !std::isfinite(valueNormalized)) return vst3::kInvalidArgument;
+    const auto normalized = static_cast<float>(std::clamp(valueNormalized, 0.0, 1.0));
+    if (id == kBypassParamId) {
+      copyUtf16(string, kStringUnits, normalized >= 0.5f ? "On" : "Off");
+      return vst3::kResultOk;
+    }
+    if (id == kProgramParamId) {
+      const int32_t count = programCount();
+      if (count < 1) return vst3::kResultFalse;
+      const auto index = static_cast<size_t>(std::lround(normalized * float(std::max(count - 1, 1))));
+      copyUtf16(string, kStringUnits, plugin->programList()[std::min(index, size_t(count - 1))].name);
+      return vst3::kResultOk;
+    }
+    const auto index = static_cast<int32_t>(id);
+    if (id >= static_cast<vst3::ParamID>(plugin->parameters.count())) return vst3::kInvalidArgument;
+    char text[kTextBufferSize];
+    plugin->displayTextOf(index, plugin->parameters.descriptor(index).fromNormalized(normalized), text);
+    copyUtf16(string, kStringUnits, text);
     return vst3::kResultOk;
-  }
-  if (id == kProgramParamId) {
-    const int32_t count = programCount();
-    if (count < 1) return vst3::kResultFalse;
-    const auto index = static_cast<size_t>(std::lround(normalized * float(std::max(count - 1, 1))));
-    copyUtf16(string, kStringUnits, plugin->programList()[std::min(index, size_t(count - 1))].name);
-    return vst3::kResultOk;
-  }
-  const auto index = static_cast<int32_t>(id);
-  if (id >= static_cast<vst3::ParamID>(plugin->parameters.count())) return vst3::kInvalidArgument;
-  char text[kTextBufferSize];
-  plugin->displayTextOf(index, plugin->parameters.descriptor(index).fromNormalized(normalized), text);
-  copyUtf16(string, kStringUnits, text);
-  return vst3::kResultOk;
+  });
 }
 
 vst3::tresult Vst3Instance::getParamValueByString(vst3::ParamID id, vst3::TChar* string,
                                                   vst3::ParamValue& valueNormalized) {
-  if (string == nullptr || id >= static_cast<vst3::ParamID>(plugin->parameters.count())) {
-    return vst3::kInvalidArgument;
-  }
-  const auto index = static_cast<int32_t>(id);
-  const std::optional<float> plain = plugin->plainFromText(index, utf8FromUtf16(string, kStringUnits));
-  if (!plain) return vst3::kResultFalse;
-  valueNormalized = plugin->parameters.descriptor(index).toNormalized(*plain);
-  return vst3::kResultOk;
+  return guarded([&]() -> vst3::tresult {
+    if (string == nullptr || id >= static_cast<vst3::ParamID>(plugin->parameters.count())) {
+      return vst3::kInvalidArgument;
+    }
+    const auto index = static_cast<int32_t>(id);
+    const std::optional<float> plain = plugin->plainFromText(index, utf8FromUtf16(string, kStringUnits));
+    if (!plain) return vst3::kResultFalse;
+    valueNormalized = plugin->parameters.descriptor(index).toNormalized(*plain);
+    return vst3::kResultOk;
+  });
 }
 
 vst3::ParamValue Vst3Instance::normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue valueNormalized) {
@@ -138,16 +145,18 @@ vst3::ParamValue Vst3Instance::getParamNormalized(vst3::ParamID id) {
 // selects the program, and only when it names another one: hosts also set every parameter back to
 // the value they read, which must not undo a restored state.
 vst3::tresult Vst3Instance::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
-  if (!std::isfinite(value)) return vst3::kInvalidArgument;
-  if (id == kProgramParamId) {
-    const auto index = static_cast<int32_t>(std::lround(normalizedParamToPlain(id, value)));
-    if (index == plugin->currentProgramIndex()) return vst3::kResultOk;
-    plugin->setProgram(index);
-    if (handler != nullptr) handler->restartComponent(vst3::kParamValuesChanged);
-    return vst3::kResultOk;
-  }
-  const bool known = id == kBypassParamId || id < static_cast<vst3::ParamID>(plugin->parameters.count());
-  return known ? vst3::kResultOk : vst3::kInvalidArgument;
+  return guarded([&]() -> vst3::tresult {
+    if (!std::isfinite(value)) return vst3::kInvalidArgument;
+    if (id == kProgramParamId) {
+      const auto index = static_cast<int32_t>(std::lround(normalizedParamToPlain(id, value)));
+      if (index == plugin->currentProgramIndex()) return vst3::kResultOk;
+      plugin->setProgram(index);
+      if (handler != nullptr) handler->restartComponent(vst3::kParamValuesChanged);
+      return vst3::kResultOk;
+    }
+    const bool known = id == kBypassParamId || id < static_cast<vst3::ParamID>(plugin->parameters.count());
+    return known ? vst3::kResultOk : vst3::kInvalidArgument;
+  });
 }
 
 vst3::tresult Vst3Instance::setComponentHandler(vst3::IComponentHandler* newHandler) {
@@ -163,32 +172,38 @@ void* Vst3Instance::createView(vst3::FIDString /*name*/) { return nullptr; }
 int32_t Vst3Instance::getUnitCount() { return 1; }
 
 vst3::tresult Vst3Instance::getUnitInfo(int32_t unitIndex, vst3::UnitInfo& info) {
-  if (unitIndex != 0) return vst3::kInvalidArgument;
-  info = vst3::UnitInfo{};
-  info.id = vst3::kRootUnitId;
-  info.parentUnitId = vst3::kNoParentUnitId;
-  copyUtf16(info.name, kStringUnits, "Root");
-  info.programListId = programCount() > 0 ? kFactoryProgramList : vst3::kNoProgramListId;
-  return vst3::kResultOk;
+  return guarded([&]() -> vst3::tresult {
+    if (unitIndex != 0) return vst3::kInvalidArgument;
+    info = vst3::UnitInfo{};
+    info.id = vst3::kRootUnitId;
+    info.parentUnitId = vst3::kNoParentUnitId;
+    copyUtf16(info.name, kStringUnits, "Root");
+    info.programListId = programCount() > 0 ? kFactoryProgramList : vst3::kNoProgramListId;
+    return vst3::kResultOk;
+  });
 }
 
 int32_t Vst3Instance::getProgramListCount() { return programCount() > 0 ? 1 : 0; }
 
 vst3::tresult Vst3Instance::getProgramListInfo(int32_t listIndex, vst3::ProgramListInfo& info) {
-  if (listIndex != 0 || programCount() < 1) return vst3::kInvalidArgument;
-  info = vst3::ProgramListInfo{};
-  info.id = kFactoryProgramList;
-  copyUtf16(info.name, kStringUnits, "Factory");
-  info.programCount = programCount();
-  return vst3::kResultOk;
+  return guarded([&]() -> vst3::tresult {
+    if (listIndex != 0 || programCount() < 1) return vst3::kInvalidArgument;
+    info = vst3::ProgramListInfo{};
+    info.id = kFactoryProgramList;
+    copyUtf16(info.name, kStringUnits, "Factory");
+    info.programCount = programCount();
+    return vst3::kResultOk;
+  });
 }
 
 vst3::tresult Vst3Instance::getProgramName(vst3::ProgramListID listId, int32_t programIndex, vst3::String128 name) {
-  if (listId != kFactoryProgramList || programIndex < 0 || programIndex >= programCount() || name == nullptr) {
-    return vst3::kInvalidArgument;
-  }
-  copyUtf16(name, kStringUnits, plugin->programList()[static_cast<size_t>(programIndex)].name);
-  return vst3::kResultOk;
+  return guarded([&]() -> vst3::tresult {
+    if (listId != kFactoryProgramList || programIndex < 0 || programIndex >= programCount() || name == nullptr) {
+      return vst3::kInvalidArgument;
+    }
+    copyUtf16(name, kStringUnits, plugin->programList()[static_cast<size_t>(programIndex)].name);
+    return vst3::kResultOk;
+  });
 }
 
 vst3::tresult Vst3Instance::getProgramInfo(vst3::ProgramListID /*listId*/, int32_t /*programIndex*/,

@@ -8,6 +8,7 @@
 
 #include "plugin/MidiEvent.h"
 #include "vst3/ClassId.h"
+#include "vst3/Guarded.h"
 #include "vst3/StateStream.h"
 #include "vst3/Utf16.h"
 
@@ -143,20 +144,22 @@ int32_t Vst3Instance::getBusCount(int32_t type, int32_t direction) {
 }
 
 vst3::tresult Vst3Instance::getBusInfo(int32_t type, int32_t direction, int32_t index, vst3::BusInfo& bus) {
-  if (!isMainBus(type, direction, index) || getBusCount(type, direction) < 1) return vst3::kInvalidArgument;
-  bus = vst3::BusInfo{};
-  bus.mediaType = type;
-  bus.direction = direction;
-  bus.busType = vst3::kMain;
-  bus.flags = vst3::kDefaultActive;
-  if (type == vst3::kAudio) {
-    bus.channelCount = direction == vst3::kInput ? plugin->identity().numInputs : plugin->identity().numOutputs;
-    copyUtf16(bus.name, 128, direction == vst3::kInput ? "Stereo In" : "Stereo Out");
-  } else {
-    bus.channelCount = kMidiChannels;
-    copyUtf16(bus.name, 128, "MIDI In");
-  }
-  return vst3::kResultOk;
+  return guarded([&]() -> vst3::tresult {
+    if (!isMainBus(type, direction, index) || getBusCount(type, direction) < 1) return vst3::kInvalidArgument;
+    bus = vst3::BusInfo{};
+    bus.mediaType = type;
+    bus.direction = direction;
+    bus.busType = vst3::kMain;
+    bus.flags = vst3::kDefaultActive;
+    if (type == vst3::kAudio) {
+      bus.channelCount = direction == vst3::kInput ? plugin->identity().numInputs : plugin->identity().numOutputs;
+      copyUtf16(bus.name, 128, direction == vst3::kInput ? "Stereo In" : "Stereo Out");
+    } else {
+      bus.channelCount = kMidiChannels;
+      copyUtf16(bus.name, 128, "MIDI In");
+    }
+    return vst3::kResultOk;
+  });
 }
 
 vst3::tresult Vst3Instance::getRoutingInfo(vst3::RoutingInfo& /*inInfo*/, vst3::RoutingInfo& /*outInfo*/) {
@@ -178,16 +181,20 @@ vst3::tresult Vst3Instance::setActive(vst3::TBool state) {
 }
 
 vst3::tresult Vst3Instance::setComponentChunk(vst3::IBStream* state) {
-  if (state == nullptr) return vst3::kInvalidArgument;
-  std::vector<uint8_t> bytes;
-  if (!readStream(*state, bytes)) return vst3::kResultFalse;
-  return plugin->setChunk(bytes.data(), bytes.size()) ? vst3::kResultOk : vst3::kResultFalse;
+  return guarded([&]() -> vst3::tresult {
+    if (state == nullptr) return vst3::kInvalidArgument;
+    std::vector<uint8_t> bytes;
+    if (!readStream(*state, bytes)) return vst3::kResultFalse;
+    return plugin->setChunk(bytes.data(), bytes.size()) ? vst3::kResultOk : vst3::kResultFalse;
+  });
 }
 
 vst3::tresult Vst3Instance::getComponentChunk(vst3::IBStream* state) {
-  if (state == nullptr) return vst3::kInvalidArgument;
-  const ChunkView chunk = plugin->getChunk();
-  return writeStream(*state, chunk.data, chunk.size) ? vst3::kResultOk : vst3::kResultFalse;
+  return guarded([&]() -> vst3::tresult {
+    if (state == nullptr) return vst3::kInvalidArgument;
+    const ChunkView chunk = plugin->getChunk();
+    return writeStream(*state, chunk.data, chunk.size) ? vst3::kResultOk : vst3::kResultFalse;
+  });
 }
 
 vst3::tresult Vst3Instance::setBusArrangements(vst3::SpeakerArrangement* inputs, int32_t numIns,
@@ -224,6 +231,7 @@ vst3::tresult Vst3Instance::setProcessing(vst3::TBool /*state*/) { return vst3::
 uint32_t Vst3Instance::getTailSamples() { return static_cast<uint32_t>(std::max(plugin->identity().tailSize, 0)); }
 
 vst3::tresult Vst3Instance::process(vst3::ProcessData& data) {
+  // processAudio and all it calls never throw.
   if (data.numSamples < 0 || (data.numSamples > 0 && data.symbolicSampleSize != vst3::kSample32)) {
     return vst3::kInvalidArgument;
   }
@@ -291,7 +299,10 @@ void Vst3Instance::applyChange(vst3::ParamID id, vst3::ParamValue value) noexcep
   if (id == kBypassParamId) {
     bypassValue.store(normalized, std::memory_order_relaxed);
   } else if (id < static_cast<vst3::ParamID>(plugin->parameters.count())) {
-    plugin->storeNormalized(static_cast<int32_t>(id), normalized);
+    try {
+      plugin->storeNormalized(static_cast<int32_t>(id), normalized);
+    } catch (...) {
+    }
   }
   // A program change is a whole state, written under the plug-in's state lock, which the audio
   // thread never takes: it is applied where the host sets it on the controller.
