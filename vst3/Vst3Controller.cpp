@@ -150,8 +150,9 @@ vst3::tresult Vst3Instance::setParamNormalized(vst3::ParamID id, vst3::ParamValu
     if (id == kProgramParamId) {
       const auto index = static_cast<int32_t>(std::lround(normalizedParamToPlain(id, value)));
       if (index == plugin->currentProgramIndex()) return vst3::kResultOk;
+      // The host hears of the program's values as output changes of the next block: a restart
+      // asked for from inside the host's own call would call the host back while it is busy.
       plugin->setProgram(index);
-      if (handler != nullptr) handler->restartComponent(vst3::kParamValuesChanged);
       return vst3::kResultOk;
     }
     const bool known = id == kBypassParamId || id < static_cast<vst3::ParamID>(plugin->parameters.count());

@@ -80,12 +80,9 @@ float* channelOf(const vst3::AudioBusBuffers* buses, int32_t busCount, int32_t c
 }  // namespace
 
 Vst3Instance::Vst3Instance(std::unique_ptr<Plugin> hosted) : plugin(std::move(hosted)) {
-  for (int32_t i = 0; i < plugin->parameters.count(); ++i) {
-    const Parameter& parameter = plugin->parameters.descriptor(i);
-    if (parameter.output || parameter.momentary) watched.push_back(i);
-  }
-  reported.resize(watched.size());
-  for (size_t w = 0; w < watched.size(); ++w) reported[w] = plugin->parameters.normalized(watched[w]);
+  reported.resize(static_cast<size_t>(plugin->parameters.count()));
+  for (int32_t i = 0; i < plugin->parameters.count(); ++i)
+    reported[static_cast<size_t>(i)] = plugin->parameters.normalized(i);
   bypass.setSampleRate(plugin->currentSampleRate());
 }
 
@@ -245,7 +242,7 @@ void Vst3Instance::processAudio(vst3::ProcessData& data) noexcept {
   if (frames == 0) {
     // A block without audio carries parameter changes alone.
     applyChangesUpTo(INT32_MAX - kChangeResolution, 0, queueCount);
-    reportStatusValues(data.outputParameterChanges);
+    reportChangedValues(data.outputParameterChanges);
     return;
   }
   blockTime = data.processContext != nullptr ? timeFromContext(*data.processContext) : TimeInfo{};
@@ -255,7 +252,7 @@ void Vst3Instance::processAudio(vst3::ProcessData& data) noexcept {
     start = end;
   }
   if (data.outputs != nullptr && data.numOutputs > 0) data.outputs[0].silenceFlags = 0;
-  reportStatusValues(data.outputParameterChanges);
+  reportChangedValues(data.outputParameterChanges);
 }
 
 int32_t Vst3Instance::followQueues(vst3::IParameterChanges* changes) noexcept {
@@ -303,6 +300,8 @@ void Vst3Instance::applyChange(vst3::ParamID id, vst3::ParamValue value) noexcep
       plugin->storeNormalized(static_cast<int32_t>(id), normalized);
     } catch (...) {
     }
+    // The host knows the value it set; only what the plug-in itself changes is reported.
+    reported[id] = plugin->parameters.normalized(static_cast<int32_t>(id));
   }
   // A program change is a whole state, written under the plug-in's state lock, which the audio
   // thread never takes: it is applied where the host sets it on the controller.
@@ -375,18 +374,19 @@ void Vst3Instance::queueEvents(const vst3::ProcessData& data, int32_t start, int
   }
 }
 
-// The status values and the triggers the plug-in switched back, as output changes of the block.
-void Vst3Instance::reportStatusValues(vst3::IParameterChanges* changes) noexcept {
+// Every value the plug-in changed itself, as output changes of the block: the status values, the
+// triggers it switched back, and whole states (a program, a restored state, a library program, a
+// randomizer), so the host's view follows without calling it back from inside its own call.
+void Vst3Instance::reportChangedValues(vst3::IParameterChanges* changes) noexcept {
   if (changes == nullptr) return;
-  for (size_t w = 0; w < watched.size(); ++w) {
-    const float value = plugin->parameters.normalized(watched[w]);
-    if (value == reported[w]) continue;
+  for (size_t i = 0; i < reported.size(); ++i) {
+    const float value = plugin->parameters.normalized(static_cast<int32_t>(i));
+    if (value == reported[i]) continue;
     int32_t queueIndex = 0;
-    const auto id = static_cast<vst3::ParamID>(watched[w]);
-    vst3::IParamValueQueue* queue = changes->addParameterData(id, queueIndex);
+    vst3::IParamValueQueue* queue = changes->addParameterData(static_cast<vst3::ParamID>(i), queueIndex);
     int32_t pointIndex = 0;
     if (queue == nullptr || queue->addPoint(0, value, pointIndex) != vst3::kResultOk) continue;
-    reported[w] = value;
+    reported[i] = value;
   }
 }
 

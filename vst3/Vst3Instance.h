@@ -158,7 +158,7 @@ class Vst3Instance final : public ComponentSide,
   void processPiece(const vst3::ProcessData& data, int32_t start, int32_t frames) noexcept;
   void runFrames(const vst3::ProcessData& data, int32_t start, int32_t frames) noexcept;
   void queueEvents(const vst3::ProcessData& data, int32_t start, int32_t frames) noexcept;
-  void reportStatusValues(vst3::IParameterChanges* changes) noexcept;
+  void reportChangedValues(vst3::IParameterChanges* changes) noexcept;
   int32_t programCount() const { return static_cast<int32_t>(plugin->programList().size()); }
 
   std::atomic<uint32_t> references{1};
@@ -173,9 +173,7 @@ class Vst3Instance final : public ComponentSide,
   TimeInfo blockTime;
   int32_t pieceOffset = 0;
   std::array<QueueCursor, kMaxQueues> cursors{};
-  // The values of the status and trigger parameters last reported to the host, by their place in
-  // `watched` (the parameters the plug-in itself changes).
-  std::vector<int32_t> watched;
+  // The value of every parameter as the host last heard of it, by index.
   std::vector<float> reported;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "params/ParameterLayout.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/SceneInput.h"
 #include "tools/vst3host/Vst3Host.h"
 #include "tools/vsthost/FrizzetWorker.h"
@@ -154,8 +155,12 @@ TEST(Vst3Programs, TheFactoryProgramsAreAProgramListAndTheProgramChangeSelectsTh
   vst3->setProgram(4);
   vst2->setProgram(4);
   EXPECT_EQ(vst3->getChunk(), vst2->getChunk());
-  EXPECT_GE(vst3->handler.restarts, 1);
-  EXPECT_EQ(vst3->handler.lastRestartFlags & vst3::kParamValuesChanged, vst3::kParamValuesChanged);
+  // The host hears of the program's values as output changes, not through a call back into it.
+  EXPECT_EQ(vst3->handler.restarts, 0);
+  EXPECT_GT(vst3->reported.size(), 10u);
+  for (const auto& [id, value] : vst3->reported) {
+    EXPECT_FLOAT_EQ(float(value), vst2->getParameter(int32_t(id))) << id;
+  }
 }
 
 TEST(Vst3State, TheStateIsTheVst2ChunkByteForByteInBothDirections) {
@@ -286,14 +291,19 @@ TEST(Vst3Status, StepAndActiveAreReportedAsTheyMove) {
   playAllTen(*vst3);
   std::vector<float> in(512, 0.1f), outLeft(512), outRight(512);
   std::vector<double> steps;
-  for (int block = 0; block < 40; ++block) {
-    float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {outLeft.data(), outRight.data()};
-    vst3->process(inputs, outputs, 512);
-    const auto step = vst3->reported.find(param::step);
-    if (step != vst3->reported.end() && (steps.empty() || steps.back() != step->second)) steps.push_back(step->second);
-  }
-  EXPECT_GE(steps.size(), 3u);
+  // The worker copies the step the engine plays into Step, so the blocks go on until it has moved.
+  EXPECT_TRUE(testsupport::eventually(
+      [&] {
+        float* inputs[] = {in.data(), in.data()};
+        float* outputs[] = {outLeft.data(), outRight.data()};
+        vst3->process(inputs, outputs, 512);
+        const auto step = vst3->reported.find(param::step);
+        if (step != vst3->reported.end() && (steps.empty() || steps.back() != step->second)) {
+          steps.push_back(step->second);
+        }
+        return steps.size() >= 3;
+      },
+      std::chrono::seconds(30)));
   ASSERT_EQ(vst3->reported.count(param::active), 1u);
   EXPECT_EQ(vst3->reported[param::active], 1.0);
   EXPECT_EQ(vst3->parameters()[size_t(param::step)].flags & vst3::kIsReadOnly, vst3::kIsReadOnly);
