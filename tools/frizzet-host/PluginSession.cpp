@@ -10,6 +10,7 @@
 #include "tools/frizzet-host/PresetTransfer.h"
 #include "tools/frizzet-host/ToolError.h"
 #include "tools/frizzet-host/ValueFromDisplay.h"
+#include "tools/vst3host/Vst2Bridge.h"
 #include "tools/vsthost/FrizzetWorker.h"
 
 namespace tool {
@@ -38,6 +39,11 @@ void readStateFiles(StateOptions& options) {
 
 std::unique_ptr<vsthost::LoadedPlugin> loadPlugin(const std::string& path) {
   std::string error;
+  if (vst3host::isVst3Plugin(path)) {
+    auto plugin = vst3host::loadThroughBridge(path, &error);
+    if (!plugin) throw BadInput(path + " is not a VST 3 plug-in that can be loaded: " + error);
+    return plugin;
+  }
   auto plugin = vsthost::LoadedPlugin::load(path, &error);
   if (!plugin) throw BadInput(path + " is not a VST 2 plug-in that can be loaded: " + error);
   return plugin;

@@ -30,7 +30,8 @@ struct StateOptions {
 // plug-in is loaded; throws BadInput.
 void readStateFiles(StateOptions& options);
 
-// Loads the library and calls its entry; throws BadInput when it is not a VST 2 plug-in.
+// Loads the library and calls its entry (a VST 3 bundle or library through tools/vst3host's
+// bridge); throws BadInput when it is neither a VST 2 nor a single-component VST 3 plug-in.
 std::unique_ptr<vsthost::LoadedPlugin> loadPlugin(const std::string& path);
 
 // effOpen, sample rate and block size (not yet resumed); for Frizzet also waits until its library

@@ -11,8 +11,6 @@ namespace vsthost {
 
 namespace {
 
-using EntryProc = vst::AEffect* (*)(vst::HostCallback host);
-
 // While a plug-in's entry runs, its effect record is not known yet (or not yet tagged with its
 // host object), so callbacks made from the entry find their host here.
 thread_local LoadedPlugin* loadingPlugin = nullptr;
@@ -59,9 +57,18 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
     dlclose(library);
     return nullptr;
   }
+  std::unique_ptr<LoadedPlugin> plugin = fromEntry(entry, path, error, options);
+  if (plugin) {
+    plugin->library = library;
+  } else {
+    dlclose(library);
+  }
+  return plugin;
+}
 
+std::unique_ptr<LoadedPlugin> LoadedPlugin::fromEntry(EntryProc entry, const std::string& path, std::string* error,
+                                                      const LoadOptions& options) {
   std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());
-  plugin->library = library;
   plugin->versionAnswer = options.versionAnswer;
   loadingPlugin = plugin.get();
   vst::AEffect* effect = entry(options.passCallback ? &LoadedPlugin::hostCallback : nullptr);
@@ -69,7 +76,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
 
   if (!effect) {
     setError(error, path + ": the entry returned no effect");
-    return nullptr;  // the destructor closes the library
+    return nullptr;
   }
   if (effect->magic != vst::kEffectMagic) {
     setError(error, path + ": the effect record has a wrong magic number");

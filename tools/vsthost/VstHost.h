@@ -46,6 +46,11 @@ class LoadedPlugin {
   // Loads the library and calls its entry; null with a reason in error when that fails.
   static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error = nullptr,
                                             const LoadOptions& options = {});
+  // The same for an entry point that is already in the process (a bridge to another format):
+  // no library is opened or closed.
+  using EntryProc = vst::AEffect* (*)(vst::HostCallback host);
+  static std::unique_ptr<LoadedPlugin> fromEntry(EntryProc entry, const std::string& name, std::string* error = nullptr,
+                                                 const LoadOptions& options = {});
   ~LoadedPlugin();  // effClose, then dlclose
   LoadedPlugin(const LoadedPlugin&) = delete;
   LoadedPlugin& operator=(const LoadedPlugin&) = delete;
