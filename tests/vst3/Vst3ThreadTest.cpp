@@ -29,6 +29,8 @@ TEST(Vst3Threads, AudioControlAndWorkerThreadsShareTheComponent) {
   testsupport::TempFolder library;
   library.write("Kit.skbnk", testsupport::bankText({testsupport::markedProgram("First", "0.3"),
                                                     testsupport::markedProgram("Second", "0.8")}));
+  const char* previous = std::getenv("FZ_SK_PATH");
+  const std::string previousLibrary = previous != nullptr ? previous : "";
   setenv("FZ_SK_PATH", library.path().c_str(), 1);
   std::string error;
   auto plugin = vst3host::LoadedPlugin::load(FRIZZET_VST3_BUNDLE, &error);
@@ -80,7 +82,11 @@ TEST(Vst3Threads, AudioControlAndWorkerThreadsShareTheComponent) {
   });
   audio.join();
   control.join();
-  unsetenv("FZ_SK_PATH");
+  if (previous != nullptr) {
+    setenv("FZ_SK_PATH", previousLibrary.c_str(), 1);
+  } else {
+    unsetenv("FZ_SK_PATH");
+  }
   EXPECT_TRUE(finite);
 }
 
