@@ -29,13 +29,6 @@ void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-// Start of the bar that holds the musical position, in quarter notes, as the VST 2 host reports it.
-double barStart(double ppqPos, int32_t numerator, int32_t denominator) {
-  if (numerator <= 0 || denominator <= 0) return 0.0;
-  const double barLength = numerator * 4.0 / denominator;
-  return std::floor(ppqPos / barLength) * barLength;
-}
-
 template <typename Interface>
 Interface* queryOf(vst3::FUnknown* object, const vst3::Uid& iid) {
   void* found = nullptr;
@@ -330,7 +323,8 @@ void LoadedPlugin::runProcess(float** inputs, float** outputs, int32_t frames) {
   context.sampleRate = transport.sampleRate;
   context.projectTimeSamples = static_cast<int64_t>(transport.samplePos);
   context.projectTimeMusic = transport.ppqPos;
-  context.barPositionMusic = barStart(transport.ppqPos, transport.timeSigNumerator, transport.timeSigDenominator);
+  context.barPositionMusic =
+      vsthost::barStart(transport.ppqPos, transport.timeSigNumerator, transport.timeSigDenominator);
   context.tempo = transport.tempo;
   context.timeSigNumerator = transport.timeSigNumerator;
   context.timeSigDenominator = transport.timeSigDenominator;

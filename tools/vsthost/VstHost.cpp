@@ -25,18 +25,17 @@ std::string textAnswer(LoadedPlugin& plugin, int32_t opcode, int32_t index = 0) 
   return std::string(buffer, strnlen(buffer, sizeof(buffer) - 1));
 }
 
-// Start of the bar that holds the musical position, in quarter notes.
-double barStart(double ppqPos, int32_t numerator, int32_t denominator) {
-  if (numerator <= 0 || denominator <= 0) return 0.0;
-  const double barLength = numerator * 4.0 / denominator;
-  return std::floor(ppqPos / barLength) * barLength;
-}
-
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
 }  // namespace
+
+double barStart(double ppqPos, int32_t numerator, int32_t denominator) {
+  if (numerator <= 0 || denominator <= 0) return 0.0;
+  const double barLength = numerator * 4.0 / denominator;
+  return std::floor(ppqPos / barLength) * barLength;
+}
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::string* error,
                                                  const LoadOptions& options) {

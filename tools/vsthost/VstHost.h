@@ -28,6 +28,9 @@ struct Transport {
   bool advance = true;  // move the position on after every processed block while playing
 };
 
+// Start of the bar that holds the musical position, in quarter notes, as the host reports it.
+double barStart(double ppqPos, int32_t numerator, int32_t denominator);
+
 struct MidiMessage {
   int32_t deltaFrames = 0;
   uint8_t status = 0;
