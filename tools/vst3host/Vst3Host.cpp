@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "tools/vsthost/FrizzetWorkerWait.h"
