@@ -11,7 +11,8 @@ set(FRIZZET_LAYERS
   "library         frizzet_library  engine engine/devices params math"
   "plugin          frizzet_plugin   library engine engine/devices params math"
   "vst2            frizzet_vst2     plugin params math"
-  "lv2             frizzet_lv2      plugin params math")
+  "lv2             frizzet_lv2      plugin params math"
+  "vst3            frizzet_vst3     plugin params math")
 
 # Headers no other layer may include, though it may use their folder: the format boundaries know
 # the plug-in only as a drel::Plugin that drel::createPlugin (plugin/PluginFactory.h) makes.

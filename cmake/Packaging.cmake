@@ -1,5 +1,6 @@
 # The Debian packages, one per edition: frizzet-vst (Frizzet.so in /usr/lib/vst), frizzet-lv2 (the
-# LV2 bundle in /usr/lib/lv2/Frizzet.lv2) and, where it is built, frizzet-host (the tool in
+# LV2 bundle in /usr/lib/lv2/Frizzet.lv2), frizzet-vst3 (the VST 3 bundle in
+# /usr/lib/vst3/Frizzet.vst3) and, where it is built, frizzet-host (the tool in
 # /usr/bin and its manual page), each with its copyright file. `cpack` in a build folder makes
 # NAME_VERSION_ARCH.deb of each for the build's target. Dependencies are computed from each
 # package's binaries by dpkg-shlibdeps, so a plug-in package needs only what its plug-in links:
@@ -17,6 +18,11 @@ if(FRIZZET_BUILD_LV2)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/frizzet-lv2 COMPONENT lv2)
   list(APPEND FRIZZET_PACKAGES lv2)
 endif()
+install(TARGETS FrizzetVst3 LIBRARY DESTINATION lib/vst3/Frizzet.vst3/${FRIZZET_VST3_LIBRARY_FOLDER} COMPONENT vst3)
+install(FILES ${FRIZZET_VST3_BUNDLE}/Contents/Resources/moduleinfo.json
+        DESTINATION lib/vst3/Frizzet.vst3/Contents/Resources COMPONENT vst3)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/frizzet-vst3 COMPONENT vst3)
+list(APPEND FRIZZET_PACKAGES vst3)
 if(TARGET frizzet-host)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/frizzet-host COMPONENT host)
   list(APPEND FRIZZET_PACKAGES host)
@@ -48,12 +54,15 @@ set(CPACK_DEBIAN_VST_DESCRIPTION "tempo-synced stutter and glitch effect (VST 2 
 set(CPACK_DEBIAN_LV2_PACKAGE_NAME frizzet-lv2)
 set(CPACK_DEBIAN_LV2_DESCRIPTION "tempo-synced stutter and glitch effect (LV2 plug-in)\n${FRIZZET_ABOUT}"
     " This package installs the LV2 plug-in bundle in /usr/lib/lv2.")
+set(CPACK_DEBIAN_VST3_PACKAGE_NAME frizzet-vst3)
+set(CPACK_DEBIAN_VST3_DESCRIPTION "tempo-synced stutter and glitch effect (VST 3 plug-in)\n${FRIZZET_ABOUT}"
+    " This package installs the VST 3 plug-in bundle in /usr/lib/vst3.")
 set(CPACK_DEBIAN_HOST_PACKAGE_NAME frizzet-host)
 set(CPACK_DEBIAN_HOST_DESCRIPTION "offline host that renders audio through VST 2 plug-ins\n${FRIZZET_ABOUT}"
     " This package installs frizzet-host, which describes VST 2 plug-ins, renders audio files\n"
     " through them with a simulated transport, MIDI and automation, measures their cost and\n"
     " writes Frizzet's preset banks.")
-foreach(component VST LV2 HOST)
+foreach(component VST LV2 VST3 HOST)
   string(REPLACE ";" "" CPACK_DEBIAN_${component}_DESCRIPTION "${CPACK_DEBIAN_${component}_DESCRIPTION}")
   # They take over the files of the one package "frizzet" of earlier versions.
   set(CPACK_DEBIAN_${component}_PACKAGE_REPLACES "frizzet (<< 1.0.0-1~)")
@@ -74,6 +83,7 @@ set(FRIZZET_LV2_BINARIES "")
 if(FRIZZET_BUILD_LV2)
   set(FRIZZET_LV2_BINARIES ${FRIZZET_LV2_BUNDLE}/Frizzet.so)
 endif()
+set(FRIZZET_VST3_BINARIES ${FRIZZET_VST3_BUNDLE}/${FRIZZET_VST3_LIBRARY_FOLDER}/Frizzet.so)
 set(FRIZZET_HOST_BINARIES "")
 set(FRIZZET_TOOL_PACKAGES "")
 if(TARGET frizzet-host)

@@ -20,13 +20,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "lv2/Bypass.h"
 #include "lv2/HostPorts.h"
 #include "lv2/HostTransport.h"
 #include "lv2/PortChangeRequest.h"
 #include "lv2/RestoredState.h"
 #include "lv2/Urids.h"
 #include "plugin/BackgroundWork.h"
+#include "plugin/Bypass.h"
 #include "plugin/Log.h"
 #include "plugin/MidiEvent.h"
 #include "plugin/Plugin.h"

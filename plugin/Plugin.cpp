@@ -95,7 +95,12 @@ void Plugin::setProgram(int32_t index) {
 void Plugin::displayText(int32_t index, char* text) {
   text[0] = '\0';
   if (!parameters.contains(index)) return;
-  const float plain = parameters.plain(index);
+  displayTextOf(index, parameters.plain(index), text);
+}
+
+void Plugin::displayTextOf(int32_t index, float plain, char* text) {
+  text[0] = '\0';
+  if (!parameters.contains(index)) return;
   if (getParameterDisplay(index, text, plain)) {
     text[kTextBufferSize - 1] = '\0';
     return;
@@ -111,17 +116,21 @@ void writeDisplayText(char* text, std::string_view value) {
 }
 
 bool Plugin::setFromText(int32_t index, std::string_view text) {
-  if (!parameters.contains(index)) return false;
+  const std::optional<float> plain = plainFromText(index, text);
+  if (!plain) return false;
+  setPlain(index, *plain);
+  return true;
+}
+
+std::optional<float> Plugin::plainFromText(int32_t index, std::string_view text) {
+  if (!parameters.contains(index)) return std::nullopt;
   const DisplayOfPlain display = [this, index](float plain) -> std::optional<std::string> {
     char shown[kTextBufferSize] = {};
     if (!getParameterDisplay(index, shown, plain)) return std::nullopt;
     shown[kTextBufferSize - 1] = '\0';
     return std::string(shown);
   };
-  const std::optional<float> plain = plainValueFromText(parameters.descriptor(index), text, display);
-  if (!plain) return false;
-  setPlain(index, *plain);
-  return true;
+  return plainValueFromText(parameters.descriptor(index), text, display);
 }
 
 void Plugin::setPlain(int32_t index, float plainValue) {

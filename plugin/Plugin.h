@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -96,6 +97,12 @@ class Plugin {
 
   // The value text of a parameter (kTextBufferSize bytes); empty for an index outside the table.
   void displayText(int32_t index, char* text);
+  // The text the parameter shows at a plain value, for a format that asks for the text of any
+  // value; the cell is not changed.
+  void displayTextOf(int32_t index, float plain, char* text);
+  // The plain value a value text names (the rule of setFromText), nothing changed; none for a text
+  // that names no value or an index outside the table.
+  std::optional<float> plainFromText(int32_t index, std::string_view text);
   // Reads a value text (params/ValueFromText.h) and stores its value as setPlain does; false, with
   // nothing changed, for a text that names no value or an index outside the table.
   bool setFromText(int32_t index, std::string_view text);

@@ -144,8 +144,8 @@ fuzz_all() {
   note_time "fuzz" "$since"
 }
 
-# Frizzet in Ardour 7 from Debian's packages: its VST 2 scanner and two headless sessions with
-# each edition (tests/ardour/run.sh). Ardour cannot load a sanitized build, so it gets the Release
+# Frizzet in Ardour 7 from Debian's packages: its VST 2 and VST 3 scanners and two headless
+# sessions with each edition (tests/ardour/run.sh). Ardour cannot load a sanitized build, so it gets the Release
 # plug-ins that the packages are made of. Where Ardour cannot be installed the run says so and is
 # skipped; in CI it fails.
 ardour_stage() {
@@ -153,8 +153,9 @@ ardour_stage() {
   since=$(date +%s)
   echo "== ardour: install Ardour 7, run the Release plug-in of $dir"
   bash "$SOURCE_DIR/scripts/install-packages.sh" ardour || echo "== ardour: the package ardour could not be installed"
-  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet_lv2_bundle
-  bash "$SOURCE_DIR/tests/ardour/run.sh" "$dir/Frizzet.so" "$BUILD_ROOT/ardour-work" "$dir/lv2/Frizzet.lv2" 2>&1 \
+  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet_lv2_bundle FrizzetVst3
+  bash "$SOURCE_DIR/tests/ardour/run.sh" "$dir/Frizzet.so" "$BUILD_ROOT/ardour-work" "$dir/lv2/Frizzet.lv2" \
+    "$dir/vst3/Frizzet.vst3" 2>&1 \
     | tee "$log" || status=1
   note_time "ardour" "$since"
 

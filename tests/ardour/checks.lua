@@ -9,11 +9,26 @@ local M = {}
 -- Parameter indices.
 M.VOLUME, M.PAN, M.TRIGGER, M.SEED, M.BANK, M.LOADED, M.STEP, M.ACTIVE = 0, 2, 4, 8, 9, 16, 17, 18
 
--- Values are the plug-in's normalized values: Ardour hands them to setParameter as they are, and
--- reads back what getParameter answers. Trigger is a choice of four, "Host", "Gate", "Latch", "Free".
+-- Values of the VST 2 edition are the plug-in's normalized values: Ardour hands them to
+-- setParameter as they are, and reads back what getParameter answers. Those of the VST 3 edition
+-- are plain values (Ardour converts them through the controller): a choice's number, the Seed
+-- itself. Trigger is a choice of four, "Host", "Gate", "Latch", "Free".
 M.HOST, M.GATE = 0, 1 / 3
 M.SEED_RANGE = 999999
 M.LOADED_STEP = 0.0137
+M.TYPE = ARDOUR.PluginType.LXVST
+M.PARAMETERS = 911
+M.EDITION = "VST"
+
+-- The VST 3 edition, for a script run with "vst3" after its folder: plain values, and Ardour's
+-- Bypass beside the 911 parameters (it keeps the program change to itself).
+function M.use_vst3()
+  M.GATE = 1
+  M.SEED_RANGE = 1
+  M.TYPE = ARDOUR.PluginType.VST3
+  M.PARAMETERS = 912
+  M.EDITION = "VST 3"
+end
 
 M.SAMPLE_RATE = 48000
 M.SAMPLES_PER_BEAT = 24000  -- a new session's 120 BPM at 48 kHz

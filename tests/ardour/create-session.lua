@@ -1,5 +1,5 @@
 -- A new Ardour session with Frizzet on two tracks, played and saved (run by run.sh):
---   ardour7-lua create-session.lua SESSION_FOLDER
+--   ardour7-lua create-session.lua SESSION_FOLDER [vst3]
 -- "fx": a stereo audio track, noise into Frizzet: factory programs as presets, audio and the Step
 --       value with the transport rolling in Host mode, a library program through Bank, Volume 0.
 -- "notes": a MIDI track, an instrument before Frizzet in Gate mode: a note of a region starts it.
@@ -7,6 +7,7 @@
 local here = debug.getinfo(1, "S").source:match("^@(.*/)") or "./"
 local t = dofile(here .. "checks.lua")
 local folder = arg[1]
+if arg[2] == "vst3" then t.use_vst3() end
 
 local FACTORY_PROGRAMS = {
   "Bubblegum Stutter", "Y2K Tapestop", "Digicore Dice", "Glossy Gate", "Nightcore Chop", "Frizz Crush",
@@ -18,13 +19,13 @@ local NOTE_START, NOTE_BEATS = 5, 2  -- the region's note, in beats from the sta
 local session, fx = t.new_session(folder)
 
 -- The stereo track --------------------------------------------------------------------------------
-local processor = ARDOUR.LuaAPI.new_plugin(session, "Frizzet", ARDOUR.PluginType.LXVST, "")
-t.require("Ardour offers Frizzet as a VST plug-in", not processor:isnil())
+local processor = ARDOUR.LuaAPI.new_plugin(session, "Frizzet", t.TYPE, "")
+t.require("Ardour offers Frizzet as a " .. t.EDITION .. " plug-in", not processor:isnil())
 t.require("Frizzet goes on the stereo track", fx:add_processor_by_index(processor, 1, nil, true) == 0)
 local insert = processor:to_insert()
 local plugin = insert:plugin(0)
-t.check("Frizzet has 911 parameters and takes and gives two channels",
-        plugin:parameter_count() == 911 and insert:input_streams():n_audio() == 2 and
+t.check("Frizzet has its parameters and takes and gives two channels",
+        plugin:parameter_count() == t.PARAMETERS and insert:input_streams():n_audio() == 2 and
           insert:output_streams():n_audio() == 2,
         string.format("%d parameters, %d in, %d out", plugin:parameter_count(),
                       insert:input_streams():n_audio(), insert:output_streams():n_audio()))
@@ -32,10 +33,15 @@ t.check("Frizzet has 911 parameters and takes and gives two channels",
 -- Factory programs as presets.
 local labels = {}
 for preset in plugin:get_info():get_presets(false):iter() do labels[#labels + 1] = preset.label end
-local listed = #labels == #FACTORY_PROGRAMS
+local listed = true
 for i, name in ipairs(FACTORY_PROGRAMS) do
-  -- Ardour puts the program number before the name.
-  listed = listed and labels[i] ~= nil and labels[i]:sub(-#name) == name and plugin:preset_by_label(name).valid
+  -- Ardour puts the program number before a VST 2 program's name; it lists a VST 3 program list
+  -- only with an instance, which finds each by its label.
+  local preset = plugin:preset_by_label(name)
+  listed = listed and preset ~= nil and preset.valid
+  if t.TYPE == ARDOUR.PluginType.LXVST then
+    listed = listed and #labels == #FACTORY_PROGRAMS and labels[i] ~= nil and labels[i]:sub(-#name) == name
+  end
 end
 t.check("the twelve factory programs are Ardour's presets, in order", listed, table.concat(labels, ", "))
 
@@ -70,7 +76,7 @@ local notes = session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1
                                      ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), false, synth, nil, nil, 1,
                                      "notes", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true,
                                      false):front()
-local gated = ARDOUR.LuaAPI.new_plugin(session, "Frizzet", ARDOUR.PluginType.LXVST, "")
+local gated = ARDOUR.LuaAPI.new_plugin(session, "Frizzet", t.TYPE, "")
 t.require("a second Frizzet goes on the MIDI track after the instrument",
           notes:add_processor_by_index(gated, 1, nil, true) == 0)
 local gate = gated:to_insert()

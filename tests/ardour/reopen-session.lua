@@ -1,11 +1,12 @@
 -- The session that create-session.lua saved, reopened by a new Ardour (run by run.sh):
---   ardour7-lua reopen-session.lua SESSION_FOLDER
+--   ardour7-lua reopen-session.lua SESSION_FOLDER [vst3]
 -- Frizzet on "fx" must come back with the values changed after its library program, its library
 -- selection and its program; the state it then gives Ardour must hold the program's name.
 
 local here = debug.getinfo(1, "S").source:match("^@(.*/)") or "./"
 local t = dofile(here .. "checks.lua")
 local folder = arg[1]
+if arg[2] == "vst3" then t.use_vst3() end
 
 local SNAPSHOT = "reopened"
 
@@ -36,12 +37,22 @@ t.require("the snapshot file can be read", file ~= nil)
 local xml = file:read("a")
 file:close()
 local name = "Bravo One"
+local marker = "FRZ1" .. string.char(#name) .. name
 local found = nil
-for program, encoded in xml:gmatch('<chunk program="(%-?%d+)">([^<]*)</chunk>') do
-  if t.decode_base64(encoded):find("FRZ1" .. string.char(#name) .. name, 1, true) then found = program end
+if t.TYPE == ARDOUR.PluginType.LXVST then
+  for program, encoded in xml:gmatch('<chunk program="(%-?%d+)">([^<]*)</chunk>') do
+    if t.decode_base64(encoded):find(marker, 1, true) then found = program end
+  end
+else
+  -- The VST 3 edition's state is the same chunk, in the base64 text Ardour keeps for the component.
+  for encoded in xml:gmatch(">([%w%+/=]+)<") do
+    if #encoded > 64 and t.decode_base64(encoded):find(marker, 1, true) then found = "state" end
+  end
 end
 t.check("the reopened Frizzet's state holds the library program's name \"" .. name .. "\"", found ~= nil)
-t.check("and the number of the program selected before saving", found == "2", found)
+if t.TYPE == ARDOUR.PluginType.LXVST then
+  t.check("and the number of the program selected before saving", found == "2", found)
+end
 
 close_session()
 t.finish()

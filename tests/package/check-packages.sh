@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Unpacks each Debian package (frizzet-vst, frizzet-lv2, frizzet-host) and checks what it holds:
+# Unpacks each Debian package (frizzet-vst, frizzet-lv2, frizzet-vst3, frizzet-host) and checks what it holds:
 # the files in their places, built for the package's architecture, the control fields, and
 # dependencies on the target's own runtime packages with versions (never the cross toolchain's
 # -cross packages), only those its binary needs. The amd64 packages are then installed and removed
@@ -144,6 +144,13 @@ for deb in "$@"; do
         test "$files" = "$bundle/Frizzet.so $bundle/frizzet.ttl $bundle/manifest.ttl $bundle/presets.ttl ./usr/share/doc/frizzet-lv2/copyright "
       check "$name: the LV2 Frizzet.so is built for $arch" elf_is "$tree/$bundle/Frizzet.so" "$arch"
       ;;
+    frizzet-vst3)
+      bundle=./usr/lib/vst3/Frizzet.vst3/Contents
+      case $arch in amd64) folder=x86_64-linux ;; arm64) folder=aarch64-linux ;; armhf) folder=armv7l-linux ;; esac
+      check "$name holds the VST 3 bundle in /usr/lib/vst3/Frizzet.vst3 and its copyright file only" \
+        test "$files" = "$bundle/Resources/moduleinfo.json $bundle/$folder/Frizzet.so ./usr/share/doc/frizzet-vst3/copyright "
+      check "$name: the VST 3 Frizzet.so is built for $arch" elf_is "$tree/$bundle/$folder/Frizzet.so" "$arch"
+      ;;
     frizzet-host)
       check "$name holds frizzet-host, its manual page and its copyright file only" \
         test "$files" = "./usr/bin/frizzet-host ./usr/share/doc/frizzet-host/copyright ./usr/share/man/man1/frizzet-host.1.gz "
@@ -155,7 +162,7 @@ for deb in "$@"; do
       ;;
   esac
   case $package in
-    frizzet-vst | frizzet-lv2)
+    frizzet-vst | frizzet-lv2 | frizzet-vst3)
       # A plug-in needs only the C and C++ runtime: none of the tool's libraries.
       check "$name depends on nothing but the C and C++ runtime" \
         test -z "$(tr ',' '\n' <<<"$depends" | grep -vE '^ *(libc6|libgcc-s1|libstdc\+\+6) ')"

@@ -11,6 +11,7 @@
 #include "tools/frizzet-host/ToolError.h"
 #include "tools/frizzet-host/ValueFromDisplay.h"
 #include "tools/frizzet-host/Vst2Plugin.h"
+#include "tools/vst3host/Vst2Bridge.h"
 
 namespace vst = drel::vst2;
 
@@ -57,6 +58,12 @@ void readStateFiles(StateOptions& options) {
 }
 
 std::unique_ptr<HostedPlugin> loadPlugin(const std::string& path) {
+  if (vst3host::isVst3Plugin(path)) {
+    std::string error;
+    auto plugin = vst3host::loadThroughBridge(path, &error);
+    if (!plugin) throw BadInput(path + " is not a VST 3 plug-in that can be loaded: " + error);
+    return std::make_unique<Vst2Plugin>(std::move(plugin));
+  }
   struct stat status {};
   const bool found = stat(path.c_str(), &status) == 0;
   if (found && S_ISDIR(status.st_mode)) return openLv2Bundle(path);

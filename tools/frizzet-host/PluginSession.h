@@ -38,8 +38,9 @@ void readStateFiles(StateOptions& options);
 // A VST 2 preset file's bytes, bounded; throws BadInput.
 std::vector<uint8_t> readPresetFile(const std::string& path);
 
-// The plug-in a command names: a VST 2 shared library, an LV2 bundle folder or an LV2 plug-in's
-// URI (found in LV2_PATH, or the default folders). Throws BadInput when it is none of them.
+// The plug-in a command names: a VST 2 shared library, a single-component VST 3 bundle or library
+// (through tools/vst3host's bridge), an LV2 bundle folder or an LV2 plug-in's URI (found in
+// LV2_PATH, or the default folders). Throws BadInput when it is none of them.
 std::unique_ptr<HostedPlugin> loadPlugin(const std::string& path);
 
 // Sample rate and block size (not yet resumed); for Frizzet also waits until its library

@@ -13,10 +13,20 @@ namespace vst = drel::vst2;
 
 namespace fz::tool {
 
-Vst2Plugin::Vst2Plugin(const std::string& path) {
+namespace {
+
+std::unique_ptr<vsthost::LoadedPlugin> loadVst2(const std::string& path) {
   std::string error;
-  plugin = vsthost::LoadedPlugin::load(path, &error);
+  auto plugin = vsthost::LoadedPlugin::load(path, &error);
   if (!plugin) throw BadInput(path + " is not a VST 2 plug-in that can be loaded: " + error);
+  return plugin;
+}
+
+}  // namespace
+
+Vst2Plugin::Vst2Plugin(const std::string& path) : Vst2Plugin(loadVst2(path)) {}
+
+Vst2Plugin::Vst2Plugin(std::unique_ptr<vsthost::LoadedPlugin> loaded) : plugin(std::move(loaded)) {
   if (isFrizzet()) buildParameterTable(frizzetTable);
 }
 

@@ -14,6 +14,8 @@ class Vst2Plugin final : public HostedPlugin {
  public:
   // Loads the library and calls its entry; throws BadInput when it is not a VST 2 plug-in.
   explicit Vst2Plugin(const std::string& path);
+  // A plug-in already in the VST 2 host (a VST 3 plug-in through its bridge among them).
+  explicit Vst2Plugin(std::unique_ptr<vsthost::LoadedPlugin> loaded);
 
   std::string effectName() override { return plugin->effectName(); }
   std::string vendorString() override { return plugin->vendorString(); }

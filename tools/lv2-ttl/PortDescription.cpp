@@ -6,6 +6,7 @@
 
 #include "lv2/PortLayout.h"
 #include "params/ParameterLayout.h"
+#include "params/ShortName.h"
 #include "params/ValueDisplay.h"
 #include "tools/lv2-ttl/Turtle.h"
 
@@ -13,8 +14,6 @@ namespace fz::lv2ttl {
 
 namespace {
 
-// Hosts that show a port's name on a small display cut it here; longer names get a short one.
-constexpr size_t kLongestShortName = 16;
 // Controls a knob-page host shows at once, and the steps of a pattern lane's group.
 constexpr int32_t kControlsPerGroup = 4;
 constexpr int32_t kStepsPerGroup = 16;
@@ -89,18 +88,6 @@ std::optional<int> displayPriority(int32_t index) {
   const bool deviceBlock = index >= deviceBlockIndex(1, 0) && index < gateStepIndex(0);
   if (deviceBlock && (index - deviceBlockIndex(1, 0)) % kDeviceBlockSize == block::mix) return 10;
   return std::nullopt;
-}
-
-// A device's own name leads its parameters' names ("Retrigger Start Speed"); where that makes a
-// name too long for small displays, its tag stands for it ("RTRG Start Speed").
-std::optional<std::string> shortName(const std::string& name, int32_t index) {
-  if (name.size() <= kLongestShortName) return std::nullopt;
-  const bool deviceBlock = index >= deviceBlockIndex(1, 0) && index < gateStepIndex(0);
-  if (!deviceBlock) return std::nullopt;
-  const int32_t device = (index - deviceBlockIndex(1, 0)) / kDeviceBlockSize + 1;
-  const std::string deviceName = kDeviceNames[device];
-  if (name.compare(0, deviceName.size(), deviceName) != 0) return std::nullopt;
-  return kDeviceTags[device] + name.substr(deviceName.size());
 }
 
 // The text a port's scale point shows for a plain value: the plug-in's own value text.
@@ -195,7 +182,7 @@ std::string parameterPortText(const ParameterTable& table, const std::vector<flo
   text += "    lv2:index " + std::to_string(place.index) + " ;\n";
   text += "    lv2:symbol " + turtleString(portSymbol(table, index, place.unit)) + " ;\n";
   text += "    lv2:name " + turtleString(parameter.name) + " ;\n";
-  if (const std::optional<std::string> shorter = shortName(parameter.name, index)) {
+  if (const std::optional<std::string> shorter = shortParameterName(parameter.name, index)) {
     text += "    lv2:shortName " + turtleString(*shorter) + " ;\n";
   }
 

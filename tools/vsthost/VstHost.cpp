@@ -13,8 +13,6 @@ namespace fz::vsthost {
 
 namespace {
 
-using EntryProc = vst::AEffect* (*)(vst::HostCallback host);
-
 // While a plug-in's entry runs, its effect record is not known yet (or not yet tagged with its
 // host object), so callbacks made from the entry find their host here.
 thread_local LoadedPlugin* loadingPlugin = nullptr;
@@ -29,18 +27,17 @@ std::string textAnswer(LoadedPlugin& plugin, int32_t opcode, int32_t index = 0) 
   return std::string(buffer, strnlen(buffer, sizeof(buffer) - 1));
 }
 
-// Start of the bar that holds the musical position, in quarter notes.
-double barStart(double ppqPos, int32_t numerator, int32_t denominator) {
-  if (numerator <= 0 || denominator <= 0) return 0.0;
-  const double barLength = numerator * 4.0 / denominator;
-  return std::floor(ppqPos / barLength) * barLength;
-}
-
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
 }  // namespace
+
+double barStart(double ppqPos, int32_t numerator, int32_t denominator) {
+  if (numerator <= 0 || denominator <= 0) return 0.0;
+  const double barLength = numerator * 4.0 / denominator;
+  return std::floor(ppqPos / barLength) * barLength;
+}
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::string* error,
                                                  const LoadOptions& options) {
@@ -61,9 +58,18 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
     dlclose(library);
     return nullptr;
   }
+  std::unique_ptr<LoadedPlugin> plugin = fromEntry(entry, path, error, options);
+  if (plugin) {
+    plugin->library = library;
+  } else {
+    dlclose(library);
+  }
+  return plugin;
+}
 
+std::unique_ptr<LoadedPlugin> LoadedPlugin::fromEntry(EntryProc entry, const std::string& path, std::string* error,
+                                                      const LoadOptions& options) {
   std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());
-  plugin->library = library;
   plugin->versionAnswer = options.versionAnswer;
   loadingPlugin = plugin.get();
   vst::AEffect* effect = entry(options.passCallback ? &LoadedPlugin::hostCallback : nullptr);
@@ -71,7 +77,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
 
   if (!effect) {
     setError(error, path + ": the entry returned no effect");
-    return nullptr;  // the destructor closes the library
+    return nullptr;
   }
   if (effect->magic != vst::kEffectMagic) {
     setError(error, path + ": the effect record has a wrong magic number");

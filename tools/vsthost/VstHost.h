@@ -28,6 +28,9 @@ struct Transport {
   bool advance = true;  // move the position on after every processed block while playing
 };
 
+// Start of the bar that holds the musical position, in quarter notes, as the host reports it.
+double barStart(double ppqPos, int32_t numerator, int32_t denominator);
+
 struct MidiMessage {
   int32_t deltaFrames = 0;
   uint8_t status = 0;
@@ -46,6 +49,11 @@ class LoadedPlugin {
   // Loads the library and calls its entry; null with a reason in error when that fails.
   static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error = nullptr,
                                             const LoadOptions& options = {});
+  // The same for an entry point that is already in the process (a bridge to another format):
+  // no library is opened or closed.
+  using EntryProc = drel::vst2::AEffect* (*)(drel::vst2::HostCallback host);
+  static std::unique_ptr<LoadedPlugin> fromEntry(EntryProc entry, const std::string& name, std::string* error = nullptr,
+                                                 const LoadOptions& options = {});
   ~LoadedPlugin();  // effClose, then dlclose
   LoadedPlugin(const LoadedPlugin&) = delete;
   LoadedPlugin& operator=(const LoadedPlugin&) = delete;

@@ -1,9 +1,9 @@
-#include "lv2/Bypass.h"
+#include "plugin/Bypass.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace drel::lv2 {
+namespace drel {
 
 void Bypass::setSampleRate(double sampleRate) {
   const double frames = std::max(1.0, std::round(sampleRate * kBypassFadeSeconds));
@@ -26,4 +26,4 @@ void Bypass::mix(float* const outputs[2], const float* const dry[2], int32_t fra
   }
 }
 
-}  // namespace drel::lv2
+}  // namespace drel

@@ -1,19 +1,18 @@
 #pragma once
-// The host's bypass (the lv2:enabled port) without clicks: the output moves between the processed
-// and the dry signal over kBypassFadeSeconds. The plug-in keeps processing while bypassed, so it
-// comes back in time with a history of the recent input.
+// The host's bypass (LV2's lv2:enabled port, VST 3's bypass parameter) without clicks: the output
+// moves between the processed and the dry signal over kBypassFadeSeconds. The plug-in keeps processing while bypassed,
+// so it comes back in time with a history of the recent input.
 
 #include <cstdint>
 
-namespace drel::lv2 {
+namespace drel {
 
 constexpr double kBypassFadeSeconds = 0.01;
 
 class Bypass {
  public:
   void setSampleRate(double sampleRate);
-  // The port's value for the coming block: on (above 0.5, or no port) processes, off passes the
-  // input through.
+  // The host's setting for the coming frames: on processes, off passes the input through.
   void setEnabled(bool on) { target = on ? 1.0f : 0.0f; }
   // True while the output is the processed signal alone, so no dry copy is needed.
   bool processedOnly() const { return gain == 1.0f && target == 1.0f; }
@@ -26,4 +25,4 @@ class Bypass {
   float step = 1.0f / 441.0f;
 };
 
-}  // namespace drel::lv2
+}  // namespace drel
