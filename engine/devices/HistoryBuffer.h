@@ -73,7 +73,45 @@ class HistoryReader {
     return {a.left + (b.left - a.left) * f, a.right + (b.right - a.right) * f};
   }
 
+  // The reads at base + (first + i) for i below count, first a whole number: read() of each. Reads
+  // that are all valid, short of the newest sample and exactly one sample apart, the usual case,
+  // are one interpolation over consecutive slots.
+  void readRun(double base, double first, int32_t count, float* left, float* right) const {
+    if (!readSteadily(base, first, count, left, right)) {
+      for (int32_t i = 0; i < count; ++i) {
+        const StereoSample x = read(base + (first + i));
+        left[i] = x.left;
+        right[i] = x.right;
+      }
+    }
+  }
+
  private:
+  bool readSteadily(double base, double first, int32_t count, float* left, float* right) const {
+    const double p = base + first;
+    const double last = base + (first + (count - 1));
+    // Both rise with i, so the ends bound every read.
+    if (mask_ < 1 || count < 1 || !(p >= oldest_) || !(last < newest_)) return false;
+    const double whole = math::floor(p);
+    const double fraction = p - whole;
+    // Each read is a whole number plus base, rounded, and within one binade base rounds alike for
+    // all of them: where the last read lies exactly count - 1 samples after the first, every read
+    // is whole + i + fraction.
+    if (last - (whole + (count - 1)) != fraction) return false;
+    const auto offset = static_cast<int32_t>(whole - writePos_);
+    if (offset < validOffset_) return false;  // the later slots are valid when the first is
+    const auto slot = static_cast<int32_t>((writeSlot_ + offset) & mask_);
+    if (slot + count + 1 > mask_ + 1) return false;  // wraps around the ring's end
+    const float f = static_cast<float>(fraction);
+    const float* const l = left_ + slot;
+    const float* const r = right_ + slot;
+    for (int32_t i = 0; i < count; ++i) {
+      left[i] = l[i] + (l[i + 1] - l[i]) * f;
+      right[i] = r[i] + (r[i + 1] - r[i]) * f;
+    }
+    return true;
+  }
+
   // Beyond any offset a read reaches (a ring is at most 2^30 long): clamping to it keeps every
   // comparison with validFrom as it was.
   static constexpr int64_t kFarOffset = 2147483647;
