@@ -30,6 +30,12 @@ struct Mask4 {
 inline Float4 load4(const float* p) { return {vld1q_f32(p)}; }
 inline void store4(float* p, Float4 x) { vst1q_f32(p, x.v); }
 inline Float4 splat4(float x) { return {vdupq_n_f32(x)}; }
+// Two values in the first two lanes, zeros in the others; and one lane's value.
+inline Float4 pair4(float a, float b) { return {vsetq_lane_f32(b, vsetq_lane_f32(a, vdupq_n_f32(0.0f), 0), 1)}; }
+template <int k>
+float lane(Float4 x) {
+  return vgetq_lane_f32(x.v, k);
+}
 inline Float4 operator+(Float4 a, Float4 b) { return {vaddq_f32(a.v, b.v)}; }
 inline Float4 operator-(Float4 a, Float4 b) { return {vsubq_f32(a.v, b.v)}; }
 inline Float4 operator*(Float4 a, Float4 b) { return {vmulq_f32(a.v, b.v)}; }
@@ -76,6 +82,11 @@ inline Float4 load4(const float* p) {
 }
 inline void store4(float* p, Float4 x) { std::memcpy(p, &x.v, sizeof x.v); }
 inline Float4 splat4(float x) { return {Float4Raw{x, x, x, x}}; }
+inline Float4 pair4(float a, float b) { return {Float4Raw{a, b, 0.0f, 0.0f}}; }
+template <int k>
+float lane(Float4 x) {
+  return x.v[k];
+}
 inline Float4 operator+(Float4 a, Float4 b) { return {a.v + b.v}; }
 inline Float4 operator-(Float4 a, Float4 b) { return {a.v - b.v}; }
 inline Float4 operator*(Float4 a, Float4 b) { return {a.v * b.v}; }
