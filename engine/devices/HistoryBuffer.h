@@ -74,7 +74,7 @@ class HistoryReader {
   }
 
   // The reads at base + (first + i) for i below count, first a whole number: read() of each. Reads
-  // that are all valid, short of the newest sample and exactly one sample apart, the usual case,
+  // that are all valid, not beyond the newest sample and exactly one sample apart, the usual case,
   // are one interpolation over consecutive slots.
   void readRun(double base, double first, int32_t count, float* left, float* right) const {
     if (!readSteadily(base, first, count, left, right)) {
@@ -86,12 +86,65 @@ class HistoryReader {
     }
   }
 
+  // The reads at positions[i] for i below count: read() of each. Reads that are all valid, not
+  // beyond the newest sample and exactly one sample apart, rising or falling, are worked out from
+  // consecutive slots.
+  void readPositions(const double* positions, int32_t count, float* left, float* right) const {
+    if (readPositionsSteadily(positions, count, left, right)) return;
+    for (int32_t i = 0; i < count; ++i) {
+      const StereoSample x = read(positions[i]);
+      left[i] = x.left;
+      right[i] = x.right;
+    }
+  }
+
  private:
+  bool readPositionsSteadily(const double* positions, int32_t count, float* left, float* right) const {
+    if (mask_ < 1 || count < 1) return false;
+    const double p = positions[0];
+    const int32_t step = positions[count - 1] < p ? -1 : 1;
+    const double whole = math::floor(p);
+    const double fraction = p - whole;
+    // Every read one whole sample on from the one before, with the same fraction (and so the same
+    // whole part and weight as read() finds); then the two ends bound them all.
+    bool steady = true;
+    for (int32_t i = 0; i < count; ++i) steady &= positions[i] - (whole + step * i) == fraction;
+    const double lowest = step > 0 ? p : positions[count - 1];
+    const double highest = step > 0 ? positions[count - 1] : p;
+    if (!steady || !(lowest >= oldest_) || !(highest <= newest_)) return false;
+    const auto lowestOffset = static_cast<int32_t>(math::floor(lowest) - writePos_);
+    if (lowestOffset < validOffset_) return false;  // the later slots are valid when the first is
+    const auto lowestSlot = static_cast<int32_t>((writeSlot_ + lowestOffset) & mask_);
+    if (lowestSlot + count + 1 > mask_ + 1) return false;  // wraps around the ring's end
+    const float f = static_cast<float>(fraction);
+    const float* const l = left_ + lowestSlot;
+    const float* const r = right_ + lowestSlot;
+    if (step > 0) {
+      for (int32_t i = 0; i < count; ++i) {
+        left[i] = l[i] + (l[i + 1] - l[i]) * f;
+        right[i] = r[i] + (r[i + 1] - r[i]) * f;
+      }
+    } else {
+      for (int32_t i = 0, k = count - 1; i < count; ++i, --k) {
+        left[i] = l[k] + (l[k + 1] - l[k]) * f;
+        right[i] = r[k] + (r[k + 1] - r[k]) * f;
+      }
+    }
+    // A read at the newest sample interpolates towards the slot written next: read() knows it.
+    if (!(highest < newest_)) {
+      const int32_t i = step > 0 ? count - 1 : 0;
+      const StereoSample x = read(highest);
+      left[i] = x.left;
+      right[i] = x.right;
+    }
+    return true;
+  }
+
   bool readSteadily(double base, double first, int32_t count, float* left, float* right) const {
     const double p = base + first;
     const double last = base + (first + (count - 1));
     // Both rise with i, so the ends bound every read.
-    if (mask_ < 1 || count < 1 || !(p >= oldest_) || !(last < newest_)) return false;
+    if (mask_ < 1 || count < 1 || !(p >= oldest_) || !(last <= newest_)) return false;
     const double whole = math::floor(p);
     const double fraction = p - whole;
     // Each read is a whole number plus base, rounded, and within one binade base rounds alike for
@@ -100,14 +153,21 @@ class HistoryReader {
     if (last - (whole + (count - 1)) != fraction) return false;
     const auto offset = static_cast<int32_t>(whole - writePos_);
     if (offset < validOffset_) return false;  // the later slots are valid when the first is
+    // A last read at the newest sample interpolates towards the slot written next: read() knows it.
+    const int32_t inPlace = last < newest_ ? count : count - 1;
     const auto slot = static_cast<int32_t>((writeSlot_ + offset) & mask_);
-    if (slot + count + 1 > mask_ + 1) return false;  // wraps around the ring's end
+    if (slot + inPlace + 1 > mask_ + 1) return false;  // wraps around the ring's end
     const float f = static_cast<float>(fraction);
     const float* const l = left_ + slot;
     const float* const r = right_ + slot;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < inPlace; ++i) {
       left[i] = l[i] + (l[i + 1] - l[i]) * f;
       right[i] = r[i] + (r[i + 1] - r[i]) * f;
+    }
+    if (inPlace < count) {
+      const StereoSample x = read(last);
+      left[inPlace] = x.left;
+      right[inPlace] = x.right;
     }
     return true;
   }

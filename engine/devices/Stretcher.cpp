@@ -125,10 +125,20 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
           readRight[k] = sample.right;
         }
       }
-      for (int32_t k = 0; k < m; ++k) {
-        const float w = windowed ? grainWindow((age + k) / grain.grainLength, edge) : 1.0f;
-        sumLeft[k] += w * readLeft[k];
-        sumRight[k] += w * readRight[k];
+      // age / length rises with the age, so when neither end of the stretch is in a fade, no
+      // sample between is, and every weight is exactly 1.
+      const double length = grain.grainLength;
+      if (!windowed || (!(age / length < edge) && !((age + (m - 1)) / length > 1.0 - edge))) {
+        for (int32_t k = 0; k < m; ++k) {
+          sumLeft[k] += readLeft[k];
+          sumRight[k] += readRight[k];
+        }
+      } else {
+        for (int32_t k = 0; k < m; ++k) {
+          const float w = grainWindow((age + k) / length, edge);
+          sumLeft[k] += w * readLeft[k];
+          sumRight[k] += w * readRight[k];
+        }
       }
       grain.grainAge = age + m;
       if (grain.grainAge >= grain.grainLength) grain.grainActive = false;
