@@ -6,6 +6,7 @@
 #include "engine/devices/Random.h"
 #include "math/Exp2.h"
 #include "params/DeviceUnits.h"
+#include "params/SelectBits.h"
 
 namespace fz {
 
@@ -16,12 +17,18 @@ constexpr float kOutputGain = 0.8f;
 
 // Fade-in and fade-out of a grain at x = age / length, with a smoothstep curve.
 float grainWindow(double x, double edge) {
+#if defined(__arm__)
+  // No double lanes to vectorize into (ARMv7): only the slope that applies is worked out.
   double w = 1.0;
   if (x < edge) {
     w = x / edge;
   } else if (x > 1.0 - edge) {
     w = (1.0 - x) / edge;
   }
+#else
+  // Both slopes before a choice without a branch, so a loop of windows vectorizes.
+  const double w = selectBits(x < edge, x / edge, selectBits(x > 1.0 - edge, (1.0 - x) / edge, 1.0));
+#endif
   return static_cast<float>(w * w * (3.0 - 2.0 * w));
 }
 
