@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "math/Floor.h"
@@ -71,6 +72,24 @@ class HistoryReader {
     // The slot after the newest sample still holds the sample one ring length before it.
     const StereoSample b = slot(offset + 1, offset + 1 < 0 ? offset + 1 : offset + 1 - (mask_ + 1));
     return {a.left + (b.left - a.left) * f, a.right + (b.right - a.right) * f};
+  }
+
+  // From this position up to the newest sample, reads are valid and within the ring and need
+  // none of read()'s checks (readWithin); infinity while the history is unallocated.
+  double uncheckedFrom() const {
+    const double validFrom = writePos_ + static_cast<double>(validOffset_);  // whole numbers: exact
+    if (mask_ < 1) return std::numeric_limits<double>::infinity();
+    return oldest_ > validFrom ? oldest_ : validFrom;
+  }
+  // Reads short of this position need no checks for the newest sample.
+  double newest() const { return newest_; }
+  // read(p) for p from uncheckedFrom() on and short of newest().
+  StereoSample readWithin(double p) const {
+    const double whole = math::floor(p);
+    const auto f = static_cast<float>(p - whole);
+    const auto index = static_cast<size_t>((writeSlot_ + static_cast<int32_t>(whole - writePos_)) & mask_);
+    const auto next = (index + 1) & static_cast<size_t>(mask_);
+    return {left_[index] + (left_[next] - left_[index]) * f, right_[index] + (right_[next] - right_[index]) * f};
   }
 
   // The reads at base + (first + i) for i below count, first a whole number: read() of each. Reads
