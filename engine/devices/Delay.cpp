@@ -153,8 +153,8 @@ float Delay::delayRun(float* left, float* right, int32_t count, const Run& run) 
   double readLeft[kSubBlock];
   double readRight[kSubBlock];
   bool readsBefore = true;
-  const auto beforeFirstWrite = double(writeIndex - 1);
-  const auto firstPosition = double(writeIndex);  // + i is exact: no 64-bit conversion per sample
+  const auto beforeFirstWrite = positionAsDouble(writeIndex - 1);
+  const auto firstPosition = positionAsDouble(writeIndex);  // + i is exact: no 64-bit conversion per sample
   for (int32_t i = 0; i < count; ++i) {
     const double position = firstPosition + i;
     readLeft[i] = position - std::min(run.factorLeft * times[i], run.maxDelay);
@@ -237,7 +237,7 @@ float Delay::delayRunInStages(float* left, float* right, int32_t count, const Ru
 }
 
 bool Delay::steadyReads(double delay, SteadyReads& reads) const {
-  const auto position = static_cast<double>(writeIndex);
+  const auto position = positionAsDouble(writeIndex);
   const double firstRead = position - delay;
   const double lastRead = (position + (kSubBlock - 1)) - delay;  // the positions are exact
   // The reads rise with the positions, so the last one shows whether all lie before the first write.

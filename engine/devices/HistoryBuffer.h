@@ -17,6 +17,17 @@ namespace fz {
 // at their boundaries.
 constexpr int32_t kSubBlock = 32;
 
+// static_cast<double>(x) without a library call: ARMv7 converts only 32-bit integers, and a 64-bit
+// conversion per device call adds up. Both halves convert exactly and their sum is x, rounded once.
+inline double positionAsDouble(int64_t x) {
+#if defined(__arm__)
+  return static_cast<double>(static_cast<int32_t>(x >> 32)) * 4294967296.0 +
+         static_cast<double>(static_cast<uint32_t>(x));
+#else
+  return static_cast<double>(x);
+#endif
+}
+
 // Buffers that hold seconds of audio are sized for at most this rate; above it they hold
 // proportionally less time, which every reader already treats as silence further back.
 constexpr double kLargestBufferedRate = 384000.0;
@@ -53,9 +64,9 @@ class HistoryReader {
         mask_(history.mask),
         writeSlot_(static_cast<int32_t>(history.writePos & history.mask)),
         // A margin of a few slots keeps the interpolation clear of the slots written next.
-        oldest_(static_cast<double>(history.writePos - history.mask + 3)),
-        newest_(static_cast<double>(history.writePos - 1)),
-        writePos_(static_cast<double>(history.writePos)),
+        oldest_(positionAsDouble(history.writePos - history.mask + 3)),
+        newest_(positionAsDouble(history.writePos - 1)),
+        writePos_(positionAsDouble(history.writePos)),
         validOffset_(
             static_cast<int32_t>(std::clamp<int64_t>(history.validFrom - history.writePos, -kFarOffset, kFarOffset))) {}
 

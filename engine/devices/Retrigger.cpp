@@ -39,8 +39,8 @@ void Retrigger::process(float* left, float* right, int32_t count, const DeviceCo
   const int64_t elapsed = context.elapsed;
   const float decayBase = 1.0f - 0.7f * deviceParameter(context, RetriggerSlot::Decay);
   float repeatGain = math::pow(decayBase, static_cast<float>(repeatCount));
-  const double start = static_cast<double>(historyStart);
-  const double firstSinceTrigger = static_cast<double>(elapsed);
+  const double start = positionAsDouble(historyStart);
+  const double firstSinceTrigger = positionAsDouble(elapsed);
   const HistoryReader reader(history);
 
   // In stretches within one repeat: the phase and the time since the trigger both advance by one

@@ -31,8 +31,8 @@ void Reverser::process(float* left, float* right, int32_t count, const DeviceCon
   const Settings& s = settings.get(context, settingsFor);
   const double lo = s.lo;
   const double hi = s.hi;
-  const double start = static_cast<double>(historyStart);
-  const double firstElapsed = static_cast<double>(elapsed);
+  const double start = positionAsDouble(historyStart);
+  const double firstElapsed = positionAsDouble(elapsed);
   const HistoryReader reader(history);
 
   // The positions first (the offset carries from sample to sample), then the reads.

@@ -61,7 +61,7 @@ void Shuffler::process(float* left, float* right, int32_t count, const DeviceCon
   const int64_t historyStart = context.historyStart;
   const int64_t elapsed = context.elapsed;
   const double size = static_cast<double>(history.mask) + 1.0;
-  const double firstPos = static_cast<double>(historyStart + elapsed);
+  const double firstPos = positionAsDouble(historyStart + elapsed);
   const HistoryReader reader(history);
 
   double start = sliceStart;

@@ -68,8 +68,8 @@ void Stretcher::process(float* left, float* right, int32_t count, const DeviceCo
   const EnvelopeSteps steps = s.envelope;
   const double jitter = s.jitter;
   uint32_t& generator = *context.generator;
-  const double firstPos = static_cast<double>(historyStart + elapsed);
-  const auto start = static_cast<double>(historyStart);
+  const double firstPos = positionAsDouble(historyStart + elapsed);
+  const auto start = positionAsDouble(historyStart);
   const HistoryReader reader(history);
 
   std::array<Grain, 3> voices = grains;

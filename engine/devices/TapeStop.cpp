@@ -38,7 +38,7 @@ void TapeStop::process(float* left, float* right, int32_t count, const DeviceCon
   const bool oneWay = mode == Stop || mode == Start;
   const int32_t afterStop = oneWay ? Stopped : SpeedingUp;
   const int32_t afterStart = oneWay ? FullSpeed : SlowingDown;
-  const double now = static_cast<double>(historyStart + elapsed);
+  const double now = positionAsDouble(historyStart + elapsed);
   const HistoryReader reader(history);
   // The read position never falls, so once it is where reads need no checks, it stays there.
   const bool unchecked = readPos >= reader.uncheckedFrom();

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,28 @@ TEST(HistoryReader, RunsReadWhatReadReads) {
     }
   }
   EXPECT_EQ(fz::HistoryReader(fz::HistoryBuffer{}).uncheckedFrom(), INFINITY);
+}
+
+TEST(PositionAsDouble, IsTheConversionOfEveryInt64) {
+  // Exact up to 2^53, rounded once beyond (ties to even), either sign, both halves' edges.
+  const int64_t values[] = {0,
+                            1,
+                            -1,
+                            4294967295,
+                            4294967296,
+                            -4294967296,
+                            -4294967297,
+                            (int64_t{1} << 33) + 3,
+                            (int64_t{1} << 53) - 1,
+                            (int64_t{1} << 53) + 1,
+                            (int64_t{1} << 54) + 2,
+                            (int64_t{1} << 54) + 6,
+                            -(int64_t{1} << 53) - 1,
+                            std::numeric_limits<int64_t>::max(),
+                            std::numeric_limits<int64_t>::min()};
+  for (const int64_t x : values) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(fz::positionAsDouble(x)), std::bit_cast<uint64_t>(static_cast<double>(x))) << x;
+  }
 }
 
 }  // namespace
