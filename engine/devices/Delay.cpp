@@ -272,8 +272,15 @@ float Delay::delayRunSteadily(float* left, float* right, const Run& run, SteadyR
   const Float4 returnGain = splat4(run.returnGain);
   float yL[kSubBlock];
   float yR[kSubBlock];
-  float wL[kSubBlock];
-  float wR[kSubBlock];
+  // The line inputs go into the lines in place where the run does not wrap around their end: no
+  // read of the run reaches a slot written before it (every read lies more than a run before its
+  // write, and less than a line length).
+  const auto start = static_cast<int32_t>(writeIndex & mask);
+  const bool inPlace = start + kSubBlock <= mask + 1;
+  float apartL[kSubBlock];
+  float apartR[kSubBlock];
+  float* const wL = inPlace ? lineL + start : apartL;
+  float* const wR = inPlace ? lineR + start : apartR;
   Float4 maximum = splat4(0.0f);
   for (int32_t i = 0; i < kSubBlock; i += 4) {
     const Float4 aL = load4(fromL + i);
@@ -290,10 +297,11 @@ float Delay::delayRunSteadily(float* left, float* right, const Run& run, SteadyR
     store4(right + i, returnGain * readR);
     maximum = max4(maximum, abs4(readL) + abs4(readR));
   }
-  const auto start = static_cast<int32_t>(writeIndex & mask);
-  const int32_t first = std::min(kSubBlock, mask + 1 - start);
-  copyStereo(wL, wR, lineL + start, lineR + start, first);
-  copyStereo(wL + first, wR + first, lineL, lineR, kSubBlock - first);
+  if (!inPlace) {
+    const int32_t first = mask + 1 - start;
+    copyStereo(wL, wR, lineL + start, lineR + start, first);
+    copyStereo(wL + first, wR + first, lineL, lineR, kSubBlock - first);
+  }
   int32_t lastLoud = kSubBlock - 1;
   while (lastLoud >= 0 && !(loudest(wL[lastLoud], wR[lastLoud], yL[lastLoud], yR[lastLoud]) > kSilence)) --lastLoud;
   quietSamples = lastLoud >= 0 ? kSubBlock - 1 - lastLoud : quietSamples + kSubBlock;
