@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/devices/Float4.h"
 #include "math/Floor.h"
 #include "math/Pow.h"
 
@@ -46,6 +47,25 @@ float loudest(float wL, float wR, float yL, float yR) {
 float lineInput(float x) {
   const float w = softClip(x);
   return w == w ? w : 0.0f;
+}
+
+// lineInput for four samples: the curve of every lane (the division before any choice), then the
+// choice (beyond 3 either way, 1 with the sign of x), then a NaN dropped.
+Float4 lineInput4(Float4 x) {
+  const Float4 curve = x * (x * x + splat4(27.0f)) / (splat4(9.0f) * x * x + splat4(27.0f));
+  const Float4 w = select4(magnitudeGreater(x, splat4(3.0f)), copySign4(splat4(1.0f), x), curve);
+  return select4(w == w, w, splat4(0.0f));
+}
+
+// The kSubBlock + 1 samples of the line from position first on: in place where they do not wrap
+// around its end, else copied into window.
+const float* lineWindow(const float* line, int32_t mask, int64_t first, float* window) {
+  const auto slot = static_cast<int32_t>(first & mask);
+  if (slot + kSubBlock + 1 <= mask + 1) return line + slot;
+  const int32_t beforeEnd = mask + 1 - slot;
+  std::copy_n(line + slot, beforeEnd, window);
+  std::copy_n(line, kSubBlock + 1 - beforeEnd, window + beforeEnd);
+  return window;
 }
 }  // namespace
 
@@ -114,6 +134,12 @@ float Delay::delayRun(float* left, float* right, int32_t count, const Run& run) 
   double times[kSubBlock];
   double time = smoothedTime;
   if (time + (run.target - time) * run.glide == time) {
+    SteadyReads readsLeft{};
+    SteadyReads readsRight{};
+    if (count == kSubBlock && steadyReads(std::min(run.factorLeft * time, run.maxDelay), readsLeft) &&
+        steadyReads(std::min(run.factorRight * time, run.maxDelay), readsRight)) {
+      return delayRunSteadily(left, right, run, readsLeft, readsRight);
+    }
     std::fill_n(times, count, time);
   } else {
     for (int32_t i = 0; i < count; ++i) {
@@ -127,8 +153,8 @@ float Delay::delayRun(float* left, float* right, int32_t count, const Run& run) 
   double readLeft[kSubBlock];
   double readRight[kSubBlock];
   bool readsBefore = true;
-  const auto beforeFirstWrite = double(writeIndex - 1);
-  const auto firstPosition = double(writeIndex);  // + i is exact: no 64-bit conversion per sample
+  const auto beforeFirstWrite = positionAsDouble(writeIndex - 1);
+  const auto firstPosition = positionAsDouble(writeIndex);  // + i is exact: no 64-bit conversion per sample
   for (int32_t i = 0; i < count; ++i) {
     const double position = firstPosition + i;
     readLeft[i] = position - std::min(run.factorLeft * times[i], run.maxDelay);
@@ -208,6 +234,80 @@ float Delay::delayRunInStages(float* left, float* right, int32_t count, const Ru
   for (int32_t i = 0; i < count; ++i) maximum = std::max(maximum, std::fabs(yL[i]) + std::fabs(yR[i]));
   writeIndex += count;
   return maximum;
+}
+
+bool Delay::steadyReads(double delay, SteadyReads& reads) const {
+  const auto position = positionAsDouble(writeIndex);
+  const double firstRead = position - delay;
+  const double lastRead = (position + (kSubBlock - 1)) - delay;  // the positions are exact
+  // The reads rise with the positions, so the last one shows whether all lie before the first write.
+  if (!(firstRead >= 1.0) || !(lastRead < position - 1.0)) return false;
+  const double whole = math::floor(firstRead);
+  const double fraction = firstRead - whole;
+  // A read is its whole-numbered position less the delay, rounded; within one binade every
+  // such read rounds the delay alike. The reads rise, so where the last lies exactly
+  // kSubBlock - 1 samples after the first, the binades they span round alike, and every read is
+  // whole + i + fraction, as readSteadily would find them one by one.
+  if (lastRead - (whole + (kSubBlock - 1)) != fraction) return false;
+  const auto first = static_cast<int64_t>(whole);
+  if (first < validFrom) return false;
+  reads = {first, static_cast<float>(fraction)};
+  return true;
+}
+
+// The stages of delayRunInStages for a full run with steady reads, four samples at a time.
+float Delay::delayRunSteadily(float* left, float* right, const Run& run, SteadyReads readsLeft,
+                              SteadyReads readsRight) {
+  const int32_t mask = lineMask;
+  float* const lineL = lineLeft.data();
+  float* const lineR = lineRight.data();
+  float windowL[kSubBlock + 1];
+  float windowR[kSubBlock + 1];
+  const float* fromL = lineWindow(lineL, mask, readsLeft.first, windowL);
+  const float* fromR = lineWindow(lineR, mask, readsRight.first, windowR);
+  const Float4 fractionL = splat4(readsLeft.fraction);
+  const Float4 fractionR = splat4(readsRight.fraction);
+  const Float4 sendGain = splat4(run.sendGain);
+  const Float4 feedback = splat4(run.feedback);
+  const Float4 returnGain = splat4(run.returnGain);
+  float yL[kSubBlock];
+  float yR[kSubBlock];
+  // The line inputs go into the lines in place where the run does not wrap around their end: no
+  // read of the run reaches a slot written before it (every read lies more than a run before its
+  // write, and less than a line length).
+  const auto start = static_cast<int32_t>(writeIndex & mask);
+  const bool inPlace = start + kSubBlock <= mask + 1;
+  float apartL[kSubBlock];
+  float apartR[kSubBlock];
+  float* const wL = inPlace ? lineL + start : apartL;
+  float* const wR = inPlace ? lineR + start : apartR;
+  Float4 maximum = splat4(0.0f);
+  for (int32_t i = 0; i < kSubBlock; i += 4) {
+    const Float4 aL = load4(fromL + i);
+    const Float4 aR = load4(fromR + i);
+    const Float4 readL = aL + (load4(fromL + i + 1) - aL) * fractionL;
+    const Float4 readR = aR + (load4(fromR + i + 1) - aR) * fractionR;
+    const Float4 writeL = lineInput4(load4(left + i) * sendGain + feedback * readL);
+    const Float4 writeR = lineInput4(load4(right + i) * sendGain + feedback * readR);
+    store4(yL + i, readL);
+    store4(yR + i, readR);
+    store4(wL + i, writeL);
+    store4(wR + i, writeR);
+    store4(left + i, returnGain * readL);
+    store4(right + i, returnGain * readR);
+    maximum = max4(maximum, abs4(readL) + abs4(readR));
+  }
+  if (!inPlace) {
+    const int32_t first = mask + 1 - start;
+    copyStereo(wL, wR, lineL + start, lineR + start, first);
+    copyStereo(wL + first, wR + first, lineL, lineR, kSubBlock - first);
+  }
+  int32_t lastLoud = kSubBlock - 1;
+  while (lastLoud >= 0 && !(loudest(wL[lastLoud], wR[lastLoud], yL[lastLoud], yR[lastLoud]) > kSilence)) --lastLoud;
+  quietSamples = lastLoud >= 0 ? kSubBlock - 1 - lastLoud : quietSamples + kSubBlock;
+  writeIndex += kSubBlock;
+  // The magnitudes are numbers (the lines hold soft-clipped samples) and never negative zeros.
+  return largestLane(maximum);
 }
 
 bool Delay::readSteadily(const float* line, const double* reads, int32_t count, float* out) const {

@@ -61,6 +61,16 @@ class Delay final : public Module {
                                const double* readRight);
   float delayRunInStages(float* left, float* right, int32_t count, const Run& run, const double* readLeft,
                          const double* readRight);
+  // Where a channel reads during a full run whose delay time stands still: position first + i +
+  // fraction for sample i.
+  struct SteadyReads {
+    int64_t first;
+    float fraction;
+  };
+  // True, with the reads, when a full run at a delay of delay samples reads steadily (as
+  // readSteadily finds) and only before the run's first write.
+  bool steadyReads(double delay, SteadyReads& reads) const;
+  float delayRunSteadily(float* left, float* right, const Run& run, SteadyReads readsLeft, SteadyReads readsRight);
   // Reads that advance by exactly one sample each from a stretch of the line that is valid
   // throughout: one copy of the stretch and an interpolation that vectorizes. False, with
   // nothing read, for any other reads.

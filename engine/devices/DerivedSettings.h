@@ -34,10 +34,17 @@ class DerivedSettings {
 
  private:
   bool sameInputs(const DeviceContext& context) const {
-    return valid && type == context.type &&
-           std::bit_cast<uint32_t>(sampleRate) == std::bit_cast<uint32_t>(context.sampleRate) &&
-           std::bit_cast<uint64_t>(samplesPerBar) == std::bit_cast<uint64_t>(context.samplesPerBar) &&
-           std::memcmp(parameters, context.parameters + first, sizeof parameters) == 0;
+    if (!valid || type != context.type ||
+        std::bit_cast<uint32_t>(sampleRate) != std::bit_cast<uint32_t>(context.sampleRate) ||
+        std::bit_cast<uint64_t>(samplesPerBar) != std::bit_cast<uint64_t>(context.samplesPerBar)) {
+      return false;
+    }
+    // Bit by bit, in a loop the compiler unrolls (memcmp is a library call on ARMv7).
+    uint32_t difference = 0;
+    for (int32_t k = 0; k < count; ++k) {
+      difference |= std::bit_cast<uint32_t>(parameters[k]) ^ std::bit_cast<uint32_t>(context.parameters[first + k]);
+    }
+    return difference == 0;
   }
 
   float parameters[count] = {};

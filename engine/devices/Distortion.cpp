@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/devices/Float4.h"
 #include "math/Exp2.h"
 #include "math/Floor.h"
 #include "math/Pow.h"
@@ -31,7 +32,7 @@ float shift(float y) {
   return 2.0f * std::fabs(y * (y * y + 27.0f) / (9.0f * y * y + 27.0f)) - 1.0f;
 }
 
-// One channel with its tone and DC-blocker states.
+// One channel with its tone and DC-blocker states (Razor takes both channels at once, below).
 template <Curve curve>
 void shapeChannel(float* samples, int32_t count, float& toneState, float& dcState, const Distortion::Shaping& s) {
   float tone = toneState;
@@ -42,9 +43,7 @@ void shapeChannel(float* samples, int32_t count, float& toneState, float& dcStat
   for (int32_t i = 0; i < count; ++i) {
     const float x = samples[i];
     float y = drive * x;
-    if constexpr (curve == Razor) {
-      y = std::clamp(y, -1.0f, 1.0f);
-    } else if constexpr (curve == Shape) {
+    if constexpr (curve == Shape) {
       y = softClip(y);
     } else if constexpr (curve == Fold) {
       y = fold(y);
@@ -60,6 +59,30 @@ void shapeChannel(float* samples, int32_t count, float& toneState, float& dcStat
   // A non-finite input must not leave the filters stuck.
   toneState = std::isfinite(tone) ? tone : 0.0f;
   dcState = std::isfinite(dc) ? dc : 0.0f;
+}
+
+// The Razor curve on both channels at once, left and right as two lanes: shapeChannel<Razor>'s
+// operations lane by lane (a clamp to -1..1 is 1 with the sign of y beyond 1 either way).
+void shapeRazorStereo(float* left, float* right, int32_t count, float (&toneState)[2], float (&dcState)[2],
+                      const Distortion::Shaping& s) {
+  const Float4 drive = splat4(s.drive), toneCoefficient = splat4(s.toneCoefficient), lowGain = splat4(s.lowGain),
+               highGain = splat4(s.highGain), dry = splat4(s.dry), wet = splat4(s.wet), one = splat4(1.0f);
+  Float4 tone = pair4(toneState[0], toneState[1]);
+  for (int32_t i = 0; i < count; ++i) {
+    const Float4 x = pair4(left[i], right[i]);
+    Float4 y = drive * x;
+    y = select4(magnitudeGreater(y, one), copySign4(one, y), y);
+    tone = tone + toneCoefficient * (y - tone);
+    const Float4 shaped = lowGain * tone + highGain * (y - tone);
+    const Float4 out = dry * x + wet * shaped;
+    left[i] = lane<0>(out);
+    right[i] = lane<1>(out);
+  }
+  for (int32_t c = 0; c < 2; ++c) {
+    const float t = c == 0 ? lane<0>(tone) : lane<1>(tone);
+    toneState[c] = std::isfinite(t) ? t : 0.0f;
+    dcState[c] = std::isfinite(dcState[c]) ? dcState[c] : 0.0f;
+  }
 }
 
 template <Curve curve>
@@ -92,7 +115,7 @@ Distortion::Shaping Distortion::shapingFor(const DeviceContext& context) {
 void Distortion::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   const Shaping& s = shaping.get(context, shapingFor);
   switch (s.curve) {
-    case Razor: shapeStereo<Razor>(left, right, count, tone, dc, s); break;
+    case Razor: shapeRazorStereo(left, right, count, tone, dc, s); break;
     case Shape: shapeStereo<Shape>(left, right, count, tone, dc, s); break;
     case Fold: shapeStereo<Fold>(left, right, count, tone, dc, s); break;
     case Shift: shapeStereo<Shift>(left, right, count, tone, dc, s); break;

@@ -1,6 +1,7 @@
 #include "engine/devices/Gater.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "math/Exp2.h"
@@ -61,14 +62,24 @@ void Gater::process(float* left, float* right, int32_t count, const DeviceContex
   float target = targetAt(elapsed);
   int32_t change = changeWithin(elapsed);
   float levelNow = gateLevel;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count;) {
     if (i == change) {
       target = targetAt(elapsed + i);
       change = changeWithin(elapsed + i);
     }
-    levelNow += glide * (target - levelNow);
-    left[i] *= levelNow;
-    right[i] *= levelNow;
+    // Up to the next change the level glides until a step leaves it as it is; from then on it
+    // stands (the same step again gives the same bits).
+    for (; i < change; ++i) {
+      const float next = levelNow + glide * (target - levelNow);
+      if (std::bit_cast<uint32_t>(next) == std::bit_cast<uint32_t>(levelNow)) break;
+      levelNow = next;
+      left[i] *= levelNow;
+      right[i] *= levelNow;
+    }
+    for (; i < change; ++i) {
+      left[i] *= levelNow;
+      right[i] *= levelNow;
+    }
   }
   gateLevel = levelNow;
 }

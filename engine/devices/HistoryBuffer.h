@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "math/Floor.h"
@@ -15,6 +16,17 @@ namespace fz {
 // The engine runs the devices in sub-blocks of at most this many samples; the step clock decides
 // at their boundaries.
 constexpr int32_t kSubBlock = 32;
+
+// static_cast<double>(x) without a library call: ARMv7 converts only 32-bit integers, and a 64-bit
+// conversion per device call adds up. Both halves convert exactly and their sum is x, rounded once.
+inline double positionAsDouble(int64_t x) {
+#if defined(__arm__)
+  return static_cast<double>(static_cast<int32_t>(x >> 32)) * 4294967296.0 +
+         static_cast<double>(static_cast<uint32_t>(x));
+#else
+  return static_cast<double>(x);
+#endif
+}
 
 // Buffers that hold seconds of audio are sized for at most this rate; above it they hold
 // proportionally less time, which every reader already treats as silence further back.
@@ -52,9 +64,9 @@ class HistoryReader {
         mask_(history.mask),
         writeSlot_(static_cast<int32_t>(history.writePos & history.mask)),
         // A margin of a few slots keeps the interpolation clear of the slots written next.
-        oldest_(static_cast<double>(history.writePos - history.mask + 3)),
-        newest_(static_cast<double>(history.writePos - 1)),
-        writePos_(static_cast<double>(history.writePos)),
+        oldest_(positionAsDouble(history.writePos - history.mask + 3)),
+        newest_(positionAsDouble(history.writePos - 1)),
+        writePos_(positionAsDouble(history.writePos)),
         validOffset_(
             static_cast<int32_t>(std::clamp<int64_t>(history.validFrom - history.writePos, -kFarOffset, kFarOffset))) {}
 
@@ -73,7 +85,123 @@ class HistoryReader {
     return {a.left + (b.left - a.left) * f, a.right + (b.right - a.right) * f};
   }
 
+  // From this position up to the newest sample, reads are valid and within the ring and need
+  // none of read()'s checks (readWithin); infinity while the history is unallocated.
+  double uncheckedFrom() const {
+    const double validFrom = writePos_ + static_cast<double>(validOffset_);  // whole numbers: exact
+    if (mask_ < 1) return std::numeric_limits<double>::infinity();
+    return oldest_ > validFrom ? oldest_ : validFrom;
+  }
+  // Reads short of this position need no checks for the newest sample.
+  double newest() const { return newest_; }
+  // read(p) for p from uncheckedFrom() on and short of newest().
+  StereoSample readWithin(double p) const {
+    const double whole = math::floor(p);
+    const auto f = static_cast<float>(p - whole);
+    const auto index = static_cast<size_t>((writeSlot_ + static_cast<int32_t>(whole - writePos_)) & mask_);
+    const auto next = (index + 1) & static_cast<size_t>(mask_);
+    return {left_[index] + (left_[next] - left_[index]) * f, right_[index] + (right_[next] - right_[index]) * f};
+  }
+
+  // The reads at base + (first + i) for i below count, first a whole number: read() of each. Reads
+  // that are all valid, not beyond the newest sample and exactly one sample apart, the usual case,
+  // are one interpolation over consecutive slots.
+  void readRun(double base, double first, int32_t count, float* left, float* right) const {
+    if (!readSteadily(base, first, count, left, right)) {
+      for (int32_t i = 0; i < count; ++i) {
+        const StereoSample x = read(base + (first + i));
+        left[i] = x.left;
+        right[i] = x.right;
+      }
+    }
+  }
+
+  // The reads at positions[i] for i below count: read() of each. Reads that are all valid, not
+  // beyond the newest sample and exactly one sample apart, rising or falling, are worked out from
+  // consecutive slots.
+  void readPositions(const double* positions, int32_t count, float* left, float* right) const {
+    if (readPositionsSteadily(positions, count, left, right)) return;
+    for (int32_t i = 0; i < count; ++i) {
+      const StereoSample x = read(positions[i]);
+      left[i] = x.left;
+      right[i] = x.right;
+    }
+  }
+
  private:
+  bool readPositionsSteadily(const double* positions, int32_t count, float* left, float* right) const {
+    if (mask_ < 1 || count < 1) return false;
+    const double p = positions[0];
+    const int32_t step = positions[count - 1] < p ? -1 : 1;
+    const double whole = math::floor(p);
+    const double fraction = p - whole;
+    // Every read one whole sample on from the one before, with the same fraction (and so the same
+    // whole part and weight as read() finds); then the two ends bound them all.
+    bool steady = true;
+    for (int32_t i = 0; i < count; ++i) steady &= positions[i] - (whole + step * i) == fraction;
+    const double lowest = step > 0 ? p : positions[count - 1];
+    const double highest = step > 0 ? positions[count - 1] : p;
+    if (!steady || !(lowest >= oldest_) || !(highest <= newest_)) return false;
+    const auto lowestOffset = static_cast<int32_t>(math::floor(lowest) - writePos_);
+    if (lowestOffset < validOffset_) return false;  // the later slots are valid when the first is
+    const auto lowestSlot = static_cast<int32_t>((writeSlot_ + lowestOffset) & mask_);
+    if (lowestSlot + count + 1 > mask_ + 1) return false;  // wraps around the ring's end
+    const float f = static_cast<float>(fraction);
+    const float* const l = left_ + lowestSlot;
+    const float* const r = right_ + lowestSlot;
+    if (step > 0) {
+      for (int32_t i = 0; i < count; ++i) {
+        left[i] = l[i] + (l[i + 1] - l[i]) * f;
+        right[i] = r[i] + (r[i + 1] - r[i]) * f;
+      }
+    } else {
+      for (int32_t i = 0, k = count - 1; i < count; ++i, --k) {
+        left[i] = l[k] + (l[k + 1] - l[k]) * f;
+        right[i] = r[k] + (r[k + 1] - r[k]) * f;
+      }
+    }
+    // A read at the newest sample interpolates towards the slot written next: read() knows it.
+    if (!(highest < newest_)) {
+      const int32_t i = step > 0 ? count - 1 : 0;
+      const StereoSample x = read(highest);
+      left[i] = x.left;
+      right[i] = x.right;
+    }
+    return true;
+  }
+
+  bool readSteadily(double base, double first, int32_t count, float* left, float* right) const {
+    const double p = base + first;
+    const double last = base + (first + (count - 1));
+    // Both rise with i, so the ends bound every read.
+    if (mask_ < 1 || count < 1 || !(p >= oldest_) || !(last <= newest_)) return false;
+    const double whole = math::floor(p);
+    const double fraction = p - whole;
+    // Each read is a whole number plus base, rounded, and within one binade base rounds alike for
+    // all of them: where the last read lies exactly count - 1 samples after the first, every read
+    // is whole + i + fraction.
+    if (last - (whole + (count - 1)) != fraction) return false;
+    const auto offset = static_cast<int32_t>(whole - writePos_);
+    if (offset < validOffset_) return false;  // the later slots are valid when the first is
+    // A last read at the newest sample interpolates towards the slot written next: read() knows it.
+    const int32_t inPlace = last < newest_ ? count : count - 1;
+    const auto slot = static_cast<int32_t>((writeSlot_ + offset) & mask_);
+    if (slot + inPlace + 1 > mask_ + 1) return false;  // wraps around the ring's end
+    const float f = static_cast<float>(fraction);
+    const float* const l = left_ + slot;
+    const float* const r = right_ + slot;
+    for (int32_t i = 0; i < inPlace; ++i) {
+      left[i] = l[i] + (l[i + 1] - l[i]) * f;
+      right[i] = r[i] + (r[i + 1] - r[i]) * f;
+    }
+    if (inPlace < count) {
+      const StereoSample x = read(last);
+      left[inPlace] = x.left;
+      right[inPlace] = x.right;
+    }
+    return true;
+  }
+
   // Beyond any offset a read reaches (a ring is at most 2^30 long): clamping to it keeps every
   // comparison with validFrom as it was.
   static constexpr int64_t kFarOffset = 2147483647;

@@ -39,11 +39,15 @@ void Retrigger::process(float* left, float* right, int32_t count, const DeviceCo
   const int64_t elapsed = context.elapsed;
   const float decayBase = 1.0f - 0.7f * deviceParameter(context, RetriggerSlot::Decay);
   float repeatGain = math::pow(decayBase, static_cast<float>(repeatCount));
-  const double start = static_cast<double>(historyStart);
-  const double firstSinceTrigger = static_cast<double>(elapsed);
+  const double start = positionAsDouble(historyStart);
+  const double firstSinceTrigger = positionAsDouble(elapsed);
   const HistoryReader reader(history);
 
-  for (int32_t i = 0; i < count; ++i) {
+  // In stretches within one repeat: the phase and the time since the trigger both advance by one
+  // sample, so a stretch reads consecutive samples.
+  float readLeft[kSubBlock];
+  float readRight[kSubBlock];
+  for (int32_t i = 0; i < count;) {
     const double sinceTrigger = firstSinceTrigger + i;
     if (repeatPhase >= repeatLength) {
       repeatPhase = 0.0;
@@ -51,19 +55,31 @@ void Retrigger::process(float* left, float* right, int32_t count, const DeviceCo
       repeatLength = lengthAt(context, sinceTrigger);
       repeatGain = math::pow(decayBase, static_cast<float>(repeatCount));
     }
+    // Up to the sample at which the phase reaches the repeat's length (phases are whole numbers).
+    int32_t n = 1;
+    while (i + n < count && repeatPhase + n < repeatLength) ++n;
+    // Of the two read positions, the same one stays the earlier through the stretch.
+    if (repeatPhase <= sinceTrigger) {
+      reader.readRun(start, repeatPhase, n, readLeft, readRight);
+    } else {
+      reader.readRun(start, sinceTrigger, n, readLeft, readRight);
+    }
     // A short fade at both ends of every repeat keeps the splice from clicking.
     const double edge = std::min(0.1 * repeatLength, kLongestEdge);
-    double env = 1.0;
-    if (repeatPhase < edge) {
-      env = repeatPhase / edge;
-    } else if (repeatPhase > repeatLength - edge) {
-      env = std::max((repeatLength - repeatPhase) / edge, 0.0);
+    for (int32_t k = 0; k < n; ++k) {
+      const double phase = repeatPhase + k;
+      double env = 1.0;
+      if (phase < edge) {
+        env = phase / edge;
+      } else if (phase > repeatLength - edge) {
+        env = std::max((repeatLength - phase) / edge, 0.0);
+      }
+      const float gain = static_cast<float>(env) * repeatGain;
+      left[i + k] = gain * readLeft[k];
+      right[i + k] = gain * readRight[k];
     }
-    const float gain = static_cast<float>(env) * repeatGain;
-    const StereoSample sample = reader.read(std::min(start + repeatPhase, start + sinceTrigger));
-    left[i] = gain * sample.left;
-    right[i] = gain * sample.right;
-    repeatPhase += 1.0;
+    repeatPhase += n;
+    i += n;
   }
 }
 

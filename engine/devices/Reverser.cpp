@@ -31,21 +31,22 @@ void Reverser::process(float* left, float* right, int32_t count, const DeviceCon
   const Settings& s = settings.get(context, settingsFor);
   const double lo = s.lo;
   const double hi = s.hi;
-  const double start = static_cast<double>(historyStart);
-  const double firstElapsed = static_cast<double>(elapsed);
+  const double start = positionAsDouble(historyStart);
+  const double firstElapsed = positionAsDouble(elapsed);
   const HistoryReader reader(history);
 
+  // The positions first (the offset carries from sample to sample), then the reads.
+  double positions[kSubBlock];
   for (int32_t i = 0; i < count; ++i) {
-    const StereoSample sample = reader.read(start + std::min(offset, firstElapsed + i));
-    left[i] = sample.left;
-    right[i] = sample.right;
-    offset += direction;
+    positions[i] = start + std::min(offset, firstElapsed + i);
+    offset += static_cast<double>(direction);
     if (direction > 0 && offset >= hi) {
       direction = -1;
     } else if (direction < 0 && offset <= lo) {
       direction = 1;
     }
   }
+  reader.readPositions(positions, count, left, right);
 }
 
 }  // namespace fz

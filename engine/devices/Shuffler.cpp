@@ -61,39 +61,61 @@ void Shuffler::process(float* left, float* right, int32_t count, const DeviceCon
   const int64_t historyStart = context.historyStart;
   const int64_t elapsed = context.elapsed;
   const double size = static_cast<double>(history.mask) + 1.0;
-  const double firstPos = static_cast<double>(historyStart + elapsed);
+  const double firstPos = positionAsDouble(historyStart + elapsed);
   const HistoryReader reader(history);
 
   double start = sliceStart;
   double position = slicePos;
   double length = sliceLength;
   bool backwards = reversed;
-  for (int32_t i = 0; i < count; ++i) {
+  // In stretches within one slice, whose positions advance by one sample each.
+  float readLeft[kSubBlock];
+  float readRight[kSubBlock];
+  for (int32_t i = 0; i < count;) {
     const double realPos = firstPos + i;
-    if (position >= length) [[unlikely]] {  // once a slice: keeps the loop's registers for the reads
+    if (position >= length) [[unlikely]] {
       newSlice(context, realPos, size);
       start = sliceStart;
       position = slicePos;
       length = sliceLength;
       backwards = reversed;
     }
-    const double pos = backwards ? start + length - 1.0 - position : start + position;
+    int32_t n = 1;
+    while (i + n < count && !(position + n >= length)) ++n;  // positions are whole numbers
+
+    // Never read ahead of the input. Forwards, the reads and the input both advance by one
+    // sample: when the two ends of the stretch are exactly n - 1 samples apart, so are all its
+    // reads, and none is held at the input.
+    const double first = start + position;
+    const double last = start + (position + (n - 1));
+    if (!backwards && first >= double(kSubBlock) && first <= realPos && last - first == n - 1) {
+      reader.readRun(start, position, n, readLeft, readRight);
+    } else {
+      for (int32_t k = 0; k < n; ++k) {
+        const double p = position + k;
+        const double pos = backwards ? start + length - 1.0 - p : start + p;
+        const StereoSample sample = reader.read(std::min(pos, realPos + k));
+        readLeft[k] = sample.left;
+        readRight[k] = sample.right;
+      }
+    }
 
     // Short fades at both ends of the slice avoid clicks at the cuts.
     const double edge = std::min(0.1 * length, kMaximumFade);
-    double envelope = 1.0;
-    if (position < edge) {
-      envelope = position / edge;
-    } else if (position > length - edge) {
-      envelope = std::max((length - position) / edge, 0.0);
+    for (int32_t k = 0; k < n; ++k) {
+      const double p = position + k;
+      double envelope = 1.0;
+      if (p < edge) {
+        envelope = p / edge;
+      } else if (p > length - edge) {
+        envelope = std::max((length - p) / edge, 0.0);
+      }
+      const auto gain = static_cast<float>(envelope);
+      left[i + k] = gain * readLeft[k];
+      right[i + k] = gain * readRight[k];
     }
-
-    // Never read ahead of the input.
-    const StereoSample sample = reader.read(std::min(pos, realPos));
-    const auto gain = static_cast<float>(envelope);
-    left[i] = gain * sample.left;
-    right[i] = gain * sample.right;
-    position += 1.0;
+    position += n;
+    i += n;
   }
   slicePos = position;
 }

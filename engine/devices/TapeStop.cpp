@@ -38,8 +38,10 @@ void TapeStop::process(float* left, float* right, int32_t count, const DeviceCon
   const bool oneWay = mode == Stop || mode == Start;
   const int32_t afterStop = oneWay ? Stopped : SpeedingUp;
   const int32_t afterStart = oneWay ? FullSpeed : SlowingDown;
-  const double now = static_cast<double>(historyStart + elapsed);
+  const double now = positionAsDouble(historyStart + elapsed);
   const HistoryReader reader(history);
+  // The read position never falls, so once it is where reads need no checks, it stays there.
+  const bool unchecked = readPos >= reader.uncheckedFrom();
 
   for (int32_t i = 0; i < count; ++i) {
     if (tapeState == SpeedingUp) {
@@ -58,7 +60,8 @@ void TapeStop::process(float* left, float* right, int32_t count, const DeviceCon
     readPos = std::min(readPos + speed, now + i);
     // The sound fades out over the last third of a slowdown and in over the first third of a start.
     const float gain = std::min(3.0f * speed, 1.0f);
-    const StereoSample sample = reader.read(readPos);
+    const StereoSample sample =
+        unchecked && readPos < reader.newest() ? reader.readWithin(readPos) : reader.read(readPos);
     left[i] = gain * sample.left;
     right[i] = gain * sample.right;
   }

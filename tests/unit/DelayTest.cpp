@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -334,6 +335,58 @@ TEST(Delay, ClosedSendWithEmptyLinesStaysSilent) {
   chain.rig.run(left, right, 0.0f);
   EXPECT_TRUE(chain.rig.device.tailFinished());
   EXPECT_EQ(Probe::peak(chain.rig.device), 0.0f);
+}
+
+TEST(Delay, FullSubBlocksSoundTheSameAsShorterOnes) {
+  // Full sub-blocks at a standing delay time take the four-samples-at-a-time path; shorter ones
+  // go sample by sample. Both must give the same bits: fractional delays, the two channels apart,
+  // loud and invalid input, reads and writes wrapping around the line's end, a glide settling.
+  struct Case {
+    const char* name;
+    float lineRate;
+    double samplesPerBar;
+    float time, timing, slew, spread, feedback;
+    bool invalidInput;
+    int64_t frames;
+  };
+  const Case cases[] = {
+      {"fractional, spread left", 48000.0f, kSamplesPerBar, 0.37f, kFree, 1.0f, 0.2f, 0.9f, false, 20000},
+      {"fractional, spread right", 48000.0f, kSamplesPerBar, 0.61f, kFree, 1.0f, 0.85f, 0.5f, true, 20000},
+      {"longest, wrapping", 4000.0f, 240.0 / 20.0 * 48000.0, 0.0f, kEven, 1.0f, 0.3f, 0.98f, false, 150000},
+      {"gliding", 48000.0f, kSamplesPerBar, 0.5f, kEven, 0.6f, 0.5f, 0.7f, false, 30000},
+  };
+  const fz::testing::Signal input = [](int64_t n) {
+    const auto t = static_cast<float>(n % 100000);
+    return fz::StereoSample{3.5f * std::sin(0.013f * t), 1.5f * std::sin(0.021f * t) + 0.25f * std::sin(0.7f * t)};
+  };
+  const fz::testing::Signal invalid = [&input](int64_t n) {
+    return n % 997 == 0 ? fz::StereoSample{NAN, INFINITY} : input(n);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fz::testing::Rendered renders[3];
+    const int32_t blockSizes[] = {32, 31, 5};
+    for (int b = 0; b < 3; ++b) {
+      DelayRig rig(c.lineRate);
+      rig.context.samplesPerBar = c.samplesPerBar;
+      rig.set(kTime, 0.25f);
+      rig.set(kTiming, c.timing);
+      rig.set(kSpread, c.spread);
+      rig.set(kFeedback, c.feedback);
+      rig.settle();
+      rig.set(kTime, c.time);  // a glide to the case's time, at once or slowly
+      rig.set(kSlew, c.slew);
+      if (c.slew == 1.0f) rig.settle();
+      renders[b] = rig.render(rig.device, c.invalidInput ? invalid : input, c.frames, blockSizes[b]);
+    }
+    for (int b = 1; b < 3; ++b) {
+      ASSERT_EQ(renders[b].left.size(), renders[0].left.size());
+      for (size_t i = 0; i < renders[0].left.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(renders[b].left[i]), std::bit_cast<uint32_t>(renders[0].left[i])) << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(renders[b].right[i]), std::bit_cast<uint32_t>(renders[0].right[i])) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

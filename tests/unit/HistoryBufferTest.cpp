@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,111 @@ TEST(WriteHistory, WrapsAroundTheRingAsWritingSampleBySampleWould) {
       EXPECT_EQ(history.left, expected.left);
       EXPECT_EQ(history.right, expected.right);
     }
+  }
+}
+
+// A 64-sample history of distinct values (a negative zero and infinities among them) at a write
+// position and validFrom of the case's choosing.
+fz::HistoryBuffer scatteredHistory(int64_t writePos, int64_t validFrom) {
+  fz::HistoryBuffer history;
+  history.mask = 63;
+  history.left.resize(64);
+  history.right.resize(64);
+  uint32_t state = 12345u;
+  for (size_t k = 0; k < 64; ++k) {
+    state = state * 1664525u + 1013904223u;
+    history.left[k] = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    history.right[k] = -history.left[k] * 0.75f;
+  }
+  history.left[7] = -0.0f;
+  history.right[19] = INFINITY;
+  // The slot written next, still holding a sample one ring length old, which reads at the newest
+  // sample must leave out where it is no longer valid.
+  history.left[static_cast<size_t>(writePos & 63)] = INFINITY;
+  history.writePos = writePos;
+  history.validFrom = validFrom;
+  return history;
+}
+
+void expectSameBits(const float* got, const float* expected, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(expected[i])) << i;
+}
+
+// The run reads take shortcuts where every read is valid, one sample from the last and short of
+// the newest: around the oldest sample, validFrom, the newest, the ring's end and a binade edge
+// (2^20), with fractions that stay exact and ones that round, they must give read()'s bits.
+TEST(HistoryReader, RunsReadWhatReadReads) {
+  const struct {
+    int64_t writePos, validFrom;
+  } histories[] = {{100, 0}, {100, 70}, {(int64_t{1} << 20) + 30, 0}, {(int64_t{1} << 33) + 3, (int64_t{1} << 33) - 2}};
+  const double fractions[] = {0.0, 0.25, 0.3, 1e-9, 0.999999};
+  for (const auto& h : histories) {
+    const fz::HistoryBuffer history = scatteredHistory(h.writePos, h.validFrom);
+    const fz::HistoryReader reader(history);
+    const auto w = static_cast<double>(h.writePos);
+    for (const double fraction : fractions) {
+      for (int32_t start = -72; start <= 2; ++start) {
+        for (const int32_t count : {1, 5, 32}) {
+          SCOPED_TRACE(std::to_string(h.writePos) + " " + std::to_string(fraction) + " " + std::to_string(start) + " " +
+                       std::to_string(count));
+          float expectedL[32], expectedR[32], gotL[32], gotR[32];
+          // Runs: base + (first + i), first a whole number.
+          const double base = w + start + fraction;
+          for (int32_t i = 0; i < count; ++i) {
+            const fz::StereoSample x = reader.read(base + (3.0 + i));
+            expectedL[i] = x.left;
+            expectedR[i] = x.right;
+          }
+          reader.readRun(base, 3.0, count, gotL, gotR);
+          expectSameBits(gotL, expectedL, count);
+          expectSameBits(gotR, expectedR, count);
+          // Positions rising, falling, and rising by a step that is not one sample.
+          for (const double step : {1.0, -1.0, 0.5}) {
+            double positions[32];
+            for (int32_t i = 0; i < count; ++i) {
+              positions[i] = base + step * i;
+              const fz::StereoSample x = reader.read(positions[i]);
+              expectedL[i] = x.left;
+              expectedR[i] = x.right;
+            }
+            reader.readPositions(positions, count, gotL, gotR);
+            expectSameBits(gotL, expectedL, count);
+            expectSameBits(gotR, expectedR, count);
+          }
+          // Single reads where no checks are needed.
+          if (base >= reader.uncheckedFrom() && base < reader.newest()) {
+            const fz::StereoSample x = reader.read(base);
+            const fz::StereoSample y = reader.readWithin(base);
+            expectSameBits(&y.left, &x.left, 1);
+            expectSameBits(&y.right, &x.right, 1);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(fz::HistoryReader(fz::HistoryBuffer{}).uncheckedFrom(), INFINITY);
+}
+
+TEST(PositionAsDouble, IsTheConversionOfEveryInt64) {
+  // Exact up to 2^53, rounded once beyond (ties to even), either sign, both halves' edges.
+  const int64_t values[] = {0,
+                            1,
+                            -1,
+                            4294967295,
+                            4294967296,
+                            -4294967296,
+                            -4294967297,
+                            (int64_t{1} << 33) + 3,
+                            (int64_t{1} << 53) - 1,
+                            (int64_t{1} << 53) + 1,
+                            (int64_t{1} << 54) + 2,
+                            (int64_t{1} << 54) + 6,
+                            -(int64_t{1} << 53) - 1,
+                            std::numeric_limits<int64_t>::max(),
+                            std::numeric_limits<int64_t>::min()};
+  for (const int64_t x : values) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(fz::positionAsDouble(x)), std::bit_cast<uint64_t>(static_cast<double>(x))) << x;
   }
 }
 
