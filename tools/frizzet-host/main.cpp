@@ -1,4 +1,4 @@
-// frizzet-host: an offline host for VST 2 and LV2 plug-ins. It describes a plug-in, shows Frizzet's step
+// frizzet-host: an offline host for VST 2, VST 3 and LV2 plug-ins. It describes a plug-in, shows Frizzet's step
 // pattern, renders audio files or a built-in drum loop through a plug-in with a simulated
 // transport, MIDI notes, parameter changes and preset files, measures what a plug-in costs, and
 // writes Frizzet's bank files and its preset library as LV2 presets. `frizzet-host SUBCOMMAND --help`
@@ -19,8 +19,9 @@ using namespace fz;
 namespace {
 
 constexpr const char* kPluginHelp =
-    "The plug-in: a VST 2 shared library (.so), an LV2 bundle folder (its plug-in; of several, the first by URI) "
-    "or an LV2 plug-in's URI, found in LV2_PATH or else ~/.lv2, /usr/local/lib/lv2 and /usr/lib/lv2";
+    "The plug-in: a VST 2 shared library (.so), a single-component VST 3 bundle (.vst3) or library, an LV2 bundle "
+    "folder (its plug-in; of several, the first by URI) or an LV2 plug-in's URI, found in LV2_PATH or else ~/.lv2, "
+    "/usr/local/lib/lv2 and /usr/lib/lv2";
 
 // withoutProgram: what the plug-in plays when no program is asked for.
 void addStateOptions(CLI::App& command, tool::StateOptions& state, std::string& library, const char* withoutProgram) {
