@@ -38,6 +38,10 @@ class Fade {
 
   void reset() { level = 0.0f; }
 
+  // Silent and staying so while the device does not play: advance(false, ...) then changes nothing
+  // and gives a silent ramp.
+  bool resting() const { return level == 0.0f; }
+
   // An insert's output wet crossfaded into the signal in place, by the ramp's level times mix.
   static void blend(const Ramp& ramp, float mix, float* left, float* right, const float* wetLeft, const float* wetRight,
                     int32_t count) {
