@@ -29,6 +29,12 @@ inline float selectGreater(float a, float b, float ifTrue, float ifFalse) {
 #if defined(__SSE2__)
   const __m128 mask = _mm_cmpgt_ps(_mm_set1_ps(a), _mm_set1_ps(b));
   return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set1_ps(ifTrue)), _mm_andnot_ps(mask, _mm_set1_ps(ifFalse))));
+#elif defined(__aarch64__)
+  // A compare and a conditional select, both in the floating-point registers (written out: GCC
+  // turns the choice into a branch). "gt" does not hold for an unordered compare.
+  float chosen;
+  asm("fcmp %s1, %s2\n\tfcsel %s0, %s3, %s4, gt" : "=w"(chosen) : "w"(a), "w"(b), "w"(ifTrue), "w"(ifFalse) : "cc");
+  return chosen;
 #else
   return selectBits(a > b, ifTrue, ifFalse);
 #endif

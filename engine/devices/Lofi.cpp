@@ -17,33 +17,65 @@ constexpr float kMinimumRate = 20.0f;
 
 enum Quantiser { Signed, Unsigned };
 
-// Both channels (already within -1..1) quantised in place; scale is halfLevels for Signed and
-// levels for Unsigned. In loops of their own, which vectorize: the rounding of every sample, then
-// the division.
+// A held sample as it is heard: kept within -1..1, then quantised; scale is halfLevels for Signed
+// and levels for Unsigned. A held sample is heard until the next capture, so this runs once per
+// capture, not once per sample.
 template <Quantiser quantiser>
-void quantise(float* left, float* right, int32_t count, float scale) {
+float crush(float held, float scale) {
+  const float x = std::clamp(held, -1.0f, 1.0f);
   if constexpr (quantiser == Signed) {
     // Mid-tread: zero is a level.
-    for (int32_t i = 0; i < count; ++i) {
-      left[i] = roundHalfAway(scale * left[i]);
-      right[i] = roundHalfAway(scale * right[i]);
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      left[i] = left[i] / scale;
-      right[i] = right[i] / scale;
-    }
+    return roundHalfAway(scale * x) / scale;
   } else {
     // Mid-rise: the levels lie halfway between the steps, so zero is not one of them and a
     // full-scale input lands half a step above 1.
-    for (int32_t i = 0; i < count; ++i) {
-      left[i] = math::floor(scale * (0.5f * left[i] + 0.5f));
-      right[i] = math::floor(scale * (0.5f * right[i] + 0.5f));
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      left[i] = (left[i] + 0.5f) / scale * 2.0f - 1.0f;
-      right[i] = (right[i] + 0.5f) / scale * 2.0f - 1.0f;
-    }
+    return (math::floor(scale * (0.5f * x + 0.5f)) + 0.5f) / scale * 2.0f - 1.0f;
   }
+}
+
+// The hold clock and the held samples between sub-blocks.
+struct HoldState {
+  double phase;
+  float heldLeft;
+  float heldRight;
+};
+
+// The sample-and-hold over a run, in place: the hold phase moves on by step(left, right) every
+// sample (given the input before it is replaced), and every captured sample is heard crushed until
+// the next capture.
+template <Quantiser quantiser, typename Step>
+HoldState holdAndCrush(float* left, float* right, int32_t count, float scale, HoldState state, Step step) {
+  double p = state.phase;
+  float heldL = state.heldLeft;
+  float heldR = state.heldRight;
+  float heardL = crush<quantiser>(heldL, scale);
+  float heardR = crush<quantiser>(heldR, scale);
+  for (int32_t i = 0; i < count; ++i) {
+    p += step(left[i], right[i]);
+    if (p >= 1.0) [[unlikely]] {
+      heldL = left[i];
+      heldR = right[i];
+      heardL = crush<quantiser>(heldL, scale);
+      heardR = crush<quantiser>(heldR, scale);
+      p -= math::floor(p);
+    }
+    left[i] = heardL;
+    right[i] = heardR;
+  }
+  return {p, heldL, heldR};
+}
+
+// The envelope follower of the mid signal's magnitude over a run, from env: the magnitudes of a
+// piece first, in a loop that vectorizes, then the follower's chain over them.
+float followMid(const float* left, const float* right, int32_t count, float env, EnvelopeSteps steps) {
+  for (int32_t o = 0; o < count; o += kSubBlock) {
+    const int32_t n = std::min(count - o, kSubBlock);
+    float magnitude[kSubBlock];
+    for (int32_t i = 0; i < n; ++i) magnitude[i] = std::fabs((left[o + i] + right[o + i]) * 0.5f);
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
+  }
+  return env;
 }
 
 // The hold phase's step per sample at a rate, kept between 20 Hz and the sample rate. Divided,
@@ -73,37 +105,40 @@ Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
 
 void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   const Settings& s = settings.get(context, settingsFor);
-  const float sampleRate = context.sampleRate;
-  const float baseRate = s.baseRate;
-  const float fmOctaves = s.fmOctaves;
+  const float scale = s.unsignedMode ? s.levels : s.halfLevels;
+  const auto run = [&](auto step) {
+    const HoldState state{phase, holdLeft, holdRight};
+    const HoldState after = s.unsignedMode ? holdAndCrush<Unsigned>(left, right, count, scale, state, step)
+                                           : holdAndCrush<Signed>(left, right, count, scale, state, step);
+    // A non-finite input must not stop the hold clock.
+    phase = std::isfinite(after.phase) ? after.phase : 1.0;
+    holdLeft = after.heldLeft;
+    holdRight = after.heldRight;
+  };
   const EnvelopeSteps steps = s.envelope;
   const double baseIncrement = s.baseIncrement;
 
-  double p = phase;
-  float heldL = holdLeft;
-  float heldR = holdRight;
-  float env = envelope;
-  for (int32_t i = 0; i < count; ++i) {
-    env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), steps);
-    const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
-    p += bend == 0.0f ? baseIncrement : holdIncrement(baseRate * math::exp2(bend), sampleRate);
-    if (p >= 1.0) {
-      heldL = left[i];
-      heldR = right[i];
-      p -= math::floor(p);
+  if (s.fmOctaves == 0.0f) {
+    // FM Depth in the middle: the envelope bends the rate by 0 octaves unless it is NaN (an
+    // infinite one too), and a NaN envelope stays NaN to the end of the run. So unless it ends
+    // NaN, the hold clock takes the base step throughout, and the envelope runs on its own.
+    const float env = followMid(left, right, count, envelope, steps);
+    if (!std::isnan(env)) {
+      run([baseIncrement](float, float) { return baseIncrement; });
+      envelope = std::isfinite(env) ? env : 0.0f;
+      return;
     }
-    left[i] = std::clamp(heldL, -1.0f, 1.0f);
-    right[i] = std::clamp(heldR, -1.0f, 1.0f);
   }
-  if (s.unsignedMode) {
-    quantise<Unsigned>(left, right, count, s.levels);
-  } else {
-    quantise<Signed>(left, right, count, s.halfLevels);
-  }
-  // A non-finite input must not stop the hold clock.
-  phase = std::isfinite(p) ? p : 1.0;
-  holdLeft = heldL;
-  holdRight = heldR;
+
+  const float sampleRate = context.sampleRate;
+  const float baseRate = s.baseRate;
+  const float fmOctaves = s.fmOctaves;
+  float env = envelope;
+  run([&env, steps, fmOctaves, baseIncrement, baseRate, sampleRate](float l, float r) {
+    env = followEnvelope(env, std::fabs((l + r) * 0.5f), steps);
+    const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
+    return bend == 0.0f ? baseIncrement : holdIncrement(baseRate * math::exp2(bend), sampleRate);
+  });
   envelope = std::isfinite(env) ? env : 0.0f;
 }
 
