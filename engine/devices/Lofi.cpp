@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 #include "math/Exp2.h"
 #include "math/Floor.h"
 #include "params/ChoiceIndex.h"
@@ -50,9 +54,12 @@ HoldState holdAndCrush(float* left, float* right, int32_t count, float scale, Ho
   float heldR = state.heldRight;
   float heardL = crush<quantiser>(heldL, scale);
   float heardR = crush<quantiser>(heldR, scale);
+#pragma GCC unroll 4
   for (int32_t i = 0; i < count; ++i) {
     p += step(left[i], right[i]);
     if (p >= 1.0) [[unlikely]] {
+      // Keeps the compiler from loading every sample ahead of the test, for the few it captures.
+      asm("" ::: "memory");
       heldL = left[i];
       heldR = right[i];
       heardL = crush<quantiser>(heldL, scale);
@@ -71,9 +78,18 @@ float followMid(const float* left, const float* right, int32_t count, float env,
   for (int32_t o = 0; o < count; o += kSubBlock) {
     const int32_t n = std::min(count - o, kSubBlock);
     float magnitude[kSubBlock];
-    for (int32_t i = 0; i < n; ++i) magnitude[i] = std::fabs((left[o + i] + right[o + i]) * 0.5f);
+    int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+    // GCC leaves float loops to the scalar unit on ARMv7; four NEON lanes give the same sums and
+    // products (flush-to-zero is on, and NEON rounds to nearest as the scalar unit does).
+    for (; i + 4 <= n; i += 4) {
+      const float32x4_t sum = vaddq_f32(vld1q_f32(left + o + i), vld1q_f32(right + o + i));
+      vst1q_f32(magnitude + i, vabsq_f32(vmulq_n_f32(sum, 0.5f)));
+    }
+#endif
+    for (; i < n; ++i) magnitude[i] = std::fabs((left[o + i] + right[o + i]) * 0.5f);
 #pragma GCC unroll 4
-    for (int32_t i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
+    for (i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
   }
   return env;
 }
