@@ -75,18 +75,24 @@ void guardMaster(float* samples, int32_t count) {
   for (; i < count; ++i) samples[i] = guardSample(samples[i]);
 }
 
-// Both channels + their work * gain, in place.
-void addScaled(float* left, float* right, const float* workLeft, const float* workRight, int32_t count, float gain) {
+// Both channels + their work * its gain * mix, in place.
+void addScaled(float* left, float* right, const float* workLeft, const float* workRight, int32_t count,
+               fz::OutputGains gains, float mix) {
   int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
+  const float32x4_t gainLeft = vdupq_n_f32(gains.left);
+  const float32x4_t gainRight = vdupq_n_f32(gains.right);
+  const float32x4_t mixLanes = vdupq_n_f32(mix);
   for (; i + 4 <= count; i += 4) {
-    vst1q_f32(left + i, vaddq_f32(vld1q_f32(left + i), vmulq_n_f32(vld1q_f32(workLeft + i), gain)));
-    vst1q_f32(right + i, vaddq_f32(vld1q_f32(right + i), vmulq_n_f32(vld1q_f32(workRight + i), gain)));
+    const float32x4_t wl = vmulq_f32(vmulq_f32(vld1q_f32(workLeft + i), gainLeft), mixLanes);
+    const float32x4_t wr = vmulq_f32(vmulq_f32(vld1q_f32(workRight + i), gainRight), mixLanes);
+    vst1q_f32(left + i, vaddq_f32(vld1q_f32(left + i), wl));
+    vst1q_f32(right + i, vaddq_f32(vld1q_f32(right + i), wr));
   }
 #endif
   for (; i < count; ++i) {
-    left[i] += workLeft[i] * gain;
-    right[i] += workRight[i] * gain;
+    left[i] += workLeft[i] * gains.left * mix;
+    right[i] += workRight[i] * gains.right * mix;
   }
 }
 
@@ -260,8 +266,10 @@ void Engine::runInsert(DeviceSlot& slot, float* left, float* right, int32_t coun
   float workRight[fz::kSubBlock];
   fz::copyStereo(left, right, workLeft, workRight, count);
   slot.play(workLeft, workRight, count, context);
-  slot.output.process(workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  Fade::blend(fade, output.mix, left, right, workLeft, workRight, count);
+  // The output stage's gains ride in the crossfade's pass.
+  slot.output.filter(workLeft, workRight, count, output.filterType, context);
+  const fz::OutputGains gains = fz::outputGains(output.pan, output.gain);
+  Fade::blend(fade, output.mix, left, right, workLeft, workRight, gains.left, gains.right, count);
 }
 
 // A send: its input is scaled by its fade level, and its output is added to the signal and keeps
@@ -273,8 +281,8 @@ void Engine::runSend(DeviceSlot& slot, float* left, float* right, int32_t count,
   fz::copyStereo(left, right, workLeft, workRight, count);
   context.inputLevel = fade.to;
   slot.play(workLeft, workRight, count, context);
-  slot.output.process(workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  addScaled(left, right, workLeft, workRight, count, output.mix);
+  slot.output.filter(workLeft, workRight, count, output.filterType, context);
+  addScaled(left, right, workLeft, workRight, count, fz::outputGains(output.pan, output.gain), output.mix);
 }
 
 void Engine::applyMasterStage(float* left, float* right, const MasterDry& dry, int32_t count,
