@@ -37,7 +37,16 @@ class DerivedSettings {
     return valid && type == context.type &&
            std::bit_cast<uint32_t>(sampleRate) == std::bit_cast<uint32_t>(context.sampleRate) &&
            std::bit_cast<uint64_t>(samplesPerBar) == std::bit_cast<uint64_t>(context.samplesPerBar) &&
-           std::memcmp(parameters, context.parameters + first, sizeof parameters) == 0;
+           sameParameters(context.parameters + first);
+  }
+
+  // Bit for bit, in a loop of word compares: on ARMv7 GCC makes memcmp a library call, which
+  // costs more than comparing the few words.
+  bool sameParameters(const float* current) const {
+    uint32_t differ = 0;
+    for (int32_t k = 0; k < count; ++k)
+      differ |= std::bit_cast<uint32_t>(parameters[k]) ^ std::bit_cast<uint32_t>(current[k]);
+    return differ == 0;
   }
 
   float parameters[count] = {};
