@@ -48,7 +48,8 @@ struct HoldState {
 // sample (given the input before it is replaced), and every captured sample is heard crushed until
 // the next capture.
 template <Quantiser quantiser, typename Step>
-HoldState holdAndCrush(float* left, float* right, int32_t count, float scale, HoldState state, Step step) {
+[[gnu::always_inline]] inline HoldState holdAndCrush(float* left, float* right, int32_t count, float scale,
+                                                     HoldState state, Step step) {
   double p = state.phase;
   float heldL = state.heldLeft;
   float heldR = state.heldRight;
@@ -72,25 +73,32 @@ HoldState holdAndCrush(float* left, float* right, int32_t count, float scale, Ho
   return {p, heldL, heldR};
 }
 
-// The envelope follower of the mid signal's magnitude over a run, from env: the magnitudes of a
-// piece first, in a loop that vectorizes, then the follower's chain over them.
-float followMid(const float* left, const float* right, int32_t count, float env, EnvelopeSteps steps) {
-  for (int32_t o = 0; o < count; o += kSubBlock) {
-    const int32_t n = std::min(count - o, kSubBlock);
-    float magnitude[kSubBlock];
-    int32_t i = 0;
+// The envelope follower of the mid signal's magnitude over a piece of at most kSubBlock samples,
+// from env: the magnitudes first, in a loop that vectorizes, then the follower's chain over them.
+[[gnu::always_inline]] inline float followMidPiece(const float* left, const float* right, int32_t n, float env,
+                                                   EnvelopeSteps steps) {
+  float magnitude[kSubBlock];
+  int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
-    // GCC leaves float loops to the scalar unit on ARMv7; four NEON lanes give the same sums and
-    // products (flush-to-zero is on, and NEON rounds to nearest as the scalar unit does).
-    for (; i + 4 <= n; i += 4) {
-      const float32x4_t sum = vaddq_f32(vld1q_f32(left + o + i), vld1q_f32(right + o + i));
-      vst1q_f32(magnitude + i, vabsq_f32(vmulq_n_f32(sum, 0.5f)));
-    }
-#endif
-    for (; i < n; ++i) magnitude[i] = std::fabs((left[o + i] + right[o + i]) * 0.5f);
-#pragma GCC unroll 4
-    for (i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
+  // GCC leaves float loops to the scalar unit on ARMv7; four NEON lanes give the same sums and
+  // products (flush-to-zero is on, and NEON rounds to nearest as the scalar unit does).
+  for (; i + 4 <= n; i += 4) {
+    const float32x4_t sum = vaddq_f32(vld1q_f32(left + i), vld1q_f32(right + i));
+    vst1q_f32(magnitude + i, vabsq_f32(vmulq_n_f32(sum, 0.5f)));
   }
+#endif
+  for (; i < n; ++i) magnitude[i] = std::fabs((left[i] + right[i]) * 0.5f);
+#pragma GCC unroll 4
+  for (i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
+  return env;
+}
+
+// The envelope follower over a run: full sub-blocks, with their length known to the compiler,
+// then what is left.
+float followMid(const float* left, const float* right, int32_t count, float env, EnvelopeSteps steps) {
+  int32_t o = 0;
+  for (; o + kSubBlock <= count; o += kSubBlock) env = followMidPiece(left + o, right + o, kSubBlock, env, steps);
+  if (o < count) env = followMidPiece(left + o, right + o, count - o, env, steps);
   return env;
 }
 
@@ -122,10 +130,10 @@ Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
 void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   const Settings& s = settings.get(context, settingsFor);
   const float scale = s.unsignedMode ? s.levels : s.halfLevels;
-  const auto run = [&](auto step) {
+  const auto run = [&](auto step, int32_t n) {
     const HoldState state{phase, holdLeft, holdRight};
-    const HoldState after = s.unsignedMode ? holdAndCrush<Unsigned>(left, right, count, scale, state, step)
-                                           : holdAndCrush<Signed>(left, right, count, scale, state, step);
+    const HoldState after = s.unsignedMode ? holdAndCrush<Unsigned>(left, right, n, scale, state, step)
+                                           : holdAndCrush<Signed>(left, right, n, scale, state, step);
     // A non-finite input must not stop the hold clock.
     phase = std::isfinite(after.phase) ? after.phase : 1.0;
     holdLeft = after.heldLeft;
@@ -140,7 +148,9 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
     // NaN, the hold clock takes the base step throughout, and the envelope runs on its own.
     const float env = followMid(left, right, count, envelope, steps);
     if (!std::isnan(env)) {
-      run([baseIncrement](float, float) { return baseIncrement; });
+      // A full sub-block, the usual case, with its length known to the compiler.
+      const auto baseStep = [baseIncrement](float, float) { return baseIncrement; };
+      count == kSubBlock ? run(baseStep, kSubBlock) : run(baseStep, count);
       envelope = std::isfinite(env) ? env : 0.0f;
       return;
     }
@@ -150,11 +160,13 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
   const float baseRate = s.baseRate;
   const float fmOctaves = s.fmOctaves;
   float env = envelope;
-  run([&env, steps, fmOctaves, baseIncrement, baseRate, sampleRate](float l, float r) {
-    env = followEnvelope(env, std::fabs((l + r) * 0.5f), steps);
-    const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
-    return bend == 0.0f ? baseIncrement : holdIncrement(baseRate * math::exp2(bend), sampleRate);
-  });
+  run(
+      [&env, steps, fmOctaves, baseIncrement, baseRate, sampleRate](float l, float r) {
+        env = followEnvelope(env, std::fabs((l + r) * 0.5f), steps);
+        const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
+        return bend == 0.0f ? baseIncrement : holdIncrement(baseRate * math::exp2(bend), sampleRate);
+      },
+      count);
   envelope = std::isfinite(env) ? env : 0.0f;
 }
 
