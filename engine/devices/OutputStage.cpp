@@ -75,11 +75,6 @@ void runFilter(FilterChannel& channel, float* samples, int32_t count, int32_t fi
 
 }  // namespace
 
-OutputGains outputGains(float pan, float gain) {
-  const PanGains balance = panGains(pan);
-  return {gain * balance.left, gain * balance.right};
-}
-
 void OutputStage::filter(float* left, float* right, int32_t count, int32_t filterType, const DeviceContext& context) {
   if (filterType > FilterBandStop) filterType = FilterBandStop;
   if (filterType >= FilterLowPass) {

@@ -6,6 +6,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/DeviceContext.h"
+#include "engine/devices/Module.h"
 #include "engine/devices/TestProbe.h"
 #include "params/ParameterLayout.h"
 
@@ -34,7 +35,10 @@ struct OutputGains {
   float left;
   float right;
 };
-OutputGains outputGains(float pan, float gain);
+inline OutputGains outputGains(float pan, float gain) {
+  const PanGains balance = panGains(pan);
+  return {gain * balance.left, gain * balance.right};
+}
 
 class OutputStage {
  public:
