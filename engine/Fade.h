@@ -68,6 +68,19 @@ class Fade {
   // on, and NEON rounds to nearest as the scalar unit does).
   static void steadyBlend(float g, float* left, float* right, const float* wetLeft, const float* wetRight,
                           float gainLeft, float gainRight, int32_t count) {
+    if (g == 1.0f) {
+      steadyBlendRun<true>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
+    } else {
+      steadyBlendRun<false>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
+    }
+  }
+
+  // With whole g == 1 (the fade's full level, Mix at 100 %) the product with g is left out: it
+  // would give the wet product itself (a product is no subnormal under flush-to-zero, and without
+  // it a product with 1 is exact anyway).
+  template <bool whole>
+  static void steadyBlendRun(float g, float* left, float* right, const float* wetLeft, const float* wetRight,
+                             float gainLeft, float gainRight, int32_t count) {
     const float keep = 1.0f - g;
     int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
@@ -76,15 +89,19 @@ class Fade {
     const float32x4_t gainLeftLanes = vdupq_n_f32(gainLeft);
     const float32x4_t gainRightLanes = vdupq_n_f32(gainRight);
     for (; i + 4 <= count; i += 4) {
-      const float32x4_t wl = vmulq_f32(vmulq_f32(vld1q_f32(wetLeft + i), gainLeftLanes), wetLanes);
-      const float32x4_t wr = vmulq_f32(vmulq_f32(vld1q_f32(wetRight + i), gainRightLanes), wetLanes);
+      const float32x4_t gainedLeft = vmulq_f32(vld1q_f32(wetLeft + i), gainLeftLanes);
+      const float32x4_t gainedRight = vmulq_f32(vld1q_f32(wetRight + i), gainRightLanes);
+      const float32x4_t wl = whole ? gainedLeft : vmulq_f32(gainedLeft, wetLanes);
+      const float32x4_t wr = whole ? gainedRight : vmulq_f32(gainedRight, wetLanes);
       vst1q_f32(left + i, vaddq_f32(vmulq_f32(vld1q_f32(left + i), keepLanes), wl));
       vst1q_f32(right + i, vaddq_f32(vmulq_f32(vld1q_f32(right + i), keepLanes), wr));
     }
 #endif
     for (; i < count; ++i) {
-      left[i] = left[i] * keep + wetLeft[i] * gainLeft * g;
-      right[i] = right[i] * keep + wetRight[i] * gainRight * g;
+      const float gainedLeft = wetLeft[i] * gainLeft;
+      const float gainedRight = wetRight[i] * gainRight;
+      left[i] = left[i] * keep + (whole ? gainedLeft : gainedLeft * g);
+      right[i] = right[i] * keep + (whole ? gainedRight : gainedRight * g);
     }
   }
 
