@@ -40,29 +40,42 @@ float32x4_t guardLanes(float32x4_t x) {
 // The output guard: a sample at or beyond the limit, or NaN, becomes silence.
 float guardSample(float x) { return std::fabs(x) < kOutputLimit ? x : 0.0f; }
 
-// The master mix, volume and pan of one channel, in place, and with guarded the output guard as
-// well. With ownDry the channel is its own dry signal: no device changed it (dry is not read).
+// The master mix, volume and pan of both channels, in place, and with guarded the output guard as
+// well; in one loop, as the channels share all but their pan's gain. With ownDry each channel is
+// its own dry signal: no device changed it (the dry buffers are not read). The four buffers do
+// not overlap.
 template <bool ownDry, bool guarded>
-void mixMaster(float* wet, const float* dry, int32_t count, float mix, float volume, float gain) {
+void mixMaster(float* __restrict left, float* __restrict right, const float* __restrict dryLeft,
+               const float* __restrict dryRight, int32_t count, float mix, float volume, fz::PanGains balance) {
   const float dryMix = 1.0f - mix;
+  const float gainLeft = balance.left;
+  const float gainRight = balance.right;
   int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
   const float32x4_t wetLanes = vdupq_n_f32(mix);
   const float32x4_t dryLanes = vdupq_n_f32(dryMix);
   const float32x4_t volumeLanes = vdupq_n_f32(volume);
-  const float32x4_t gainLanes = vdupq_n_f32(gain);
-  for (; i + 4 <= count; i += 4) {
+  const float32x4_t gainLeftLanes = vdupq_n_f32(gainLeft);
+  const float32x4_t gainRightLanes = vdupq_n_f32(gainRight);
+  const auto lanes = [&](float* wet, const float* dry, float32x4_t gainLanes) {
     const float32x4_t w = vld1q_f32(wet + i);
     const float32x4_t d = ownDry ? w : vld1q_f32(dry + i);
     const float32x4_t sum = vaddq_f32(vmulq_f32(w, wetLanes), vmulq_f32(d, dryLanes));
     const float32x4_t out = vmulq_f32(vmulq_f32(sum, volumeLanes), gainLanes);
     vst1q_f32(wet + i, guarded ? guardLanes(out) : out);
+  };
+  for (; i + 4 <= count; i += 4) {
+    lanes(left, dryLeft, gainLeftLanes);
+    lanes(right, dryRight, gainRightLanes);
   }
 #endif
   for (; i < count; ++i) {
-    const float d = ownDry ? wet[i] : dry[i];
-    const float out = (mix * wet[i] + dryMix * d) * volume * gain;
-    wet[i] = guarded ? guardSample(out) : out;
+    const float dl = ownDry ? left[i] : dryLeft[i];
+    const float dr = ownDry ? right[i] : dryRight[i];
+    const float outLeft = (mix * left[i] + dryMix * dl) * volume * gainLeft;
+    const float outRight = (mix * right[i] + dryMix * dr) * volume * gainRight;
+    left[i] = guarded ? guardSample(outLeft) : outLeft;
+    right[i] = guarded ? guardSample(outRight) : outRight;
   }
 }
 
@@ -293,8 +306,8 @@ void Engine::applyMasterStage(float* left, float* right, const MasterDry& dry, i
   const bool softClip = plain[param::softClip] >= 0.5f;
   // Without soft clip the guard follows the mix in the same pass.
   const auto mixBoth = [&](auto ownDry, auto guarded) {
-    mixMaster<decltype(ownDry)::value, decltype(guarded)::value>(left, dry.left, count, mix, volume, balance.left);
-    mixMaster<decltype(ownDry)::value, decltype(guarded)::value>(right, dry.right, count, mix, volume, balance.right);
+    mixMaster<decltype(ownDry)::value, decltype(guarded)::value>(left, right, dry.left, dry.right, count, mix, volume,
+                                                                 balance);
   };
   using Yes = std::true_type;
   using No = std::false_type;
