@@ -282,7 +282,12 @@ void Engine::runInsert(DeviceSlot& slot, float* left, float* right, int32_t coun
   // The output stage's gains ride in the crossfade's pass.
   slot.output.filter(workLeft, workRight, count, output.filterType, context);
   const fz::OutputGains gains = fz::outputGains(output.pan, output.gain);
-  Fade::blend(fade, output.mix, left, right, workLeft, workRight, gains.left, gains.right, count);
+  // A full sub-block, the usual case, with its length known to the compiler.
+  if (count == fz::kSubBlock) {
+    Fade::blend(fade, output.mix, left, right, workLeft, workRight, gains.left, gains.right, fz::kSubBlock);
+  } else {
+    Fade::blend(fade, output.mix, left, right, workLeft, workRight, gains.left, gains.right, count);
+  }
 }
 
 // A send: its input is scaled by its fade level, and its output is added to the signal and keeps

@@ -88,7 +88,7 @@ class Fade {
     const float32x4_t wetLanes = vdupq_n_f32(g);
     const float32x4_t gainLeftLanes = vdupq_n_f32(gainLeft);
     const float32x4_t gainRightLanes = vdupq_n_f32(gainRight);
-    for (; i + 4 <= count; i += 4) {
+    for (; i < (count & ~3); i += 4) {
       const float32x4_t gainedLeft = vmulq_f32(vld1q_f32(wetLeft + i), gainLeftLanes);
       const float32x4_t gainedRight = vmulq_f32(vld1q_f32(wetRight + i), gainRightLanes);
       const float32x4_t wl = whole ? gainedLeft : vmulq_f32(gainedLeft, wetLanes);
