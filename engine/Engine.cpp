@@ -64,7 +64,7 @@ void mixMaster(float* __restrict left, float* __restrict right, const float* __r
     const float32x4_t out = vmulq_f32(vmulq_f32(sum, volumeLanes), gainLanes);
     vst1q_f32(wet + i, guarded ? guardLanes(out) : out);
   };
-  for (; i + 4 <= count; i += 4) {
+  for (; i < (count & ~3); i += 4) {
     lanes(left, dryLeft, gainLeftLanes);
     lanes(right, dryRight, gainRightLanes);
   }
@@ -311,8 +311,14 @@ void Engine::applyMasterStage(float* left, float* right, const MasterDry& dry, i
   const bool softClip = plain[param::softClip] >= 0.5f;
   // Without soft clip the guard follows the mix in the same pass.
   const auto mixBoth = [&](auto ownDry, auto guarded) {
-    mixMaster<decltype(ownDry)::value, decltype(guarded)::value>(left, right, dry.left, dry.right, count, mix, volume,
-                                                                 balance);
+    constexpr bool own = decltype(ownDry)::value;
+    constexpr bool guard = decltype(guarded)::value;
+    // A full sub-block, the usual case, with its length known to the compiler.
+    if (count == fz::kSubBlock) {
+      mixMaster<own, guard>(left, right, dry.left, dry.right, fz::kSubBlock, mix, volume, balance);
+    } else {
+      mixMaster<own, guard>(left, right, dry.left, dry.right, count, mix, volume, balance);
+    }
   };
   using Yes = std::true_type;
   using No = std::false_type;
