@@ -96,7 +96,7 @@ void addScaled(float* left, float* right, const float* workLeft, const float* wo
   const float32x4_t gainLeft = vdupq_n_f32(gains.left);
   const float32x4_t gainRight = vdupq_n_f32(gains.right);
   const float32x4_t mixLanes = vdupq_n_f32(mix);
-  for (; i + 4 <= count; i += 4) {
+  for (; i < (count & ~3); i += 4) {
     const float32x4_t wl = vmulq_f32(vmulq_f32(vld1q_f32(workLeft + i), gainLeft), mixLanes);
     const float32x4_t wr = vmulq_f32(vmulq_f32(vld1q_f32(workRight + i), gainRight), mixLanes);
     vst1q_f32(left + i, vaddq_f32(vld1q_f32(left + i), wl));
@@ -300,7 +300,13 @@ void Engine::runSend(DeviceSlot& slot, float* left, float* right, int32_t count,
   context.inputLevel = fade.to;
   slot.play(workLeft, workRight, count, context);
   slot.output.filter(workLeft, workRight, count, output.filterType, context);
-  addScaled(left, right, workLeft, workRight, count, fz::outputGains(output.pan, output.gain), output.mix);
+  const fz::OutputGains gains = fz::outputGains(output.pan, output.gain);
+  // A full sub-block, the usual case, with its length known to the compiler.
+  if (count == fz::kSubBlock) {
+    addScaled(left, right, workLeft, workRight, fz::kSubBlock, gains, output.mix);
+  } else {
+    addScaled(left, right, workLeft, workRight, count, gains, output.mix);
+  }
 }
 
 void Engine::applyMasterStage(float* left, float* right, const MasterDry& dry, int32_t count,
