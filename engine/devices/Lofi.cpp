@@ -65,7 +65,8 @@ template <Quantiser quantiser, typename Step>
       heldR = right[i];
       heardL = crush<quantiser>(heldL, scale);
       heardR = crush<quantiser>(heldR, scale);
-      p -= math::floor(p);
+      // p is at least 1, and below 2 but right after a start: then its floor is 1.
+      p -= p < 2.0 ? 1.0 : math::floor(p);
     }
     left[i] = heardL;
     right[i] = heardR;
