@@ -65,7 +65,8 @@ template <Quantiser quantiser, typename Step>
       heldR = right[i];
       heardL = crush<quantiser>(heldL, scale);
       heardR = crush<quantiser>(heldR, scale);
-      // p is at least 1, and below 2 but right after a start: then its floor is 1.
+      // p is at least 1 here, and at most 2: a phase below 1 (or 1 at a start) plus a step of at
+      // most 1. Below 2 its floor is 1.
       p -= p < 2.0 ? 1.0 : math::floor(p);
     }
     left[i] = heardL;
