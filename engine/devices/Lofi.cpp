@@ -6,6 +6,9 @@
 #if defined(__arm__) && defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "math/Exp2.h"
 #include "math/Floor.h"
@@ -37,6 +40,50 @@ float crush(float held, float scale) {
   }
 }
 
+// Both held samples crushed at once: crush in two lanes. Where the processor rounds to a whole
+// number in one instruction, each lane on its own costs as little; x86-64 without SSE4.1 works
+// out each rounding in a dozen operations, and two lanes of SSE do both in the time of one, with
+// the same operations in the same order lane by lane.
+template <Quantiser quantiser>
+void crushBoth(float heldLeft, float heldRight, float scale, float& heardLeft, float& heardRight) {
+#if defined(__SSE2__)
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 whole = _mm_set1_ps(8388608.0f);  // 2^23: every float from here on is a whole number
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 lanesScale = _mm_set1_ps(scale);
+  const auto select = [](__m128 mask, __m128 ifTrue, __m128 ifFalse) {
+    return _mm_or_ps(_mm_and_ps(mask, ifTrue), _mm_andnot_ps(mask, ifFalse));
+  };
+  const __m128 held = _mm_unpacklo_ps(_mm_set_ss(heldLeft), _mm_set_ss(heldRight));
+  // std::clamp: below -1 gives -1, else above 1 gives 1, else (NaN too) the sample.
+  const __m128 x = select(_mm_cmplt_ps(held, -one), -one, select(_mm_cmplt_ps(one, held), one, held));
+  __m128 heard;
+  if constexpr (quantiser == Signed) {
+    // roundHalfAway(scale * x) / scale
+    const __m128 v = _mm_mul_ps(lanesScale, x);
+    const __m128 a = _mm_andnot_ps(sign, v);
+    const __m128 even = _mm_sub_ps(_mm_add_ps(a, whole), whole);
+    const __m128 up = _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(a, even), half), one);
+    const __m128 rounded = _mm_or_ps(_mm_add_ps(even, up), _mm_and_ps(sign, v));
+    heard = _mm_div_ps(select(_mm_cmplt_ps(a, whole), rounded, v), lanesScale);
+  } else {
+    // (math::floor(scale * (0.5 x + 0.5)) + 0.5) / scale * 2 - 1
+    const __m128 v = _mm_mul_ps(lanesScale, _mm_add_ps(_mm_mul_ps(half, x), half));
+    const __m128 a = _mm_andnot_ps(sign, v);
+    const __m128 rounded = _mm_or_ps(_mm_sub_ps(_mm_add_ps(a, whole), whole), _mm_and_ps(sign, v));
+    const __m128 down = select(_mm_cmpgt_ps(rounded, v), _mm_sub_ps(rounded, one), rounded);
+    const __m128 floored = select(_mm_cmplt_ps(a, whole), down, v);
+    heard = _mm_sub_ps(_mm_mul_ps(_mm_div_ps(_mm_add_ps(floored, half), lanesScale), _mm_set1_ps(2.0f)), one);
+  }
+  heardLeft = _mm_cvtss_f32(heard);
+  heardRight = _mm_cvtss_f32(_mm_shuffle_ps(heard, heard, 1));
+#else
+  heardLeft = crush<quantiser>(heldLeft, scale);
+  heardRight = crush<quantiser>(heldRight, scale);
+#endif
+}
+
 // The hold clock and the held samples between sub-blocks.
 struct HoldState {
   double phase;
@@ -53,8 +100,9 @@ template <Quantiser quantiser, typename Step>
   double p = state.phase;
   float heldL = state.heldLeft;
   float heldR = state.heldRight;
-  float heardL = crush<quantiser>(heldL, scale);
-  float heardR = crush<quantiser>(heldR, scale);
+  float heardL = 0.0f;
+  float heardR = 0.0f;
+  crushBoth<quantiser>(heldL, heldR, scale, heardL, heardR);
 #pragma GCC unroll 4
   for (int32_t i = 0; i < count; ++i) {
     p += step(left[i], right[i]);
@@ -63,8 +111,7 @@ template <Quantiser quantiser, typename Step>
       asm("" ::: "memory");
       heldL = left[i];
       heldR = right[i];
-      heardL = crush<quantiser>(heldL, scale);
-      heardR = crush<quantiser>(heldR, scale);
+      crushBoth<quantiser>(heldL, heldR, scale, heardL, heardR);
       // p is at least 1 here, and at most 2: a phase below 1 (or 1 at a start) plus a step of at
       // most 1. Below 2 its floor is 1.
       p -= p < 2.0 ? 1.0 : math::floor(p);
