@@ -1,7 +1,9 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__arm__) && defined(__ARM_NEON)
 #include <arm_neon.h>
@@ -25,46 +27,88 @@ double effectiveTempo(double tempo) { return tempo > 1.0 && std::isfinite(tempo)
 // does, so the lanes give the scalar code's bits (a NaN may get another payload, which the guard
 // turns into silence either way).
 
-// The master mix, volume and pan of one channel, in place.
-void mixMaster(float* wet, const float* dry, int32_t count, float mix, float volume, float gain) {
-  const float dryMix = 1.0f - mix;
-  int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
-  for (; i + 4 <= count; i += 4) {
-    const float32x4_t sum = vaddq_f32(vmulq_n_f32(vld1q_f32(wet + i), mix), vmulq_n_f32(vld1q_f32(dry + i), dryMix));
-    vst1q_f32(wet + i, vmulq_n_f32(vmulq_n_f32(sum, volume), gain));
-  }
-#endif
-  for (; i < count; ++i) wet[i] = (mix * wet[i] + dryMix * dry[i]) * volume * gain;
+// The output guard on four lanes. The magnitude is compared as an integer: for every float, that
+// of 50 included, the bits without the sign order as the magnitudes do, and NaN lies above them
+// all. (GCC does a float comparison of NEON lanes one lane at a time in the scalar unit.)
+float32x4_t guardLanes(float32x4_t x) {
+  const uint32x4_t bits = vreinterpretq_u32_f32(x);
+  const uint32x4_t magnitude = vandq_u32(bits, vdupq_n_u32(0x7FFFFFFFu));
+  const uint32x4_t keep = vcltq_u32(magnitude, vdupq_n_u32(std::bit_cast<uint32_t>(kOutputLimit)));
+  return vreinterpretq_f32_u32(vandq_u32(bits, keep));
 }
+#endif
 
-// Both channels + their work * gain, in place.
-void addScaled(float* left, float* right, const float* workLeft, const float* workRight, int32_t count, float gain) {
+// The output guard: a sample at or beyond the limit, or NaN, becomes silence.
+float guardSample(float x) { return std::fabs(x) < kOutputLimit ? x : 0.0f; }
+
+// The master mix, volume and pan of both channels, in place, and with guarded the output guard as
+// well; in one loop, as the channels share all but their pan's gain. With ownDry each channel is
+// its own dry signal: no device changed it (the dry buffers are not read). The four buffers do
+// not overlap.
+template <bool ownDry, bool guarded>
+void mixMaster(float* __restrict left, float* __restrict right, const float* __restrict dryLeft,
+               const float* __restrict dryRight, int32_t count, float mix, float volume, fz::PanGains balance) {
+  const float dryMix = 1.0f - mix;
+  const float gainLeft = balance.left;
+  const float gainRight = balance.right;
   int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
-  for (; i + 4 <= count; i += 4) {
-    vst1q_f32(left + i, vaddq_f32(vld1q_f32(left + i), vmulq_n_f32(vld1q_f32(workLeft + i), gain)));
-    vst1q_f32(right + i, vaddq_f32(vld1q_f32(right + i), vmulq_n_f32(vld1q_f32(workRight + i), gain)));
+  const float32x4_t wetLanes = vdupq_n_f32(mix);
+  const float32x4_t dryLanes = vdupq_n_f32(dryMix);
+  const float32x4_t volumeLanes = vdupq_n_f32(volume);
+  const float32x4_t gainLeftLanes = vdupq_n_f32(gainLeft);
+  const float32x4_t gainRightLanes = vdupq_n_f32(gainRight);
+  const auto lanes = [&](float* wet, const float* dry, float32x4_t gainLanes) {
+    const float32x4_t w = vld1q_f32(wet + i);
+    const float32x4_t d = ownDry ? w : vld1q_f32(dry + i);
+    const float32x4_t sum = vaddq_f32(vmulq_f32(w, wetLanes), vmulq_f32(d, dryLanes));
+    const float32x4_t out = vmulq_f32(vmulq_f32(sum, volumeLanes), gainLanes);
+    vst1q_f32(wet + i, guarded ? guardLanes(out) : out);
+  };
+  for (; i < (count & ~3); i += 4) {
+    lanes(left, dryLeft, gainLeftLanes);
+    lanes(right, dryRight, gainRightLanes);
   }
 #endif
   for (; i < count; ++i) {
-    left[i] += workLeft[i] * gain;
-    right[i] += workRight[i] * gain;
+    const float dl = ownDry ? left[i] : dryLeft[i];
+    const float dr = ownDry ? right[i] : dryRight[i];
+    const float outLeft = (mix * left[i] + dryMix * dl) * volume * gainLeft;
+    const float outRight = (mix * right[i] + dryMix * dr) * volume * gainRight;
+    left[i] = guarded ? guardSample(outLeft) : outLeft;
+    right[i] = guarded ? guardSample(outRight) : outRight;
   }
 }
 
-// The output guard: a sample at or beyond the limit, or NaN, becomes silence.
+// The output guard alone, in place.
 void guardMaster(float* samples, int32_t count) {
   int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
-  const float32x4_t limit = vdupq_n_f32(kOutputLimit);
-  for (; i + 4 <= count; i += 4) {
-    const float32x4_t x = vld1q_f32(samples + i);
-    const uint32x4_t keep = vcltq_f32(vabsq_f32(x), limit);  // all ones where it holds; not for NaN
-    vst1q_f32(samples + i, vreinterpretq_f32_u32(vandq_u32(vreinterpretq_u32_f32(x), keep)));
+  for (; i + 4 <= count; i += 4) vst1q_f32(samples + i, guardLanes(vld1q_f32(samples + i)));
+#endif
+  for (; i < count; ++i) samples[i] = guardSample(samples[i]);
+}
+
+// Both channels + their work * its gain * mix, in place.
+void addScaled(float* left, float* right, const float* workLeft, const float* workRight, int32_t count,
+               fz::OutputGains gains, float mix) {
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  const float32x4_t gainLeft = vdupq_n_f32(gains.left);
+  const float32x4_t gainRight = vdupq_n_f32(gains.right);
+  const float32x4_t mixLanes = vdupq_n_f32(mix);
+  for (; i < (count & ~3); i += 4) {
+    const float32x4_t wl = vmulq_f32(vmulq_f32(vld1q_f32(workLeft + i), gainLeft), mixLanes);
+    const float32x4_t wr = vmulq_f32(vmulq_f32(vld1q_f32(workRight + i), gainRight), mixLanes);
+    vst1q_f32(left + i, vaddq_f32(vld1q_f32(left + i), wl));
+    vst1q_f32(right + i, vaddq_f32(vld1q_f32(right + i), wr));
   }
 #endif
-  for (; i < count; ++i) samples[i] = std::fabs(samples[i]) < kOutputLimit ? samples[i] : 0.0f;
+  for (; i < count; ++i) {
+    left[i] += workLeft[i] * gains.left * mix;
+    right[i] += workRight[i] * gains.right * mix;
+  }
 }
 
 }  // namespace
@@ -155,9 +199,13 @@ void Engine::process(float* left, float* right, int32_t frames, const float* pla
   context.generator = &randomState;
   context.gateSteps = plain + gateStepIndex(0);
 
-  std::array<int32_t, kEffectDeviceCount> order{};
+  ChainOrder order{};
+  std::array<bool, kDeviceTypeCount> placed{};
   for (int32_t n = 1; n <= kEffectDeviceCount; ++n) {
-    order[static_cast<size_t>(n - 1)] = choiceIndex(plain[orderSlotIndex(n)], 0, kEffectDeviceCount - 1) + 1;
+    const int32_t t = choiceIndex(plain[orderSlotIndex(n)], 0, kEffectDeviceCount - 1) + 1;
+    if (placed[static_cast<size_t>(t)]) continue;
+    placed[static_cast<size_t>(t)] = true;
+    order.types[static_cast<size_t>(order.count++)] = t;
   }
 
   for (int32_t o = 0; o < frames; o += fz::kSubBlock) {
@@ -170,42 +218,56 @@ void Engine::process(float* left, float* right, int32_t frames, const float* pla
 
     float masterDryLeft[fz::kSubBlock];
     float masterDryRight[fz::kSubBlock];
-    fz::copyStereo(subLeft, subRight, masterDryLeft, masterDryRight, count);
-
-    runChain(subLeft, subRight, count, plain, order, context);
-    applyMasterStage(subLeft, subRight, masterDryLeft, masterDryRight, count, plain);
+    MasterDry dry{masterDryLeft, masterDryRight, false};
+    runChain(subLeft, subRight, count, plain, order, context, dry);
+    applyMasterStage(subLeft, subRight, dry, count, plain);
 
     freeSamples += count;
   }
 }
 
-void Engine::runChain(float* left, float* right, int32_t count, const float* plain,
-                      const std::array<int32_t, kEffectDeviceCount>& order, fz::DeviceContext& context) {
-  std::array<bool, kDeviceTypeCount> done{};
-  for (const int32_t t : order) {
-    if (done[static_cast<size_t>(t)]) continue;  // a device plays at its first slot only
-    done[static_cast<size_t>(t)] = true;
-    runChainDevice(t, slots[static_cast<size_t>(t)], left, right, count, plain, context);
+void Engine::runChain(float* left, float* right, int32_t count, const float* plain, const ChainOrder& order,
+                      fz::DeviceContext& context, MasterDry& dry) {
+  for (int32_t n = 0; n < order.count; ++n) {
+    const int32_t t = order.types[static_cast<size_t>(n)];
+    DeviceSlot& slot = slots[static_cast<size_t>(t)];
+    // Only the devices that draw on the past have a buffer (mask 0 otherwise).
+    if (slot.history.mask >= 1) fz::writeHistory(slot.history, left, right, count);
+    const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
+    // Most devices rest most of the time: not heard, not fading, no tail. Their step here is
+    // inline, the rest a call.
+    if (!plays && slot.fade.resting()) {
+      if (!slot.send) {
+        slot.elapsed += count;  // not heard, but its time since the start runs on
+        continue;
+      }
+      if (slot.device->tailFinished()) continue;
+    }
+    runChainDevice(t, slot, plays, left, right, count, plain, context, dry);
   }
 }
 
-void Engine::runChainDevice(int32_t t, DeviceSlot& slot, float* left, float* right, int32_t count, const float* plain,
-                            fz::DeviceContext& context) {
+void Engine::runChainDevice(int32_t t, DeviceSlot& slot, bool plays, float* left, float* right, int32_t count,
+                            const float* plain, fz::DeviceContext& context, MasterDry& dry) {
   const float* block = plain + deviceBlockIndex(t, 0);
   context.parameters = block;
   context.type = t;
-
-  // Only the devices that draw on the past have a buffer (mask 0 otherwise).
-  if (slot.history.mask >= 1) fz::writeHistory(slot.history, left, right, count);
-  const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
   if (plays && triggered[static_cast<size_t>(t)]) slot.start(count, context);
   const Fade::Ramp fade = slot.fade.advance(plays, count, sampleRate);
 
   if (slot.send) {
     if (fade.silent && slot.device->tailFinished()) return;
-    runSend(slot, left, right, count, context, fade, outputSettings(block));
   } else if (fade.silent) {
-    slot.elapsed += count;  // not heard, but its time since the start runs on
+    slot.elapsed += count;  // faded out below hearing: as a resting insert
+    return;
+  }
+  // The first device heard keeps the dry signal before it changes it.
+  if (!dry.copied) {
+    fz::copyStereo(left, right, dry.left, dry.right, count);
+    dry.copied = true;
+  }
+  if (slot.send) {
+    runSend(slot, left, right, count, context, fade, outputSettings(block));
   } else {
     runInsert(slot, left, right, count, context, fade, outputSettings(block));
   }
@@ -219,8 +281,15 @@ void Engine::runInsert(DeviceSlot& slot, float* left, float* right, int32_t coun
   float workRight[fz::kSubBlock];
   fz::copyStereo(left, right, workLeft, workRight, count);
   slot.play(workLeft, workRight, count, context);
-  slot.output.process(workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  Fade::blend(fade, output.mix, left, right, workLeft, workRight, count);
+  // The output stage's gains ride in the crossfade's pass.
+  slot.output.filter(workLeft, workRight, count, output.filterType, context);
+  const fz::OutputGains gains = fz::outputGains(output.pan, output.gain);
+  // A full sub-block, the usual case, with its length known to the compiler.
+  if (count == fz::kSubBlock) {
+    Fade::blend(fade, output.mix, left, right, workLeft, workRight, gains.left, gains.right, fz::kSubBlock);
+  } else {
+    Fade::blend(fade, output.mix, left, right, workLeft, workRight, gains.left, gains.right, count);
+  }
 }
 
 // A send: its input is scaled by its fade level, and its output is added to the signal and keeps
@@ -232,23 +301,44 @@ void Engine::runSend(DeviceSlot& slot, float* left, float* right, int32_t count,
   fz::copyStereo(left, right, workLeft, workRight, count);
   context.inputLevel = fade.to;
   slot.play(workLeft, workRight, count, context);
-  slot.output.process(workLeft, workRight, count, output.filterType, context, output.pan, output.gain);
-  addScaled(left, right, workLeft, workRight, count, output.mix);
+  slot.output.filter(workLeft, workRight, count, output.filterType, context);
+  const fz::OutputGains gains = fz::outputGains(output.pan, output.gain);
+  // A full sub-block, the usual case, with its length known to the compiler.
+  if (count == fz::kSubBlock) {
+    addScaled(left, right, workLeft, workRight, fz::kSubBlock, gains, output.mix);
+  } else {
+    addScaled(left, right, workLeft, workRight, count, gains, output.mix);
+  }
 }
 
-void Engine::applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,
+void Engine::applyMasterStage(float* left, float* right, const MasterDry& dry, int32_t count,
                               const float* plain) const {
   const float mix = plain[param::mix];
   const float volume = 2.0f * plain[param::volume];
   const fz::PanGains balance = fz::panGains(plain[param::pan]);
-  mixMaster(left, dryLeft, count, mix, volume, balance.left);
-  mixMaster(right, dryRight, count, mix, volume, balance.right);
-  if (plain[param::softClip] >= 0.5f) {
+  const bool softClip = plain[param::softClip] >= 0.5f;
+  // Without soft clip the guard follows the mix in the same pass.
+  const auto mixBoth = [&](auto ownDry, auto guarded) {
+    constexpr bool own = decltype(ownDry)::value;
+    constexpr bool guard = decltype(guarded)::value;
+    // A full sub-block, the usual case, with its length known to the compiler.
+    if (count == fz::kSubBlock) {
+      mixMaster<own, guard>(left, right, dry.left, dry.right, fz::kSubBlock, mix, volume, balance);
+    } else {
+      mixMaster<own, guard>(left, right, dry.left, dry.right, count, mix, volume, balance);
+    }
+  };
+  using Yes = std::true_type;
+  using No = std::false_type;
+  if (softClip) {
+    dry.copied ? mixBoth(No{}, No{}) : mixBoth(Yes{}, No{});
     fz::softClipRun(left, count);
     fz::softClipRun(right, count);
+    guardMaster(left, count);
+    guardMaster(right, count);
+  } else {
+    dry.copied ? mixBoth(No{}, Yes{}) : mixBoth(Yes{}, Yes{});
   }
-  guardMaster(left, count);
-  guardMaster(right, count);
 }
 
 }  // namespace fz

@@ -94,12 +94,25 @@ class Engine {
   // Continues the free-running position at a new tempo from where it stands.
   void setFreeTempo(double tempo);
 
+  // The device kinds of the chain in the user's order, each at its first place only (a device
+  // plays at its first slot).
+  struct ChainOrder {
+    std::array<int32_t, kEffectDeviceCount> types;
+    int32_t count;
+  };
+  // The sub-block as it entered the chain, for the master mix. It is copied before the first
+  // device that changes the signal; until then the signal itself is the dry one.
+  struct MasterDry {
+    float* left;
+    float* right;
+    bool copied;
+  };
   // The devices in the user's order over one sub-block, in place.
-  void runChain(float* left, float* right, int32_t count, const float* plain,
-                const std::array<int32_t, kEffectDeviceCount>& order, fz::DeviceContext& context);
-  // One device of the chain: its history, its start, its fade, then its insert or send path.
-  void runChainDevice(int32_t t, DeviceSlot& slot, float* left, float* right, int32_t count, const float* plain,
-                      fz::DeviceContext& context);
+  void runChain(float* left, float* right, int32_t count, const float* plain, const ChainOrder& order,
+                fz::DeviceContext& context, MasterDry& dry);
+  // One device of the chain after its history: its start, its fade, then its insert or send path.
+  void runChainDevice(int32_t t, DeviceSlot& slot, bool plays, float* left, float* right, int32_t count,
+                      const float* plain, fz::DeviceContext& context, MasterDry& dry);
   // What follows every device: its output filter, pan and volume, and its share of the mix.
   struct OutputSettings {
     int32_t filterType;
@@ -114,8 +127,7 @@ class Engine {
   static void runSend(DeviceSlot& slot, float* left, float* right, int32_t count, fz::DeviceContext& context,
                       const Fade::Ramp& fade, const OutputSettings& output);
   // Master mix, volume, pan and soft clip over one sub-block, in place.
-  void applyMasterStage(float* left, float* right, const float* dryLeft, const float* dryRight, int32_t count,
-                        const float* plain) const;
+  void applyMasterStage(float* left, float* right, const MasterDry& dry, int32_t count, const float* plain) const;
 
   // The step clock, run at the start of every sub-block.
   void runStepClock(const float* plain, bool playing, double pos);

@@ -40,16 +40,21 @@ class Fade {
 
   void reset() { level = 0.0f; }
 
-  // An insert's output wet crossfaded into the signal in place, by the ramp's level times mix.
+  // Silent and staying so while the device does not play: advance(false, ...) then changes nothing
+  // and gives a silent ramp.
+  bool resting() const { return level == 0.0f; }
+
+  // An insert's output wet, each channel times its gain, crossfaded into the signal in place by
+  // the ramp's level times mix.
   static void blend(const Ramp& ramp, float mix, float* left, float* right, const float* wetLeft, const float* wetRight,
-                    int32_t count) {
+                    float gainLeft, float gainRight, int32_t count) {
     const auto mixAt = [&](int32_t i, float g) {
-      left[i] = left[i] * (1.0f - g) + wetLeft[i] * g;
-      right[i] = right[i] * (1.0f - g) + wetRight[i] * g;
+      left[i] = left[i] * (1.0f - g) + wetLeft[i] * gainLeft * g;
+      right[i] = right[i] * (1.0f - g) + wetRight[i] * gainRight * g;
     };
     if (ramp.from == ramp.to) {
       // A level that stays where it is: every step of the ramp is from + 0, which is from.
-      steadyBlend(ramp.from * mix, left, right, wetLeft, wetRight, count);
+      steadyBlend(ramp.from * mix, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
       return;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -60,22 +65,45 @@ class Fade {
  private:
   friend struct fz::testing::Probe;
 
-  // Both channels * (1 - g) + their wet * g, in place. GCC leaves float loops to the scalar unit on
-  // ARMv7; there four lanes of NEON give the scalar code's bits (flush-to-zero is on, and NEON
-  // rounds to nearest as the scalar unit does).
+  // Both channels * (1 - g) + their wet * its gain * g, in place. GCC leaves float loops to the
+  // scalar unit on ARMv7; there four lanes of NEON give the scalar code's bits (flush-to-zero is
+  // on, and NEON rounds to nearest as the scalar unit does).
   static void steadyBlend(float g, float* left, float* right, const float* wetLeft, const float* wetRight,
-                          int32_t count) {
+                          float gainLeft, float gainRight, int32_t count) {
+    if (g == 1.0f) {
+      steadyBlendRun<true>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
+    } else {
+      steadyBlendRun<false>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
+    }
+  }
+
+  // With whole g == 1 (the fade's full level, Mix at 100 %) the product with g is left out: it
+  // would give the wet product itself (a product is no subnormal under flush-to-zero, and without
+  // it a product with 1 is exact anyway).
+  template <bool whole>
+  static void steadyBlendRun(float g, float* left, float* right, const float* wetLeft, const float* wetRight,
+                             float gainLeft, float gainRight, int32_t count) {
     const float keep = 1.0f - g;
     int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
-    for (; i + 4 <= count; i += 4) {
-      vst1q_f32(left + i, vaddq_f32(vmulq_n_f32(vld1q_f32(left + i), keep), vmulq_n_f32(vld1q_f32(wetLeft + i), g)));
-      vst1q_f32(right + i, vaddq_f32(vmulq_n_f32(vld1q_f32(right + i), keep), vmulq_n_f32(vld1q_f32(wetRight + i), g)));
+    const float32x4_t keepLanes = vdupq_n_f32(keep);
+    const float32x4_t wetLanes = vdupq_n_f32(g);
+    const float32x4_t gainLeftLanes = vdupq_n_f32(gainLeft);
+    const float32x4_t gainRightLanes = vdupq_n_f32(gainRight);
+    for (; i < (count & ~3); i += 4) {
+      const float32x4_t gainedLeft = vmulq_f32(vld1q_f32(wetLeft + i), gainLeftLanes);
+      const float32x4_t gainedRight = vmulq_f32(vld1q_f32(wetRight + i), gainRightLanes);
+      const float32x4_t wl = whole ? gainedLeft : vmulq_f32(gainedLeft, wetLanes);
+      const float32x4_t wr = whole ? gainedRight : vmulq_f32(gainedRight, wetLanes);
+      vst1q_f32(left + i, vaddq_f32(vmulq_f32(vld1q_f32(left + i), keepLanes), wl));
+      vst1q_f32(right + i, vaddq_f32(vmulq_f32(vld1q_f32(right + i), keepLanes), wr));
     }
 #endif
     for (; i < count; ++i) {
-      left[i] = left[i] * keep + wetLeft[i] * g;
-      right[i] = right[i] * keep + wetRight[i] * g;
+      const float gainedLeft = wetLeft[i] * gainLeft;
+      const float gainedRight = wetRight[i] * gainRight;
+      left[i] = left[i] * keep + (whole ? gainedLeft : gainedLeft * g);
+      right[i] = right[i] * keep + (whole ? gainedRight : gainedRight * g);
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/devices/Random.h"
+#include "math/Floor.h"
 #include "params/ChoiceIndex.h"
 
 namespace fz {
@@ -12,16 +13,17 @@ namespace {
 // may land a hair short of an exact step time, which would start the step a sub-block late.
 constexpr double kStepSnap = 1e-9;
 constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+constexpr double kExactInt32 = 2147483648.0;        // 2^31
 
 double snapToWholeStep(double u) {
-  const double whole = std::ceil(u);
+  const double whole = fz::math::ceil(u);
   return whole - u <= kStepSnap ? whole : u;
 }
 
 // The step at position pos (beats, at least 0), or -1 past the end of a pattern that does not loop.
 int32_t stepAt(double pos, int32_t divisions, int32_t total, float swing, bool loop) {
   const double u = snapToWholeStep(pos * divisions);
-  const double pair = std::floor(u / 2.0);
+  const double pair = fz::math::floor(u / 2.0);
   const double within = u - 2.0 * pair;
   double idx = 2.0 * pair;
   // The second step of every pair starts late by up to half a step.
@@ -29,7 +31,13 @@ int32_t stepAt(double pos, int32_t divisions, int32_t total, float swing, bool l
   if (!std::isfinite(idx)) return -1;
   if (loop) {
     // idx is a whole number of at least 0: below 2^53 the integer remainder is fmod's, without
-    // the library call.
+    // the library call. Below 2^31 the quotient's floor is exact in double (it lies at least
+    // 1/total below the next whole number, far above the rounding), which spares ARMv7 a 64-bit
+    // conversion and division in libgcc.
+    if (idx < kExactInt32) {
+      const double quotient = fz::math::floor(idx / static_cast<double>(total));
+      return static_cast<int32_t>(idx - quotient * static_cast<double>(total));
+    }
     if (idx < kExactWhole) return static_cast<int32_t>(static_cast<int64_t>(idx) % total);
     double wrapped = std::fmod(idx, static_cast<double>(total));
     if (wrapped < 0.0) wrapped += total;

@@ -33,4 +33,7 @@ inline double floor(double x) {
 #endif
 }
 
+// Exactly std::ceil(x): the negated floor of -x, which rounds the same way mirrored.
+inline double ceil(double x) { return -floor(-x); }
+
 }  // namespace fz::math

@@ -7,10 +7,6 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace fz {
 
 inline float selectBits(bool condition, float ifTrue, float ifFalse) {
@@ -29,8 +25,19 @@ inline double selectBits(bool condition, double ifTrue, double ifFalse) {
 // detour costs more than the arithmetic.
 inline float selectGreater(float a, float b, float ifTrue, float ifFalse) {
 #if defined(__SSE2__)
-  const __m128 mask = _mm_cmpgt_ps(_mm_set1_ps(a), _mm_set1_ps(b));
-  return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set1_ps(ifTrue)), _mm_andnot_ps(mask, _mm_set1_ps(ifFalse))));
+  // A scalar compare and the choice by its mask, written out: with intrinsics GCC broadcasts
+  // every operand or moves it through the integer unit to clear the lanes that do not count.
+  float mask = b;
+  asm("cmpltss %1, %0" : "+x"(mask) : "x"(a));  // b < a: all ones, else (NaN too) zero
+  float chosen = ifTrue;
+  asm("andps %1, %0\n\tandnps %2, %1\n\torps %1, %0" : "+x"(chosen), "+x"(mask) : "x"(ifFalse));
+  return chosen;
+#elif defined(__aarch64__)
+  // A compare and a conditional select, both in the floating-point registers (written out: GCC
+  // turns the choice into a branch). "gt" does not hold for an unordered compare.
+  float chosen;
+  asm("fcmp %s1, %s2\n\tfcsel %s0, %s3, %s4, gt" : "=w"(chosen) : "w"(a), "w"(b), "w"(ifTrue), "w"(ifFalse) : "cc");
+  return chosen;
 #else
   return selectBits(a > b, ifTrue, ifFalse);
 #endif

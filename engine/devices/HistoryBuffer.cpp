@@ -5,7 +5,7 @@
 
 namespace fz {
 
-void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count) {
+void writeHistoryInRuns(HistoryBuffer& history, const float* left, const float* right, int32_t count) {
   const int64_t length = int64_t{history.mask} + 1;
   int64_t position = history.writePos;
   history.writePos += count;

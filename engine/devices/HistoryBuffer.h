@@ -11,6 +11,10 @@
 
 #include "math/Floor.h"
 
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 namespace fz {
 
 // The engine runs the devices in sub-blocks of at most this many samples; the step clock decides
@@ -224,21 +228,42 @@ class HistoryReader {
   int32_t validOffset_;  // validFrom - writePos
 };
 
-// Appends count samples of both channels to the history.
-void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count);
-
 // Copies count samples of both channels; source and destination do not overlap. A full
 // sub-block, the usual case, has a length the compiler knows and copies in a few vector moves
 // where a call of the library's copy would cost more than the copying. (Only memcpy is expanded
-// so: std::copy_n becomes a call of memmove, which may overlap.)
+// so: std::copy_n becomes a call of memmove, which may overlap. GCC calls memcpy on ARMv7 even
+// for a known length, so there the moves are written out in NEON.)
 inline void copyStereo(const float* fromLeft, const float* fromRight, float* toLeft, float* toRight, int32_t count) {
   if (count == kSubBlock) {
+#if defined(__arm__) && defined(__ARM_NEON)
+    for (int32_t i = 0; i < kSubBlock; i += 4) {
+      vst1q_f32(toLeft + i, vld1q_f32(fromLeft + i));
+      vst1q_f32(toRight + i, vld1q_f32(fromRight + i));
+    }
+#else
     std::memcpy(toLeft, fromLeft, sizeof(float) * kSubBlock);
     std::memcpy(toRight, fromRight, sizeof(float) * kSubBlock);
+#endif
   } else {
     std::copy_n(fromLeft, count, toLeft);
     std::copy_n(fromRight, count, toRight);
   }
+}
+
+// Appends count samples of both channels to the history, where they wrap around the ring or do
+// not fill a sub-block.
+void writeHistoryInRuns(HistoryBuffer& history, const float* left, const float* right, int32_t count);
+
+// Appends count samples of both channels to the history. Inline for the usual case, a full
+// sub-block that does not wrap: every device that reads the past writes every sub-block.
+inline void writeHistory(HistoryBuffer& history, const float* left, const float* right, int32_t count) {
+  const int32_t start = static_cast<int32_t>(history.writePos) & history.mask;
+  if (count == kSubBlock && start <= history.mask + 1 - kSubBlock) {
+    copyStereo(left, right, history.left.data() + start, history.right.data() + start, kSubBlock);
+    history.writePos += kSubBlock;
+    return;
+  }
+  writeHistoryInRuns(history, left, right, count);
 }
 
 // The smallest power of two that holds the integer part of samples (at least 1, at most 2^30):

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "math/Exp2.h"
 #include "math/Floor.h"
 #include "params/ChoiceIndex.h"
@@ -17,33 +24,131 @@ constexpr float kMinimumRate = 20.0f;
 
 enum Quantiser { Signed, Unsigned };
 
-// Both channels (already within -1..1) quantised in place; scale is halfLevels for Signed and
-// levels for Unsigned. In loops of their own, which vectorize: the rounding of every sample, then
-// the division.
+// A held sample as it is heard: kept within -1..1, then quantised; scale is halfLevels for Signed
+// and levels for Unsigned. A held sample is heard until the next capture, so this runs once per
+// capture, not once per sample.
 template <Quantiser quantiser>
-void quantise(float* left, float* right, int32_t count, float scale) {
+float crush(float held, float scale) {
+  const float x = std::clamp(held, -1.0f, 1.0f);
   if constexpr (quantiser == Signed) {
     // Mid-tread: zero is a level.
-    for (int32_t i = 0; i < count; ++i) {
-      left[i] = roundHalfAway(scale * left[i]);
-      right[i] = roundHalfAway(scale * right[i]);
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      left[i] = left[i] / scale;
-      right[i] = right[i] / scale;
-    }
+    return roundHalfAway(scale * x) / scale;
   } else {
     // Mid-rise: the levels lie halfway between the steps, so zero is not one of them and a
     // full-scale input lands half a step above 1.
-    for (int32_t i = 0; i < count; ++i) {
-      left[i] = math::floor(scale * (0.5f * left[i] + 0.5f));
-      right[i] = math::floor(scale * (0.5f * right[i] + 0.5f));
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      left[i] = (left[i] + 0.5f) / scale * 2.0f - 1.0f;
-      right[i] = (right[i] + 0.5f) / scale * 2.0f - 1.0f;
-    }
+    return (math::floor(scale * (0.5f * x + 0.5f)) + 0.5f) / scale * 2.0f - 1.0f;
   }
+}
+
+// Both held samples crushed at once: crush in two lanes. Where the processor rounds to a whole
+// number in one instruction, each lane on its own costs as little; x86-64 without SSE4.1 works
+// out each rounding in a dozen operations, and two lanes of SSE do both in the time of one, with
+// the same operations in the same order lane by lane.
+template <Quantiser quantiser>
+void crushBoth(float heldLeft, float heldRight, float scale, float& heardLeft, float& heardRight) {
+#if defined(__SSE2__)
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 whole = _mm_set1_ps(8388608.0f);  // 2^23: every float from here on is a whole number
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 lanesScale = _mm_set1_ps(scale);
+  const auto select = [](__m128 mask, __m128 ifTrue, __m128 ifFalse) {
+    return _mm_or_ps(_mm_and_ps(mask, ifTrue), _mm_andnot_ps(mask, ifFalse));
+  };
+  const __m128 held = _mm_unpacklo_ps(_mm_set_ss(heldLeft), _mm_set_ss(heldRight));
+  // std::clamp: below -1 gives -1, else above 1 gives 1, else (NaN too) the sample.
+  const __m128 x = select(_mm_cmplt_ps(held, -one), -one, select(_mm_cmplt_ps(one, held), one, held));
+  __m128 heard;
+  if constexpr (quantiser == Signed) {
+    // roundHalfAway(scale * x) / scale
+    const __m128 v = _mm_mul_ps(lanesScale, x);
+    const __m128 a = _mm_andnot_ps(sign, v);
+    const __m128 even = _mm_sub_ps(_mm_add_ps(a, whole), whole);
+    const __m128 up = _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(a, even), half), one);
+    const __m128 rounded = _mm_or_ps(_mm_add_ps(even, up), _mm_and_ps(sign, v));
+    heard = _mm_div_ps(select(_mm_cmplt_ps(a, whole), rounded, v), lanesScale);
+  } else {
+    // (math::floor(scale * (0.5 x + 0.5)) + 0.5) / scale * 2 - 1
+    const __m128 v = _mm_mul_ps(lanesScale, _mm_add_ps(_mm_mul_ps(half, x), half));
+    const __m128 a = _mm_andnot_ps(sign, v);
+    const __m128 rounded = _mm_or_ps(_mm_sub_ps(_mm_add_ps(a, whole), whole), _mm_and_ps(sign, v));
+    const __m128 down = select(_mm_cmpgt_ps(rounded, v), _mm_sub_ps(rounded, one), rounded);
+    const __m128 floored = select(_mm_cmplt_ps(a, whole), down, v);
+    heard = _mm_sub_ps(_mm_mul_ps(_mm_div_ps(_mm_add_ps(floored, half), lanesScale), _mm_set1_ps(2.0f)), one);
+  }
+  heardLeft = _mm_cvtss_f32(heard);
+  heardRight = _mm_cvtss_f32(_mm_shuffle_ps(heard, heard, 1));
+#else
+  heardLeft = crush<quantiser>(heldLeft, scale);
+  heardRight = crush<quantiser>(heldRight, scale);
+#endif
+}
+
+// The hold clock and the held samples between sub-blocks.
+struct HoldState {
+  double phase;
+  float heldLeft;
+  float heldRight;
+};
+
+// The sample-and-hold over a run, in place: the hold phase moves on by step(left, right) every
+// sample (given the input before it is replaced), and every captured sample is heard crushed until
+// the next capture.
+template <Quantiser quantiser, typename Step>
+[[gnu::always_inline]] inline HoldState holdAndCrush(float* left, float* right, int32_t count, float scale,
+                                                     HoldState state, Step step) {
+  double p = state.phase;
+  float heldL = state.heldLeft;
+  float heldR = state.heldRight;
+  float heardL = 0.0f;
+  float heardR = 0.0f;
+  crushBoth<quantiser>(heldL, heldR, scale, heardL, heardR);
+#pragma GCC unroll 4
+  for (int32_t i = 0; i < count; ++i) {
+    p += step(left[i], right[i]);
+    if (p >= 1.0) [[unlikely]] {
+      // Keeps the compiler from loading every sample ahead of the test, for the few it captures.
+      asm("" ::: "memory");
+      heldL = left[i];
+      heldR = right[i];
+      crushBoth<quantiser>(heldL, heldR, scale, heardL, heardR);
+      // p is at least 1 here, and at most 2: a phase below 1 (or 1 at a start) plus a step of at
+      // most 1. Below 2 its floor is 1.
+      p -= p < 2.0 ? 1.0 : math::floor(p);
+    }
+    left[i] = heardL;
+    right[i] = heardR;
+  }
+  return {p, heldL, heldR};
+}
+
+// The envelope follower of the mid signal's magnitude over a piece of at most kSubBlock samples,
+// from env: the magnitudes first, in a loop that vectorizes, then the follower's chain over them.
+[[gnu::always_inline]] inline float followMidPiece(const float* left, const float* right, int32_t n, float env,
+                                                   EnvelopeSteps steps) {
+  float magnitude[kSubBlock];
+  int32_t i = 0;
+#if defined(__arm__) && defined(__ARM_NEON)
+  // GCC leaves float loops to the scalar unit on ARMv7; four NEON lanes give the same sums and
+  // products (flush-to-zero is on, and NEON rounds to nearest as the scalar unit does).
+  for (; i + 4 <= n; i += 4) {
+    const float32x4_t sum = vaddq_f32(vld1q_f32(left + i), vld1q_f32(right + i));
+    vst1q_f32(magnitude + i, vabsq_f32(vmulq_n_f32(sum, 0.5f)));
+  }
+#endif
+  for (; i < n; ++i) magnitude[i] = std::fabs((left[i] + right[i]) * 0.5f);
+#pragma GCC unroll 4
+  for (i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
+  return env;
+}
+
+// The envelope follower over a run: full sub-blocks, with their length known to the compiler,
+// then what is left.
+float followMid(const float* left, const float* right, int32_t count, float env, EnvelopeSteps steps) {
+  int32_t o = 0;
+  for (; o + kSubBlock <= count; o += kSubBlock) env = followMidPiece(left + o, right + o, kSubBlock, env, steps);
+  if (o < count) env = followMidPiece(left + o, right + o, count - o, env, steps);
+  return env;
 }
 
 // The hold phase's step per sample at a rate, kept between 20 Hz and the sample rate. Divided,
@@ -73,37 +178,44 @@ Lofi::Settings Lofi::settingsFor(const DeviceContext& context) {
 
 void Lofi::process(float* left, float* right, int32_t count, const DeviceContext& context) {
   const Settings& s = settings.get(context, settingsFor);
-  const float sampleRate = context.sampleRate;
-  const float baseRate = s.baseRate;
-  const float fmOctaves = s.fmOctaves;
+  const float scale = s.unsignedMode ? s.levels : s.halfLevels;
+  const auto run = [&](auto step, int32_t n) {
+    const HoldState state{phase, holdLeft, holdRight};
+    const HoldState after = s.unsignedMode ? holdAndCrush<Unsigned>(left, right, n, scale, state, step)
+                                           : holdAndCrush<Signed>(left, right, n, scale, state, step);
+    // A non-finite input must not stop the hold clock.
+    phase = std::isfinite(after.phase) ? after.phase : 1.0;
+    holdLeft = after.heldLeft;
+    holdRight = after.heldRight;
+  };
   const EnvelopeSteps steps = s.envelope;
   const double baseIncrement = s.baseIncrement;
 
-  double p = phase;
-  float heldL = holdLeft;
-  float heldR = holdRight;
-  float env = envelope;
-  for (int32_t i = 0; i < count; ++i) {
-    env = followEnvelope(env, std::fabs((left[i] + right[i]) * 0.5f), steps);
-    const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
-    p += bend == 0.0f ? baseIncrement : holdIncrement(baseRate * math::exp2(bend), sampleRate);
-    if (p >= 1.0) {
-      heldL = left[i];
-      heldR = right[i];
-      p -= math::floor(p);
+  if (s.fmOctaves == 0.0f) {
+    // FM Depth in the middle: the envelope bends the rate by 0 octaves unless it is NaN (an
+    // infinite one too), and a NaN envelope stays NaN to the end of the run. So unless it ends
+    // NaN, the hold clock takes the base step throughout, and the envelope runs on its own.
+    const float env = followMid(left, right, count, envelope, steps);
+    if (!std::isnan(env)) {
+      // A full sub-block, the usual case, with its length known to the compiler.
+      const auto baseStep = [baseIncrement](float, float) { return baseIncrement; };
+      count == kSubBlock ? run(baseStep, kSubBlock) : run(baseStep, count);
+      envelope = std::isfinite(env) ? env : 0.0f;
+      return;
     }
-    left[i] = std::clamp(heldL, -1.0f, 1.0f);
-    right[i] = std::clamp(heldR, -1.0f, 1.0f);
   }
-  if (s.unsignedMode) {
-    quantise<Unsigned>(left, right, count, s.levels);
-  } else {
-    quantise<Signed>(left, right, count, s.halfLevels);
-  }
-  // A non-finite input must not stop the hold clock.
-  phase = std::isfinite(p) ? p : 1.0;
-  holdLeft = heldL;
-  holdRight = heldR;
+
+  const float sampleRate = context.sampleRate;
+  const float baseRate = s.baseRate;
+  const float fmOctaves = s.fmOctaves;
+  float env = envelope;
+  run(
+      [&env, steps, fmOctaves, baseIncrement, baseRate, sampleRate](float l, float r) {
+        env = followEnvelope(env, std::fabs((l + r) * 0.5f), steps);
+        const float bend = fmOctaves * std::min(2.0f * env, 1.0f);
+        return bend == 0.0f ? baseIncrement : holdIncrement(baseRate * math::exp2(bend), sampleRate);
+      },
+      count);
   envelope = std::isfinite(env) ? env : 0.0f;
 }
 

@@ -75,8 +75,7 @@ void runFilter(FilterChannel& channel, float* samples, int32_t count, int32_t fi
 
 }  // namespace
 
-void OutputStage::process(float* left, float* right, int32_t count, int32_t filterType, const DeviceContext& context,
-                          float pan, float gain) {
+void OutputStage::filter(float* left, float* right, int32_t count, int32_t filterType, const DeviceContext& context) {
   if (filterType > FilterBandStop) filterType = FilterBandStop;
   if (filterType >= FilterLowPass) {
     const FilterCoefficients& coefficients = filterDesign.get(context, designFilter);
@@ -85,9 +84,14 @@ void OutputStage::process(float* left, float* right, int32_t count, int32_t filt
     runFilter(filterLeft, left, count, filterType);
     runFilter(filterRight, right, count, filterType);
   }
-  const PanGains balance = panGains(pan);
-  const float gainLeft = gain * balance.left;
-  const float gainRight = gain * balance.right;
+}
+
+void OutputStage::process(float* left, float* right, int32_t count, int32_t filterType, const DeviceContext& context,
+                          float pan, float gain) {
+  filter(left, right, count, filterType, context);
+  const OutputGains gains = outputGains(pan, gain);
+  const float gainLeft = gains.left;
+  const float gainRight = gains.right;
   int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
   // GCC leaves float loops to the scalar unit on ARMv7; four NEON lanes give the same products

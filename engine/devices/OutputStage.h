@@ -6,6 +6,7 @@
 
 #include "engine/devices/DerivedSettings.h"
 #include "engine/devices/DeviceContext.h"
+#include "engine/devices/Module.h"
 #include "engine/devices/TestProbe.h"
 #include "params/ParameterLayout.h"
 
@@ -29,12 +30,24 @@ struct FilterChannel {
   float k = 1.0f;
 };
 
+// The gain of each channel after the filter: the volume times the pan's balance.
+struct OutputGains {
+  float left;
+  float right;
+};
+inline OutputGains outputGains(float pan, float gain) {
+  const PanGains balance = panGains(pan);
+  return {gain * balance.left, gain * balance.right};
+}
+
 class OutputStage {
  public:
   // Filters one sub-block in place by filterType (0 Off, 1 low, 2 high, 3 band pass, 4 band stop;
   // above 4 reads as 4) with the Cutoff and Q of the context's block, then pans and scales it.
   void process(float* left, float* right, int32_t count, int32_t filterType, const DeviceContext& context, float pan,
                float gain);
+  // The filter of process alone, for a caller that applies the gains in a pass of its own.
+  void filter(float* left, float* right, int32_t count, int32_t filterType, const DeviceContext& context);
   // Clears the filter's state; its coefficients stay until the next filtered sub-block.
   void reset();
 

@@ -18,7 +18,7 @@
 //   double  tan   [-1.5, 1.5] (the filters' angles are below 0.45 pi)          3.02 ulp
 //   double  tan   [-100, 100]                                                  3.15 ulp
 //   double  pow   bases [1e-4, 1e6], exponents [-8, 64]                        52.7 ulp
-//   floor         exact
+//   floor, ceil   exact
 // The bounds asserted below leave a little room above these.
 #include <gtest/gtest.h>
 
@@ -259,8 +259,9 @@ TEST(MathExact, SpecialValues) {
   for (double v : nans) EXPECT_TRUE(std::isnan(v));
 }
 
-// floor must be exact everywhere, so it is checked against std::floor value by value.
-TEST(MathExact, FloorIsExact) {
+// floor and ceil must be exact everywhere, so they are checked against std::floor and std::ceil
+// value by value.
+TEST(MathExact, FloorAndCeilAreExact) {
   const double edges[] = {0.0,
                           -0.0,
                           0.5,
@@ -288,14 +289,18 @@ TEST(MathExact, FloorIsExact) {
                           -INFINITY};
   for (double x : edges) {
     EXPECT_EQ(std::bit_cast<uint64_t>(fz::math::floor(x)), std::bit_cast<uint64_t>(std::floor(x))) << x;
+    EXPECT_EQ(std::bit_cast<uint64_t>(fz::math::ceil(x)), std::bit_cast<uint64_t>(std::ceil(x))) << x;
     const float f = static_cast<float>(x);
     EXPECT_EQ(std::bit_cast<uint32_t>(fz::math::floor(f)), std::bit_cast<uint32_t>(std::floor(f))) << f;
   }
   for (float x : samples(-1e7f, 1e7f, 200000))
     ASSERT_EQ(std::bit_cast<uint32_t>(fz::math::floor(x)), std::bit_cast<uint32_t>(std::floor(x))) << x;
-  for (double x : samples(-1e16, 1e16, 200000))
+  for (double x : samples(-1e16, 1e16, 200000)) {
     ASSERT_EQ(std::bit_cast<uint64_t>(fz::math::floor(x)), std::bit_cast<uint64_t>(std::floor(x))) << x;
+    ASSERT_EQ(std::bit_cast<uint64_t>(fz::math::ceil(x)), std::bit_cast<uint64_t>(std::ceil(x))) << x;
+  }
   EXPECT_TRUE(std::isnan(fz::math::floor(std::nan(""))));
+  EXPECT_TRUE(std::isnan(fz::math::ceil(std::nan(""))));
   EXPECT_TRUE(std::isnan(fz::math::floor(std::nanf(""))));
 }
 

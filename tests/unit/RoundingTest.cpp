@@ -1,5 +1,6 @@
 // The engine's own rounding gives what the library's gives, bit for bit, for every kind of value,
-// and choiceIndex what rounding and clamping give.
+// and choiceIndex what rounding and clamping give; the choice of selectGreater (written out per
+// processor) is the comparison's.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "params/ChoiceIndex.h"
 #include "params/RoundHalfAway.h"
+#include "params/SelectBits.h"
 
 using namespace fz;
 
@@ -76,6 +78,32 @@ TEST(Rounding, ChoiceIndexIsRoundedAndClamped) {
       const float r = std::round(v);
       const int32_t expected = !(r >= float(range.lo)) ? range.lo : (r > float(range.hi) ? range.hi : int32_t(r));
       ASSERT_EQ(choiceIndex(v, range.lo, range.hi), expected) << v;
+    }
+  }
+}
+
+// Every pair of special and ordinary values, both ways round: ifTrue exactly when a > b (never
+// with a NaN), and the chosen value's bits unchanged, signed zeros and NaN among them.
+TEST(Rounding, SelectGreaterChoosesAsTheComparisonDoes) {
+  const float values[] = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          -1.0f,
+                          0.5f,
+                          1e-40f,
+                          -1e-40f,
+                          3e38f,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  for (const float a : values) {
+    for (const float b : values) {
+      for (const float ifTrue : values) {
+        const float ifFalse = -2.5f;
+        const float expected = a > b ? ifTrue : ifFalse;
+        EXPECT_EQ(bitsOf(selectGreater(a, b, ifTrue, ifFalse)), bitsOf(expected)) << a << " > " << b;
+        EXPECT_EQ(bitsOf(selectGreater(a, b, ifFalse, ifTrue)), bitsOf(a > b ? ifFalse : ifTrue)) << a << " > " << b;
+      }
     }
   }
 }
