@@ -177,7 +177,7 @@ package_all() {
   echo "== packages: native-release build in $dir"
   cmake --preset native-release -B "$dir" -DFRIZZET_WARNINGS_AS_ERRORS=ON -DFRIZZET_BUILD_TESTS=OFF -DFRIZZET_BUILD_BENCHMARKS=OFF \
     >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; echo "== packages: configure failed"; exit 1; }
-  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet_lv2_bundle frizzet-host
+  cmake --build "$dir" -j"$JOBS" --target Frizzet frizzet_lv2_bundle FrizzetVst3 frizzet-host
   rm -rf "$out"
   mkdir -p "$out"
   local entry build arch runtime

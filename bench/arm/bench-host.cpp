@@ -25,7 +25,6 @@
 
 #include "vst2/Vst2.h"
 
-using namespace fz;
 namespace vst = drel::vst2;
 
 namespace {
