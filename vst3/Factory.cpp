@@ -39,6 +39,22 @@ vst3::Uid componentClassId() {
   return classIdFromVst2Id(identity.uniqueId, identity.name);
 }
 
+namespace {
+
+// What both class records say of the one class.
+template <typename ClassInfo>
+ClassInfo classInfo() {
+  ClassInfo info{};
+  const vst3::Uid cid = componentClassId();
+  std::memcpy(info.cid, cid.bytes, sizeof info.cid);
+  info.cardinality = vst3::kManyInstances;
+  copyUtf8(info.category, sizeof info.category, vst3::kAudioEffectClass);
+  copyUtf8(info.name, sizeof info.name, pluginIdentity().name);
+  return info;
+}
+
+}  // namespace
+
 vst3::tresult Factory::queryInterface(const char* iid, void** object) {
   if (object == nullptr) return vst3::kInvalidArgument;
   if (vst3::sameUid(iid, vst3::kFUnknownIid) || vst3::sameUid(iid, vst3::kIPluginFactoryIid) ||
@@ -65,12 +81,7 @@ vst3::tresult Factory::getFactoryInfo(vst3::PFactoryInfo* info) {
 vst3::tresult Factory::getClassInfo(int32_t index, vst3::PClassInfo* info) {
   if (index != 0 || info == nullptr) return vst3::kInvalidArgument;
   try {
-    *info = vst3::PClassInfo{};
-    const vst3::Uid cid = componentClassId();
-    std::memcpy(info->cid, cid.bytes, sizeof info->cid);
-    info->cardinality = vst3::kManyInstances;
-    copyUtf8(info->category, sizeof info->category, vst3::kAudioEffectClass);
-    copyUtf8(info->name, sizeof info->name, pluginIdentity().name);
+    *info = classInfo<vst3::PClassInfo>();
     return vst3::kResultOk;
   } catch (...) {
     return vst3::kInternalError;
@@ -80,12 +91,7 @@ vst3::tresult Factory::getClassInfo(int32_t index, vst3::PClassInfo* info) {
 vst3::tresult Factory::getClassInfo2(int32_t index, vst3::PClassInfo2* info) {
   if (index != 0 || info == nullptr) return vst3::kInvalidArgument;
   try {
-    *info = vst3::PClassInfo2{};
-    const vst3::Uid cid = componentClassId();
-    std::memcpy(info->cid, cid.bytes, sizeof info->cid);
-    info->cardinality = vst3::kManyInstances;
-    copyUtf8(info->category, sizeof info->category, vst3::kAudioEffectClass);
-    copyUtf8(info->name, sizeof info->name, pluginIdentity().name);
+    *info = classInfo<vst3::PClassInfo2>();
     copyUtf8(info->subCategories, sizeof info->subCategories, kSubCategories);
     copyUtf8(info->vendor, sizeof info->vendor, pluginIdentity().vendor);
     copyUtf8(info->version, sizeof info->version, versionText(pluginIdentity().version));
