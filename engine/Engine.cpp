@@ -199,14 +199,7 @@ void Engine::process(float* left, float* right, int32_t frames, const float* pla
   context.generator = &randomState;
   context.gateSteps = plain + gateStepIndex(0);
 
-  ChainOrder order{};
-  std::array<bool, kDeviceTypeCount> placed{};
-  for (int32_t n = 1; n <= kEffectDeviceCount; ++n) {
-    const int32_t t = choiceIndex(plain[orderSlotIndex(n)], 0, kEffectDeviceCount - 1) + 1;
-    if (placed[static_cast<size_t>(t)]) continue;
-    placed[static_cast<size_t>(t)] = true;
-    order.types[static_cast<size_t>(order.count++)] = t;
-  }
+  const ChainOrder& order = currentChainOrder(plain);
 
   for (int32_t o = 0; o < frames; o += fz::kSubBlock) {
     const int32_t count = std::min(frames - o, fz::kSubBlock);
@@ -226,14 +219,35 @@ void Engine::process(float* left, float* right, int32_t frames, const float* pla
   }
 }
 
+const Engine::ChainOrder& Engine::currentChainOrder(const float* plain) {
+  std::array<uint32_t, kEffectDeviceCount> bits;
+  for (int32_t n = 1; n <= kEffectDeviceCount; ++n)
+    bits[static_cast<size_t>(n - 1)] = std::bit_cast<uint32_t>(plain[orderSlotIndex(n)]);
+  if (bits == chainOrderBits) return chainOrder;
+  uint64_t packed = 0;
+  int32_t count = 0;
+  std::array<bool, kDeviceTypeCount> placed{};
+  for (int32_t n = 1; n <= kEffectDeviceCount; ++n) {
+    const int32_t t = choiceIndex(plain[orderSlotIndex(n)], 0, kEffectDeviceCount - 1) + 1;
+    if (placed[static_cast<size_t>(t)]) continue;
+    placed[static_cast<size_t>(t)] = true;
+    packed |= static_cast<uint64_t>(t) << (4 * count++);
+  }
+  chainOrder.packed = packed;
+  chainOrderBits = bits;
+  return chainOrder;
+}
+
 void Engine::runChain(float* left, float* right, int32_t count, const float* plain, const ChainOrder& order,
                       fz::DeviceContext& context, MasterDry& dry) {
-  for (int32_t n = 0; n < order.count; ++n) {
-    const int32_t t = order.types[static_cast<size_t>(n)];
+  // In a local: the devices' calls could change it as far as the compiler knows.
+  const int32_t chosen = active[DeviceType::Randomizer] ? randomChoice : 0;  // 0: no device
+  for (uint64_t rest = order.packed; rest != 0; rest >>= 4) {
+    const auto t = static_cast<int32_t>(rest & 15u);
     DeviceSlot& slot = slots[static_cast<size_t>(t)];
     // Only the devices that draw on the past have a buffer (mask 0 otherwise).
     if (slot.history.mask >= 1) fz::writeHistory(slot.history, left, right, count);
-    const bool plays = active[static_cast<size_t>(t)] || (t == randomChoice && active[DeviceType::Randomizer]);
+    const bool plays = active[static_cast<size_t>(t)] || t == chosen;
     // Most devices rest most of the time: not heard, not fading, no tail. Their step here is
     // inline, the rest a call.
     if (!plays && slot.fade.resting()) {

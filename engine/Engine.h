@@ -95,11 +95,22 @@ class Engine {
   void setFreeTempo(double tempo);
 
   // The device kinds of the chain in the user's order, each at its first place only (a device
-  // plays at its first slot).
+  // plays at its first slot): four bits each from the lowest, then zeros (no kind is 0).
   struct ChainOrder {
-    std::array<int32_t, kEffectDeviceCount> types;
-    int32_t count;
+    uint64_t packed;
   };
+  static_assert(kEffectDeviceCount < 16 && 4 * kEffectDeviceCount <= 64, "every kind in four bits");
+  // The chain order of the last block and the bits of the order slots' values it came from; at
+  // first those of a NaN in every slot, which places the first device only.
+  std::array<uint32_t, kEffectDeviceCount> chainOrderBits = filledBits(0xFFFFFFFFu);
+  ChainOrder chainOrder{1};
+  static constexpr std::array<uint32_t, kEffectDeviceCount> filledBits(uint32_t bits) {
+    std::array<uint32_t, kEffectDeviceCount> filled{};
+    filled.fill(bits);
+    return filled;
+  }
+  // The chain order for the order slots' values in plain, worked out anew only when they changed.
+  const ChainOrder& currentChainOrder(const float* plain);
   // The sub-block as it entered the chain, for the master mix. It is copied before the first
   // device that changes the signal; until then the signal itself is the dry one.
   struct MasterDry {
