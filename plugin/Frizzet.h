@@ -47,6 +47,8 @@ class Frizzet final : public drel::Plugin {
   bool prepare(double sampleRate, int32_t maxBlockSize) override;
   void reset() noexcept override;
   void process(const drel::ProcessContext& context) noexcept override;
+  // Both channels get their input (or silence) on every path of process, before the engine runs.
+  int32_t outputsWrittenByProcess() const noexcept override { return 2; }
   void writeState(std::vector<uint8_t>& out) override;
   void readState(const uint8_t* bytes, size_t size) override;
   bool getParameterDisplay(int32_t index, char* text, float plain) override;

@@ -32,11 +32,11 @@ void sortIntoBlock(MidiQueue& queue, int32_t numSamples) {
   }
 }
 
-// Outputs that are not processed in place start the block silent; without an input array every
-// output is cleared.
-void clearOutputs(const ProcessContext& context) {
+// Outputs from first on that are not processed in place start the block silent; without an input
+// array every one is cleared.
+void clearOutputs(const ProcessContext& context, int32_t first) {
   if (context.outputs == nullptr) return;
-  for (int32_t channel = 0; channel < context.numOutputs; ++channel) {
+  for (int32_t channel = first; channel < context.numOutputs; ++channel) {
     float* buffer = context.outputs[channel];
     if (buffer == nullptr || isInputBuffer(context, buffer)) continue;
     std::fill_n(buffer, context.numSamples, 0.0f);
@@ -64,7 +64,7 @@ void Plugin::runBlock(ProcessContext& context, BlockHost* host) noexcept {
   context.numEvents = midiIn.count;
   context.sampleRate = sampleRate;
   if (host != nullptr) host->readTime(context.time);
-  clearOutputs(context);
+  clearOutputs(context, outputsWrittenByProcess());
 
   midiOut.count = 0;
   process(context);

@@ -140,6 +140,9 @@ class Plugin {
   virtual bool prepare(double /*sampleRate*/, int32_t /*maxBlockSize*/) { return true; }
   virtual void reset() noexcept {}
   virtual void process(const ProcessContext& context) noexcept = 0;
+  // How many of the first outputs process writes whole on every call: the block does not clear
+  // those before it.
+  virtual int32_t outputsWrittenByProcess() const noexcept { return 0; }
   // Called after every value stored through this class, with the value's plain value.
   virtual void parameterChanged(int32_t /*index*/, float /*plain*/) {}
   // The plug-in's own block of the state chunk. readState runs where applyChunk runs, which may be
