@@ -137,7 +137,9 @@ template <Quantiser quantiser, typename Step>
   }
 #endif
   for (; i < n; ++i) magnitude[i] = std::fabs((left[i] + right[i]) * 0.5f);
-#pragma GCC unroll 4
+    // A full piece's chain unrolled whole: no loop counting between its links, and the magnitudes
+    // loaded from fixed places.
+#pragma GCC unroll 32
   for (i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
   return env;
 }
