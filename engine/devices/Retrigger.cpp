@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/devices/SpliceFade.h"
 #include "math/Exp2.h"
 #include "math/Log.h"
 #include "math/Pow.h"
@@ -67,14 +68,7 @@ void Retrigger::process(float* left, float* right, int32_t count, const DeviceCo
     // A short fade at both ends of every repeat keeps the splice from clicking.
     const double edge = std::min(0.1 * repeatLength, kLongestEdge);
     for (int32_t k = 0; k < n; ++k) {
-      const double phase = repeatPhase + k;
-      double env = 1.0;
-      if (phase < edge) {
-        env = phase / edge;
-      } else if (phase > repeatLength - edge) {
-        env = std::max((repeatLength - phase) / edge, 0.0);
-      }
-      const float gain = static_cast<float>(env) * repeatGain;
+      const float gain = static_cast<float>(spliceFade(repeatPhase + k, repeatLength, edge)) * repeatGain;
       left[i + k] = gain * readLeft[k];
       right[i + k] = gain * readRight[k];
     }

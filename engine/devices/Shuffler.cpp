@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/devices/Random.h"
+#include "engine/devices/SpliceFade.h"
 #include "params/ChoiceIndex.h"
 #include "params/DeviceParameters.h"
 
@@ -103,14 +104,7 @@ void Shuffler::process(float* left, float* right, int32_t count, const DeviceCon
     // Short fades at both ends of the slice avoid clicks at the cuts.
     const double edge = std::min(0.1 * length, kMaximumFade);
     for (int32_t k = 0; k < n; ++k) {
-      const double p = position + k;
-      double envelope = 1.0;
-      if (p < edge) {
-        envelope = p / edge;
-      } else if (p > length - edge) {
-        envelope = std::max((length - p) / edge, 0.0);
-      }
-      const auto gain = static_cast<float>(envelope);
+      const auto gain = static_cast<float>(spliceFade(position + k, length, edge));
       left[i + k] = gain * readLeft[k];
       right[i + k] = gain * readRight[k];
     }
