@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__arm__) && defined(__ARM_NEON)
+#if defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
 #if defined(__SSE2__)
@@ -40,13 +40,29 @@ float crush(float held, float scale) {
   }
 }
 
-// Both held samples crushed at once: crush in two lanes. Where the processor rounds to a whole
-// number in one instruction, each lane on its own costs as little; x86-64 without SSE4.1 works
-// out each rounding in a dozen operations, and two lanes of SSE do both in the time of one, with
-// the same operations in the same order lane by lane.
+// Both held samples crushed at once: crush in two lanes, with the same operations in the same
+// order lane by lane. x86-64 without SSE4.1 works out each rounding in a dozen operations, and
+// two lanes of SSE do both in the time of one; on aarch64 two lanes save the clamp's compares and
+// branches, as the lanes' minimum and maximum are single instructions.
 template <Quantiser quantiser>
 void crushBoth(float heldLeft, float heldRight, float scale, float& heardLeft, float& heardRight) {
-#if defined(__SSE2__)
+#if defined(__aarch64__)
+  // std::clamp: the minimum with 1, then the maximum with -1, gives -1 below -1, 1 above 1 and
+  // the sample otherwise; a NaN stays NaN, as these two instructions pass a NaN operand on.
+  const float32x2_t held = {heldLeft, heldRight};
+  const float32x2_t x = vmax_f32(vmin_f32(held, vdup_n_f32(1.0f)), vdup_n_f32(-1.0f));
+  const float32x2_t lanesScale = vdup_n_f32(scale);
+  float32x2_t heard;
+  if constexpr (quantiser == Signed) {
+    heard = vdiv_f32(vrnda_f32(vmul_f32(lanesScale, x)), lanesScale);  // round half away, as std::round
+  } else {
+    const float32x2_t half = vdup_n_f32(0.5f);
+    const float32x2_t floored = vrndm_f32(vmul_f32(lanesScale, vadd_f32(vmul_f32(half, x), half)));
+    heard = vsub_f32(vmul_f32(vdiv_f32(vadd_f32(floored, half), lanesScale), vdup_n_f32(2.0f)), vdup_n_f32(1.0f));
+  }
+  heardLeft = vget_lane_f32(heard, 0);
+  heardRight = vget_lane_f32(heard, 1);
+#elif defined(__SSE2__)
   const __m128 sign = _mm_set1_ps(-0.0f);
   const __m128 whole = _mm_set1_ps(8388608.0f);  // 2^23: every float from here on is a whole number
   const __m128 one = _mm_set1_ps(1.0f);
