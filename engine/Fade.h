@@ -70,19 +70,24 @@ class Fade {
   // on, and NEON rounds to nearest as the scalar unit does).
   static void steadyBlend(float g, float* left, float* right, const float* wetLeft, const float* wetRight,
                           float gainLeft, float gainRight, int32_t count) {
-    if (g == 1.0f) {
-      steadyBlendRun<true>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
+    if (g != 1.0f) {
+      steadyBlendRun<false, false>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
+    } else if (gainLeft == 1.0f && gainRight == 1.0f) {
+      steadyBlendRun<true, true>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
     } else {
-      steadyBlendRun<false>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
+      steadyBlendRun<true, false>(g, left, right, wetLeft, wetRight, gainLeft, gainRight, count);
     }
   }
 
   // With whole g == 1 (the fade's full level, Mix at 100 %) the product with g is left out: it
   // would give the wet product itself (a product is no subnormal under flush-to-zero, and without
-  // it a product with 1 is exact anyway).
-  template <bool whole>
+  // it a product with 1 is exact anyway). With unity gains as well (the device's Volume at 100 %,
+  // its Pan in the middle) the product with the gains goes too: the sum flushes a subnormal wet
+  // sample to zero as the product would.
+  template <bool whole, bool unity>
   static void steadyBlendRun(float g, float* left, float* right, const float* wetLeft, const float* wetRight,
                              float gainLeft, float gainRight, int32_t count) {
+    static_assert(whole || !unity, "the gains are left out at the full level only");
     const float keep = 1.0f - g;
     int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
@@ -91,8 +96,10 @@ class Fade {
     const float32x4_t gainLeftLanes = vdupq_n_f32(gainLeft);
     const float32x4_t gainRightLanes = vdupq_n_f32(gainRight);
     for (; i < (count & ~3); i += 4) {
-      const float32x4_t gainedLeft = vmulq_f32(vld1q_f32(wetLeft + i), gainLeftLanes);
-      const float32x4_t gainedRight = vmulq_f32(vld1q_f32(wetRight + i), gainRightLanes);
+      const float32x4_t wetL = vld1q_f32(wetLeft + i);
+      const float32x4_t wetR = vld1q_f32(wetRight + i);
+      const float32x4_t gainedLeft = unity ? wetL : vmulq_f32(wetL, gainLeftLanes);
+      const float32x4_t gainedRight = unity ? wetR : vmulq_f32(wetR, gainRightLanes);
       const float32x4_t wl = whole ? gainedLeft : vmulq_f32(gainedLeft, wetLanes);
       const float32x4_t wr = whole ? gainedRight : vmulq_f32(gainedRight, wetLanes);
       vst1q_f32(left + i, vaddq_f32(vmulq_f32(vld1q_f32(left + i), keepLanes), wl));
@@ -100,8 +107,8 @@ class Fade {
     }
 #endif
     for (; i < count; ++i) {
-      const float gainedLeft = wetLeft[i] * gainLeft;
-      const float gainedRight = wetRight[i] * gainRight;
+      const float gainedLeft = unity ? wetLeft[i] : wetLeft[i] * gainLeft;
+      const float gainedRight = unity ? wetRight[i] : wetRight[i] * gainRight;
       left[i] = left[i] * keep + (whole ? gainedLeft : gainedLeft * g);
       right[i] = right[i] * keep + (whole ? gainedRight : gainedRight * g);
     }
