@@ -46,9 +46,17 @@ float guardSample(float x) { return std::fabs(x) < kOutputLimit ? x : 0.0f; }
 // well; in one loop, as the channels share all but their pan's gain. With ownDry each channel is
 // its own dry signal: no device changed it (the dry buffers are not read). The four buffers do
 // not overlap.
-template <bool ownDry, bool guarded>
+//
+// With unity (Mix at 100 %, Volume at 100 %, Pan in the middle: mix, volume and both gains 1, the
+// usual case) the products with 1 are left out, which gives the same bits: the processor flushes
+// subnormal operands to zero, so x * 1 and x + 0 * d are what the whole formula gives for every x,
+// and what they give otherwise (x * 1 for inf, where the formula gives NaN) the guard silences
+// either way. (x * volume stays a product, as a product does the flushing, and the 0 * d stays,
+// as it is NaN for an infinite d.)
+template <bool ownDry, bool guarded, bool unity>
 void mixMaster(float* __restrict left, float* __restrict right, const float* __restrict dryLeft,
                const float* __restrict dryRight, int32_t count, float mix, float volume, fz::PanGains balance) {
+  static_assert(guarded || !unity || !ownDry, "x * 1 for x + 0 * x only where the guard follows");
   const float dryMix = 1.0f - mix;
   const float gainLeft = balance.left;
   const float gainRight = balance.right;
@@ -61,9 +69,16 @@ void mixMaster(float* __restrict left, float* __restrict right, const float* __r
   const float32x4_t gainRightLanes = vdupq_n_f32(gainRight);
   const auto lanes = [&](float* wet, const float* dry, float32x4_t gainLanes) {
     const float32x4_t w = vld1q_f32(wet + i);
-    const float32x4_t d = ownDry ? w : vld1q_f32(dry + i);
-    const float32x4_t sum = vaddq_f32(vmulq_f32(w, wetLanes), vmulq_f32(d, dryLanes));
-    const float32x4_t out = vmulq_f32(vmulq_f32(sum, volumeLanes), gainLanes);
+    float32x4_t out;
+    if constexpr (unity && ownDry) {
+      out = vmulq_f32(w, volumeLanes);
+    } else if constexpr (unity) {
+      out = vaddq_f32(w, vmulq_f32(vld1q_f32(dry + i), dryLanes));
+    } else {
+      const float32x4_t d = ownDry ? w : vld1q_f32(dry + i);
+      const float32x4_t sum = vaddq_f32(vmulq_f32(w, wetLanes), vmulq_f32(d, dryLanes));
+      out = vmulq_f32(vmulq_f32(sum, volumeLanes), gainLanes);
+    }
     vst1q_f32(wet + i, guarded ? guardLanes(out) : out);
   };
   for (; i < (count & ~3); i += 4) {
@@ -72,10 +87,20 @@ void mixMaster(float* __restrict left, float* __restrict right, const float* __r
   }
 #endif
   for (; i < count; ++i) {
-    const float dl = ownDry ? left[i] : dryLeft[i];
-    const float dr = ownDry ? right[i] : dryRight[i];
-    const float outLeft = (mix * left[i] + dryMix * dl) * volume * gainLeft;
-    const float outRight = (mix * right[i] + dryMix * dr) * volume * gainRight;
+    float outLeft;
+    float outRight;
+    if constexpr (unity && ownDry) {
+      outLeft = left[i] * volume;
+      outRight = right[i] * volume;
+    } else if constexpr (unity) {
+      outLeft = left[i] + dryMix * dryLeft[i];
+      outRight = right[i] + dryMix * dryRight[i];
+    } else {
+      const float dl = ownDry ? left[i] : dryLeft[i];
+      const float dr = ownDry ? right[i] : dryRight[i];
+      outLeft = (mix * left[i] + dryMix * dl) * volume * gainLeft;
+      outRight = (mix * right[i] + dryMix * dr) * volume * gainRight;
+    }
     left[i] = guarded ? guardSample(outLeft) : outLeft;
     right[i] = guarded ? guardSample(outRight) : outRight;
   }
@@ -240,14 +265,17 @@ const Engine::ChainOrder& Engine::currentChainOrder(const float* plain) {
 
 void Engine::runChain(float* left, float* right, int32_t count, const float* plain, const ChainOrder& order,
                       fz::DeviceContext& context, MasterDry& dry) {
-  // In a local: the devices' calls could change it as far as the compiler knows.
-  const int32_t chosen = active[DeviceType::Randomizer] ? randomChoice : 0;  // 0: no device
+  // The devices that play: those of the step and the Randomizer's choice (0 when none: the
+  // Randomizer's own kind, which has no device). In a local: the devices' calls could change the
+  // members as far as the compiler knows, and one look-up a device is all the loop then needs.
+  std::array<bool, kDeviceTypeCount> playing = active;
+  playing[static_cast<size_t>(active[DeviceType::Randomizer] ? randomChoice : 0)] = true;
   for (uint64_t rest = order.packed; rest != 0; rest >>= 4) {
     const auto t = static_cast<int32_t>(rest & 15u);
     DeviceSlot& slot = slots[static_cast<size_t>(t)];
     // Only the devices that draw on the past have a buffer (mask 0 otherwise).
     if (slot.history.mask >= 1) fz::writeHistory(slot.history, left, right, count);
-    const bool plays = active[static_cast<size_t>(t)] || t == chosen;
+    const bool plays = playing[static_cast<size_t>(t)];
     // Most devices rest most of the time: not heard, not fading, no tail. Their step here is
     // inline, the rest a call.
     if (!plays && slot.fade.resting()) {
@@ -331,27 +359,35 @@ void Engine::applyMasterStage(float* left, float* right, const MasterDry& dry, i
   const float volume = 2.0f * plain[param::volume];
   const fz::PanGains balance = fz::panGains(plain[param::pan]);
   const bool softClip = plain[param::softClip] >= 0.5f;
+  const bool unity = mix == 1.0f && volume == 1.0f && balance.left == 1.0f && balance.right == 1.0f;
   // Without soft clip the guard follows the mix in the same pass.
-  const auto mixBoth = [&](auto ownDry, auto guarded) {
+  const auto mixBoth = [&](auto ownDry, auto guarded, auto atUnity) {
     constexpr bool own = decltype(ownDry)::value;
     constexpr bool guard = decltype(guarded)::value;
+    constexpr bool one = decltype(atUnity)::value;
     // A full sub-block, the usual case, with its length known to the compiler.
     if (count == fz::kSubBlock) {
-      mixMaster<own, guard>(left, right, dry.left, dry.right, fz::kSubBlock, mix, volume, balance);
+      mixMaster<own, guard, one>(left, right, dry.left, dry.right, fz::kSubBlock, mix, volume, balance);
     } else {
-      mixMaster<own, guard>(left, right, dry.left, dry.right, count, mix, volume, balance);
+      mixMaster<own, guard, one>(left, right, dry.left, dry.right, count, mix, volume, balance);
     }
   };
   using Yes = std::true_type;
   using No = std::false_type;
   if (softClip) {
-    dry.copied ? mixBoth(No{}, No{}) : mixBoth(Yes{}, No{});
+    if (!dry.copied) {
+      mixBoth(Yes{}, No{}, No{});
+    } else {
+      unity ? mixBoth(No{}, No{}, Yes{}) : mixBoth(No{}, No{}, No{});
+    }
     fz::softClipRun(left, count);
     fz::softClipRun(right, count);
     guardMaster(left, count);
     guardMaster(right, count);
+  } else if (unity) {
+    dry.copied ? mixBoth(No{}, Yes{}, Yes{}) : mixBoth(Yes{}, Yes{}, Yes{});
   } else {
-    dry.copied ? mixBoth(No{}, Yes{}) : mixBoth(Yes{}, Yes{});
+    dry.copied ? mixBoth(No{}, Yes{}, No{}) : mixBoth(Yes{}, Yes{}, No{});
   }
 }
 
