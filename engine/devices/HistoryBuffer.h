@@ -11,7 +11,7 @@
 
 #include "math/Floor.h"
 
-#if defined(__arm__) && defined(__ARM_NEON)
+#if defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
 
@@ -232,7 +232,8 @@ class HistoryReader {
 // sub-block, the usual case, has a length the compiler knows and copies in a few vector moves
 // where a call of the library's copy would cost more than the copying. (Only memcpy is expanded
 // so: std::copy_n becomes a call of memmove, which may overlap. GCC calls memcpy on ARMv7 even
-// for a known length, so there the moves are written out in NEON.)
+// for a known length, so there the moves are written out in NEON; on aarch64 one load or store
+// moves four vector registers, sixteen floats, where GCC's expansion moves two.)
 inline void copyStereo(const float* fromLeft, const float* fromRight, float* toLeft, float* toRight, int32_t count) {
   if (count == kSubBlock) {
 #if defined(__arm__) && defined(__ARM_NEON)
@@ -240,6 +241,12 @@ inline void copyStereo(const float* fromLeft, const float* fromRight, float* toL
       vst1q_f32(toLeft + i, vld1q_f32(fromLeft + i));
       vst1q_f32(toRight + i, vld1q_f32(fromRight + i));
     }
+#elif defined(__aarch64__)
+    static_assert(kSubBlock == 32, "two moves of sixteen floats a channel");
+    vst1q_f32_x4(toLeft, vld1q_f32_x4(fromLeft));
+    vst1q_f32_x4(toLeft + 16, vld1q_f32_x4(fromLeft + 16));
+    vst1q_f32_x4(toRight, vld1q_f32_x4(fromRight));
+    vst1q_f32_x4(toRight + 16, vld1q_f32_x4(fromRight + 16));
 #else
     std::memcpy(toLeft, fromLeft, sizeof(float) * kSubBlock);
     std::memcpy(toRight, fromRight, sizeof(float) * kSubBlock);
