@@ -119,10 +119,17 @@ template <Quantiser quantiser, typename Step>
   float heardL = 0.0f;
   float heardR = 0.0f;
   crushBoth<quantiser>(heldL, heldR, scale, heardL, heardR);
-#pragma GCC unroll 4
+  // The 1 the phase is compared with, in a register the compiler cannot see into: GCC would
+  // otherwise build it anew before every comparison of the unrolled loop.
+  double one = 1.0;
+#if defined(__aarch64__)
+  asm("" : "+w"(one));
+#endif
+  // Unrolled whole for a full sub-block: every store at a fixed place, no counting between them.
+#pragma GCC unroll 32
   for (int32_t i = 0; i < count; ++i) {
     p += step(left[i], right[i]);
-    if (p >= 1.0) [[unlikely]] {
+    if (p >= one) [[unlikely]] {
       // Keeps the compiler from loading every sample ahead of the test, for the few it captures.
       asm("" ::: "memory");
       heldL = left[i];
