@@ -145,10 +145,43 @@ template <Quantiser quantiser, typename Step>
   return {p, heldL, heldR};
 }
 
+#if defined(__aarch64__)
+// The follower over a full piece on aarch64 with both steps above 0. There its move rise * d or
+// fall * d (d the distance to the magnitude) is, for every d, the larger of the two products when
+// rise >= fall and the smaller otherwise: products of one d order as the steps do, both are the
+// same zero for a zero d, the same infinity for an infinite one, and NaN for NaN. Both products in
+// two lanes of one instruction and the pick in a second take the place of the compare, the select
+// and the product of followEnvelope. The magnitudes are worked out four at a time, each taken from
+// its lane as the chain reaches it: all at once they would not fit the registers beside the chain.
+template <bool larger>
+float followFullPieceInLanes(const float* left, const float* right, float env, EnvelopeSteps steps) {
+  const float32x2_t both = {steps.rise, steps.fall};
+  const auto follow = [both](float e, float a) {
+    const float32x2_t moves = vmul_n_f32(both, a - e);
+    return e + (larger ? vmaxv_f32(moves) : vminv_f32(moves));
+  };
+#pragma GCC unroll 8
+  for (int32_t i = 0; i < kSubBlock; i += 4) {
+    const float32x4_t m = vabsq_f32(vmulq_n_f32(vaddq_f32(vld1q_f32(left + i), vld1q_f32(right + i)), 0.5f));
+    env = follow(env, vgetq_lane_f32(m, 0));
+    env = follow(env, vgetq_lane_f32(m, 1));
+    env = follow(env, vgetq_lane_f32(m, 2));
+    env = follow(env, vgetq_lane_f32(m, 3));
+  }
+  return env;
+}
+#endif
+
 // The envelope follower of the mid signal's magnitude over a piece of at most kSubBlock samples,
 // from env: the magnitudes first, in a loop that vectorizes, then the follower's chain over them.
 [[gnu::always_inline]] inline float followMidPiece(const float* left, const float* right, int32_t n, float env,
                                                    EnvelopeSteps steps) {
+#if defined(__aarch64__)
+  if (n == kSubBlock && steps.rise > 0.0f && steps.fall > 0.0f) {
+    return steps.rise >= steps.fall ? followFullPieceInLanes<true>(left, right, env, steps)
+                                    : followFullPieceInLanes<false>(left, right, env, steps);
+  }
+#endif
   float magnitude[kSubBlock];
   int32_t i = 0;
 #if defined(__arm__) && defined(__ARM_NEON)
@@ -160,8 +193,8 @@ template <Quantiser quantiser, typename Step>
   }
 #endif
   for (; i < n; ++i) magnitude[i] = std::fabs((left[i] + right[i]) * 0.5f);
-    // A full piece's chain unrolled whole: no loop counting between its links, and the magnitudes
-    // loaded from fixed places.
+  // A full piece's chain unrolled whole: no loop counting between its links, and the magnitudes
+  // loaded from fixed places.
 #pragma GCC unroll 32
   for (i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
   return env;
