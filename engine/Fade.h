@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__arm__) && defined(__ARM_NEON)
+#if defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
 
+#include "engine/devices/HistoryBuffer.h"
 #include "engine/devices/TestProbe.h"
 
 namespace fz {
@@ -90,7 +91,23 @@ class Fade {
     static_assert(whole || !unity, "the gains are left out at the full level only");
     const float keep = 1.0f - g;
     int32_t i = 0;
-#if defined(__arm__) && defined(__ARM_NEON)
+#if defined(__aarch64__)
+    if (unity && count == kSubBlock) {
+      // Sixteen floats a load and a store, where GCC's loop moves four or eight.
+      const float32x4_t keepLanes = vdupq_n_f32(keep);
+      const auto blendSixteen = [keepLanes](float* dry, const float* wet) {
+        float32x4x4_t x = vld1q_f32_x4(dry);
+        const float32x4x4_t w = vld1q_f32_x4(wet);
+        for (int32_t k = 0; k < 4; ++k) x.val[k] = vaddq_f32(vmulq_f32(x.val[k], keepLanes), w.val[k]);
+        vst1q_f32_x4(dry, x);
+      };
+      for (int32_t h = 0; h < kSubBlock; h += 16) {
+        blendSixteen(left + h, wetLeft + h);
+        blendSixteen(right + h, wetRight + h);
+      }
+      return;
+    }
+#elif defined(__arm__) && defined(__ARM_NEON)
     const float32x4_t keepLanes = vdupq_n_f32(keep);
     const float32x4_t wetLanes = vdupq_n_f32(g);
     const float32x4_t gainLeftLanes = vdupq_n_f32(gainLeft);
