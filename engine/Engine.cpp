@@ -5,7 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
-#if defined(__arm__) && defined(__ARM_NEON)
+#if defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
 
@@ -61,7 +61,37 @@ void mixMaster(float* __restrict left, float* __restrict right, const float* __r
   const float gainLeft = balance.left;
   const float gainRight = balance.right;
   int32_t i = 0;
-#if defined(__arm__) && defined(__ARM_NEON)
+#if defined(__aarch64__)
+  if (unity && guarded && count == fz::kSubBlock) {
+    // Sixteen floats a load and a store, where GCC's loop moves four or eight. The guard is one
+    // compare of magnitudes, 50 > |x| as a mask (false for NaN), and x kept where it holds:
+    // written out, as GCC takes vcaltq_f32 apart into two instructions.
+    const float32x4_t volumeLanes = vdupq_n_f32(volume);
+    const float32x4_t dryLanes = vdupq_n_f32(dryMix);
+    const float32x4_t limit = vdupq_n_f32(kOutputLimit);
+    const auto guard = [limit](float32x4_t x) {
+      uint32x4_t keep;
+      asm("facgt %0.4s, %1.4s, %2.4s" : "=w"(keep) : "w"(limit), "w"(x));
+      return vreinterpretq_f32_u32(vandq_u32(keep, vreinterpretq_u32_f32(x)));
+    };
+    const auto mixSixteen = [&](float* wet, const float* dry) {
+      float32x4x4_t x = vld1q_f32_x4(wet);
+      float32x4x4_t d{};
+      if constexpr (!ownDry) d = vld1q_f32_x4(dry);
+      for (int32_t k = 0; k < 4; ++k) {
+        const float32x4_t out =
+            ownDry ? vmulq_f32(x.val[k], volumeLanes) : vaddq_f32(x.val[k], vmulq_f32(d.val[k], dryLanes));
+        x.val[k] = guard(out);
+      }
+      vst1q_f32_x4(wet, x);
+    };
+    for (int32_t h = 0; h < fz::kSubBlock; h += 16) {
+      mixSixteen(left + h, dryLeft + h);
+      mixSixteen(right + h, dryRight + h);
+    }
+    return;
+  }
+#elif defined(__arm__) && defined(__ARM_NEON)
   const float32x4_t wetLanes = vdupq_n_f32(mix);
   const float32x4_t dryLanes = vdupq_n_f32(dryMix);
   const float32x4_t volumeLanes = vdupq_n_f32(volume);

@@ -137,7 +137,7 @@ template <Quantiser quantiser, typename Step>
       crushBoth<quantiser>(heldL, heldR, scale, heardL, heardR);
       // p is at least 1 here, and at most 2: a phase below 1 (or 1 at a start) plus a step of at
       // most 1. Below 2 its floor is 1.
-      p -= p < 2.0 ? 1.0 : math::floor(p);
+      p -= p < 2.0 ? one : math::floor(p);
     }
     left[i] = heardL;
     right[i] = heardR;
