@@ -4,8 +4,10 @@
 #include "Probe.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/devices/Lofi.h"
@@ -149,6 +151,45 @@ TEST(Lofi, HoldAndPhaseRunOnAcrossCalls) {
   for (size_t i = 0; i < left.size(); ++i) split.device.process(left.data() + i, right.data() + i, 1, split.context);
   EXPECT_EQ(left, wholeLeft);
   EXPECT_EQ(right, wholeRight);
+}
+
+// Without FM (FM Depth in the middle) the envelope still follows the input, in a pass of its own,
+// for when FM Depth moves: it must hold the very bits that the FM path's follower, sample by
+// sample, holds for the same input, for attacks faster, slower and as fast as the release, and for
+// inputs that are not numbers, infinite, huge, subnormal or negative zero.
+TEST(Lofi, TheEnvelopeWithoutFmHoldsTheFmPathsBits) {
+  struct Case {
+    float attack;
+    float release;
+  };
+  const Case cases[] = {{0.0f, 1.0f}, {0.7f, 0.2f}, {0.45f, 0.45f}, {0.1f, 0.95f}, {1.0f, 0.0f}};
+  const float hostile[] = {std::nanf(""), INFINITY, -INFINITY, -0.0f, 1e-40f, -1e-40f, 1e30f, -1e30f, 3.0f, -2.0f};
+  for (const Case& c : cases) {
+    LofiRig plain(48000.0f);
+    LofiRig bent(48000.0f);
+    for (LofiRig* rig : {&plain, &bent}) {
+      rig->set(kFmAttack, c.attack);
+      rig->set(kFmRelease, c.release);
+    }
+    bent.set(kFmDepth, 0.9f);
+    uint32_t noise = 12345u;
+    for (int32_t piece = 0; piece < 60; ++piece) {
+      const int32_t count = piece % 7 == 6 ? 1 + piece % 31 : 32;  // full sub-blocks and a few shorter ones
+      std::vector<float> left(static_cast<size_t>(count)), right(static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const float x = float(noise >> 8) / 8388608.0f - 1.0f;
+        left[size_t(i)] = piece % 10 < 5 ? 0.8f * x : 0.01f * x;  // loud, then quiet: rising and falling
+        right[size_t(i)] = -0.5f * x;
+        if (piece % 9 == 4 && i % 11 == 3) left[size_t(i)] = hostile[size_t(piece + i) % std::size(hostile)];
+      }
+      std::vector<float> bentLeft = left, bentRight = right;
+      plain.device.process(left.data(), right.data(), count, plain.context);
+      bent.device.process(bentLeft.data(), bentRight.data(), count, bent.context);
+      ASSERT_EQ(std::bit_cast<uint32_t>(Probe::envelope(plain.device)), std::bit_cast<uint32_t>(Probe::envelope(bent.device)))
+          << "attack " << c.attack << ", release " << c.release << ", piece " << piece;
+    }
+  }
 }
 
 }  // namespace
