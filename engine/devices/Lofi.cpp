@@ -193,8 +193,8 @@ float followFullPieceInLanes(const float* left, const float* right, float env, E
   }
 #endif
   for (; i < n; ++i) magnitude[i] = std::fabs((left[i] + right[i]) * 0.5f);
-  // A full piece's chain unrolled whole: no loop counting between its links, and the magnitudes
-  // loaded from fixed places.
+    // A full piece's chain unrolled whole: no loop counting between its links, and the magnitudes
+    // loaded from fixed places.
 #pragma GCC unroll 32
   for (i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
   return env;

@@ -4,8 +4,8 @@
 #include "Probe.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -186,7 +186,8 @@ TEST(Lofi, TheEnvelopeWithoutFmHoldsTheFmPathsBits) {
       std::vector<float> bentLeft = left, bentRight = right;
       plain.device.process(left.data(), right.data(), count, plain.context);
       bent.device.process(bentLeft.data(), bentRight.data(), count, bent.context);
-      ASSERT_EQ(std::bit_cast<uint32_t>(Probe::envelope(plain.device)), std::bit_cast<uint32_t>(Probe::envelope(bent.device)))
+      ASSERT_EQ(std::bit_cast<uint32_t>(Probe::envelope(plain.device)),
+                std::bit_cast<uint32_t>(Probe::envelope(bent.device)))
           << "attack " << c.attack << ", release " << c.release << ", piece " << piece;
     }
   }
