@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__ARM_NEON)
 #include <arm_neon.h>
@@ -231,6 +232,24 @@ float followMid(const float* left, const float* right, int32_t count, float env,
   return env;
 }
 
+#if defined(__SSE2__)
+// True when left[i] + right[i] is finite for every i below count, and so every magnitude of the
+// mid signal, half of it.
+bool sumsFinite(const float* left, const float* right, int32_t count) {
+  const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 sum = _mm_add_ps(_mm_loadu_ps(left + i), _mm_loadu_ps(right + i));
+    finite = _mm_and_ps(finite, _mm_cmplt_ps(_mm_and_ps(sum, magnitudeBits), infinity));  // false for NaN
+  }
+  bool all = _mm_movemask_ps(finite) == 0xF;
+  for (; i < count; ++i) all = all && std::fabs(left[i] + right[i]) < std::numeric_limits<float>::infinity();
+  return all;
+}
+#endif
+
 // The hold phase's step per sample at a rate, kept between 20 Hz and the sample rate. Divided,
 // not multiplied by a reciprocal: a rate that divides the sample rate must land on exactly 1.
 double holdIncrement(float rate, float sampleRate) {
@@ -275,6 +294,23 @@ void Lofi::process(float* left, float* right, int32_t count, const DeviceContext
     // FM Depth in the middle: the envelope bends the rate by 0 octaves unless it is NaN (an
     // infinite one too), and a NaN envelope stays NaN to the end of the run. So unless it ends
     // NaN, the hold clock takes the base step throughout, and the envelope runs on its own.
+#if defined(__SSE2__)
+    // On x86-64 the follower's chain from sample to sample bounds the time more than the
+    // instruction count does. A finite envelope that moves by steps between 0 and 1 towards
+    // finite magnitudes stays finite, so there the follower rides in the hold loop instead, as on
+    // the FM path, and the processor works on both chains at once.
+    const bool stepsWithinOne = steps.rise >= 0.0f && steps.rise <= 1.0f && steps.fall >= 0.0f && steps.fall <= 1.0f;
+    if (stepsWithinOne && std::isfinite(envelope) && sumsFinite(left, right, count)) {
+      float env = envelope;
+      const auto followingBaseStep = [&env, steps, baseIncrement](float l, float r) {
+        env = followEnvelope(env, std::fabs((l + r) * 0.5f), steps);
+        return baseIncrement;
+      };
+      count == kSubBlock ? run(followingBaseStep, kSubBlock) : run(followingBaseStep, count);
+      envelope = env;
+      return;
+    }
+#endif
     const float env = followMid(left, right, count, envelope, steps);
     if (!std::isnan(env)) {
       // A full sub-block, the usual case, with its length known to the compiler.
