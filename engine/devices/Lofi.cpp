@@ -194,30 +194,8 @@ float followFullPieceInLanes(const float* left, const float* right, float env, E
   }
 #endif
   for (; i < n; ++i) magnitude[i] = std::fabs((left[i] + right[i]) * 0.5f);
-#if defined(__SSE2__)
-  // With both steps above 0 the move is the larger or smaller of both steps' products, as on
-  // aarch64 above: two products and a maximum or minimum instruction take the place of the
-  // compare and the three operations of the select.
-  if (steps.rise > 0.0f && steps.fall > 0.0f) {
-    const float rise = steps.rise;
-    const float fall = steps.fall;
-    const auto chain = [&](auto pick) {
-#pragma GCC unroll 32
-      for (i = 0; i < n; ++i) {
-        const float d = magnitude[i] - env;
-        env = env + pick(rise * d, fall * d);
-      }
-    };
-    if (rise >= fall) {
-      chain([](float r, float f) { return r > f ? r : f; });
-    } else {
-      chain([](float r, float f) { return r < f ? r : f; });
-    }
-    return env;
-  }
-#endif
-  // A full piece's chain unrolled whole: no loop counting between its links, and the magnitudes
-  // loaded from fixed places.
+    // A full piece's chain unrolled whole: no loop counting between its links, and the magnitudes
+    // loaded from fixed places.
 #pragma GCC unroll 32
   for (i = 0; i < n; ++i) env = followEnvelope(env, magnitude[i], steps);
   return env;
